@@ -1,0 +1,32 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct Options {
+    bool headless = false;
+    std::string scene;         // empty: the build list's first scene
+    double seconds = 0;        // game seconds to run headless; 0 = until the scene stops
+    std::optional<unsigned long long> seed;
+    std::string dataDir;       // empty: the per-user data folder
+    bool reportJson = false;
+    bool autoplay = false;
+    bool windowed = false;
+    bool fullscreen = false;
+    int width = 0, height = 0;
+    int screenshotAfter = -1;
+    std::string screenshotFile;
+    float frameDt = 1.0f / 60;  // the headless runner's frame time
+    std::vector<std::string> storeArgs;  // `shamble store ...`
+    bool storeCommand = false;
+    bool help = false;
+};
+
+// Parses argv; on bad input returns nullopt and writes the reason to `error`.
+std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error);
+const char* usage();
+
+}  // namespace app

@@ -1,0 +1,10 @@
+#include "game/state/ProgressKeys.h"
+
+namespace keys {
+std::string zombieLifeLevel(int zombieType) {
+    return std::string(zombieLifeLevelPrefix) + std::to_string(zombieType);
+}
+std::string zombieAtkLevel(int zombieType) {
+    return std::string(zombieAtkLevelPrefix) + std::to_string(zombieType);
+}
+}  // namespace keys

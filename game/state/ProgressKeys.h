@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The keys of the progress store, spelled once. Per-type keys carry the
+// zombie type number in decimal right behind their prefix.
+namespace keys {
+inline constexpr std::string_view level = "level";
+inline constexpr std::string_view coin = "coin";
+inline constexpr std::string_view speedLevel = "speedLevel";
+inline constexpr std::string_view zombieLifeLevelPrefix = "zombieLifeLevel";
+inline constexpr std::string_view zombieAtkLevelPrefix = "zombieAtkLevel";
+inline constexpr std::string_view zombie0 = "zombie0";
+inline constexpr std::string_view menuIndex = "menuIndex";
+inline constexpr std::string_view playerMoney = "playerMoney";
+
+std::string zombieLifeLevel(int zombieType);
+std::string zombieAtkLevel(int zombieType);
+}  // namespace keys
