@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/core/Ref.h"
+#include "engine/core/Routine.h"
+
+namespace engine {
+
+class GameObject;
+class Collider;
+class Gui;
+class ComponentType;
+
+// Which hooks a component type overrides; the engine keeps one list per hook so
+// nothing calls an empty hook on every component.
+enum Hook : std::uint32_t {
+    HookAwake = 1u << 0,
+    HookOnEnable = 1u << 1,
+    HookStart = 1u << 2,
+    HookUpdate = 1u << 3,
+    HookFixedUpdate = 1u << 4,
+    HookLateUpdate = 1u << 5,
+    HookTriggerEnter = 1u << 6,
+    HookGui = 1u << 7,
+    HookSceneLoaded = 1u << 8,
+    HookOnDisable = 1u << 9,
+    HookOnDestroy = 1u << 10,
+};
+
+class Component {
+public:
+    virtual ~Component() = default;
+
+    virtual void awake() {}
+    virtual void onEnable() {}
+    virtual void onDisable() {}
+    virtual void start() {}
+    virtual void update() {}
+    virtual void fixedUpdate() {}
+    virtual void lateUpdate() {}
+    virtual void onTriggerEnter(Collider& other) { (void)other; }
+    virtual void onGui(Gui& gui) { (void)gui; }
+    virtual void onSceneLoaded(const std::string& sceneName) { (void)sceneName; }
+    virtual void onDestroy() {}
+
+    GameObject& gameObject() const { return *object_; }
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool on);
+    // Active object and enabled component: only then do its hooks run.
+    bool isActiveAndEnabled() const;
+    const ComponentType& type() const { return *type_; }
+
+    // Starts a timed routine owned by this component: it ends when the object is removed.
+    void startRoutine(Routine routine);
+
+private:
+    friend class GameObject;
+    friend class Engine;
+    GameObject* object_ = nullptr;
+    const ComponentType* type_ = nullptr;
+    bool enabled_ = true;
+    bool started_ = false;
+    bool awoken_ = false;
+};
+
+}  // namespace engine

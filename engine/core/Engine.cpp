@@ -1,0 +1,376 @@
+#include "engine/core/Engine.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+#include "engine/core/SceneLoader.h"
+#include "engine/core/SceneManager.h"
+
+namespace engine {
+
+namespace {
+Engine* gCurrent = nullptr;
+}
+
+double detail::routineClock() { return gCurrent ? gCurrent->time().time : 0.0; }
+std::uint64_t detail::routineFrame() { return gCurrent ? gCurrent->time().frameCount : 0; }
+
+Engine::Engine(std::string assetRoot) : assetRoot_(std::move(assetRoot)) {
+    previous_ = gCurrent;
+    gCurrent = this;
+    resources_ = std::make_unique<Resources>(*this);
+    scenes_ = std::make_unique<SceneManager>(*this);
+}
+
+Engine::~Engine() {
+    routines_.clear();  // coroutine frames may hold references into objects
+    for (auto& o : objects_)
+        for (auto& c : o->components_)
+            if (c->awoken_ && (c->type().hooks() & HookOnDestroy)) c->onDestroy();
+    for (auto& o : objects_) ObjectSlots::release(o->id_);
+    objects_.clear();
+    scenes_.reset();
+    resources_.reset();
+    gCurrent = previous_;
+}
+
+Engine& Engine::current() {
+    assert(gCurrent && "no engine is running");
+    return *gCurrent;
+}
+
+bool Engine::hasCurrent() { return gCurrent != nullptr; }
+
+ProgressStore& Engine::store() {
+    assert(store_ && "the engine has no progress store");
+    return *store_;
+}
+
+// ---- objects -----------------------------------------------------------------
+
+GameObject& Engine::createObject(std::string name, GameObject* parent) {
+    auto obj = std::unique_ptr<GameObject>(new GameObject(*this, std::move(name)));
+    GameObject& o = *obj;
+    o.id_ = ObjectSlots::acquire(&o);
+    o.creationIndex_ = nextCreationIndex_++;
+    objects_.push_back(std::move(obj));
+    byTag_[o.tag_].push_back(&o);
+    if (parent) o.setParent(parent, false);
+    if (!batches_.empty()) batches_.back().push_back(&o);
+    return o;
+}
+
+GameObject* Engine::instantiate(const Template& t, Vec3 position, Quat rotation, GameObject* parent) {
+    if (!t) {
+        log::error("instantiate: no template given");
+        return nullptr;
+    }
+    GameObject* o = SceneLoader(*this).instantiate(*t.asset, position, rotation, parent);
+    return o;
+}
+
+GameObject* Engine::instantiate(const GameObject& original, Vec3 position, Quat rotation) {
+    GameObject* o = SceneLoader(*this).copy(original, position, rotation);
+    return o;
+}
+
+void Engine::remove(GameObject& object) {
+    if (object.removalPending_) return;
+    object.removalPending_ = true;
+    removeQueue_.push_back(&object);
+}
+
+void Engine::removeAfter(GameObject& object, float seconds) {
+    if (seconds <= 0) return remove(object);
+    delayed_.push_back({object.id_, time_.frameTime + seconds});
+}
+
+void Engine::keepAlive(GameObject& object) { object.root().keepAlive_ = true; }
+
+GameObject* Engine::find(std::string_view name) const {
+    for (const auto& o : objects_)
+        if (o->activeInHierarchy_ && o->name_ == name) return o.get();
+    return nullptr;
+}
+
+GameObject* Engine::findByPath(std::string_view path) const {
+    if (path.empty() || path[0] != '/') return nullptr;
+    path.remove_prefix(1);
+    size_t slash = path.find('/');
+    std::string_view first = path.substr(0, slash);
+    for (const auto& o : objects_) {
+        if (o->parent_ || o->name_ != first) continue;
+        if (slash == std::string_view::npos) return o.get();
+        if (GameObject* c = o->findChild(path.substr(slash + 1))) return c;
+    }
+    return nullptr;
+}
+
+void Engine::findWithTag(std::string_view tag, std::vector<GameObject*>& out) const {
+    out.clear();
+    auto it = byTag_.find(std::string(tag));
+    if (it == byTag_.end()) return;
+    for (GameObject* o : it->second)
+        if (o->activeInHierarchy_ && ObjectSlots::alive(o->id_)) out.push_back(o);
+}
+
+std::vector<GameObject*> Engine::findWithTag(std::string_view tag) const {
+    std::vector<GameObject*> out;
+    findWithTag(tag, out);
+    return out;
+}
+
+GameObject* Engine::findFirstWithTag(std::string_view tag) const {
+    auto it = byTag_.find(std::string(tag));
+    if (it == byTag_.end()) return nullptr;
+    for (GameObject* o : it->second)
+        if (o->activeInHierarchy_ && ObjectSlots::alive(o->id_)) return o;
+    return nullptr;
+}
+
+void Engine::tagChanged(GameObject& object, const std::string& oldTag) {
+    auto& from = byTag_[oldTag];
+    from.erase(std::remove(from.begin(), from.end(), &object), from.end());
+    auto& to = byTag_[object.tag_];
+    // Keep creation order so tag searches list objects as they were made.
+    auto pos = std::upper_bound(to.begin(), to.end(), &object, [](const GameObject* a, const GameObject* b) {
+        return a->creationIndex_ < b->creationIndex_;
+    });
+    to.insert(pos, &object);
+}
+
+// ---- components ---------------------------------------------------------------
+
+std::vector<Component*>& Engine::hookList(Hook hook) {
+    return const_cast<std::vector<Component*>&>(static_cast<const Engine*>(this)->hookList(hook));
+}
+
+const std::vector<Component*>& Engine::hookList(Hook hook) const {
+    switch (hook) {
+        case HookUpdate: return updateList_;
+        case HookFixedUpdate: return fixedList_;
+        case HookLateUpdate: return lateList_;
+        case HookGui: return guiList_;
+        case HookSceneLoaded: return sceneLoadedList_;
+        default: break;
+    }
+    static const std::vector<Component*> none;
+    return none;
+}
+
+void Engine::componentAdded(Component& c) {
+    // Objects built by a load wake together once the load has succeeded.
+    if (!batches_.empty()) return;
+    c.awoken_ = true;
+    if (c.type().hooks() & HookAwake) c.awake();
+    if (c.isActiveAndEnabled() && (c.type().hooks() & HookOnEnable)) c.onEnable();
+    pendingStart_.push_back(&c);
+}
+
+void Engine::wake(const std::vector<GameObject*>& created) {
+    for (GameObject* o : created)
+        for (auto& c : o->components_) {
+            if (c->awoken_) continue;
+            c->awoken_ = true;
+            if (c->type().hooks() & HookAwake) c->awake();
+        }
+    for (GameObject* o : created)
+        for (auto& c : o->components_)
+            if (c->isActiveAndEnabled() && (c->type().hooks() & HookOnEnable)) c->onEnable();
+    for (GameObject* o : created)
+        for (auto& c : o->components_) pendingStart_.push_back(c.get());
+}
+
+void Engine::flushStarts() {
+    // Index loop: starts may create objects whose own starts run in this same
+    // flush, after their creator's (a level's start spawns leaders, leaders spawn units).
+    std::vector<Component*> waiting;
+    for (size_t i = 0; i < pendingStart_.size(); ++i) {
+        Component* c = pendingStart_[i];
+        if (!ObjectSlots::alive(c->gameObject().id_)) continue;
+        if (!c->isActiveAndEnabled()) {
+            waiting.push_back(c);  // starts when its object first becomes active
+            continue;
+        }
+        c->started_ = true;
+        std::uint32_t h = c->type().hooks();
+        if (h & HookStart) c->start();
+        if (h & HookUpdate) updateList_.push_back(c);
+        if (h & HookFixedUpdate) fixedList_.push_back(c);
+        if (h & HookLateUpdate) lateList_.push_back(c);
+        if (h & HookGui) guiList_.push_back(c);
+        if (h & HookSceneLoaded) sceneLoadedList_.push_back(c);
+    }
+    pendingStart_.swap(waiting);
+}
+
+void Engine::activeChanged(GameObject& object, bool nowActive) {
+    for (auto& c : object.components_) {
+        if (!c->awoken_ || !c->enabled_) continue;
+        if (nowActive && (c->type().hooks() & HookOnEnable)) c->onEnable();
+        if (!nowActive && (c->type().hooks() & HookOnDisable)) c->onDisable();
+    }
+}
+
+void Engine::startRoutine(Component& owner, Routine routine) {
+    if (routine.done()) return;
+    routines_.push_back({owner.gameObject().id_, std::move(routine)});
+}
+
+void Engine::addSystem(Stage stage, std::function<void()> system) {
+    systems_[static_cast<int>(stage)].push_back(std::move(system));
+}
+
+void Engine::addSceneLoadedListener(std::function<void(const std::string&)> listener) {
+    sceneLoadedListeners_.push_back(std::move(listener));
+}
+
+// ---- the frame -----------------------------------------------------------------
+
+void Engine::tick(float wallDt) {
+    // 1. input: filled by the window layer before this call.
+    time_.unscaledTime += wallDt;
+    FrameTiming timing = advanceFrame(wallDt, time_.timeScale, accumulator_, time_.fixedDeltaTime);
+    // 2. pending creation steps
+    flushStarts();
+    // 3. fixed steps, each followed by its trigger contacts
+    for (int i = 0; i < timing.fixedSteps; ++i) runFixedStep();
+    // 4. update
+    time_.frameTime += timing.frameDt;
+    time_.time = time_.frameTime;
+    time_.deltaTime = time_.frameDt = timing.frameDt;
+    ++time_.frameCount;
+    flushStarts();
+    for (size_t i = 0; i < updateList_.size(); ++i)
+        if (updateList_[i]->isActiveAndEnabled()) updateList_[i]->update();
+    // 5. routines whose wait is over
+    runRoutines();
+    // 6. navigation, 7. animation
+    for (auto& s : systems_[static_cast<int>(Stage::Navigation)]) s();
+    for (auto& s : systems_[static_cast<int>(Stage::Animation)]) s();
+    // 8. late update
+    for (size_t i = 0; i < lateList_.size(); ++i)
+        if (lateList_[i]->isActiveAndEnabled()) lateList_[i]->lateUpdate();
+    // 9. removals due
+    processRemovals();
+    // 10. a requested scene load
+    scenes_->update();
+    input_.endFrame();
+}
+
+void Engine::runFixedStep() {
+    flushStarts();
+    time_.inFixedStep = true;
+    time_.fixedTime += time_.fixedDeltaTime;
+    ++time_.fixedStepCount;
+    time_.time = time_.fixedTime;
+    time_.deltaTime = time_.fixedDeltaTime;
+    for (size_t i = 0; i < fixedList_.size(); ++i)
+        if (fixedList_[i]->isActiveAndEnabled()) fixedList_[i]->fixedUpdate();
+    for (auto& s : systems_[static_cast<int>(Stage::AfterFixedStep)]) s();
+    time_.inFixedStep = false;
+}
+
+void Engine::runRoutines() {
+    for (size_t i = 0; i < routines_.size(); ++i) {
+        if (!ObjectSlots::alive(routines_[i].owner)) continue;
+        // Resuming may start routines and so grow the vector: take no reference across it.
+        Routine r = std::move(routines_[i].routine);
+        r.resumeIfReady(time_.frameTime, time_.frameCount);
+        routines_[i].routine = std::move(r);
+    }
+    std::erase_if(routines_, [](const OwnedRoutine& r) { return r.routine.done() || !ObjectSlots::alive(r.owner); });
+}
+
+void Engine::processRemovals() {
+    for (size_t i = 0; i < delayed_.size();) {
+        if (!ObjectSlots::alive(delayed_[i].object)) {
+            delayed_[i] = delayed_.back();
+            delayed_.pop_back();
+        } else if (time_.frameTime >= delayed_[i].due) {
+            remove(*ObjectSlots::get(delayed_[i].object));
+            delayed_[i] = delayed_.back();
+            delayed_.pop_back();
+        } else {
+            ++i;
+        }
+    }
+    if (removeQueue_.empty()) return;
+    std::vector<GameObject*> queue;
+    queue.swap(removeQueue_);
+    for (GameObject* o : queue)
+        if (ObjectSlots::alive(o->id_)) destroyNow(*o);
+    compact();
+}
+
+void Engine::destroyNow(GameObject& object) {
+    if (!ObjectSlots::alive(object.id_)) return;
+    // Children first, so that a parent's onDestroy still finds itself whole.
+    while (!object.children_.empty()) destroyNow(*object.children_.back());
+    for (auto& c : object.components_)
+        if (c->awoken_ && (c->type().hooks() & HookOnDestroy)) c->onDestroy();
+    if (object.parent_) {
+        auto& sib = object.parent_->children_;
+        sib.erase(std::remove(sib.begin(), sib.end(), &object), sib.end());
+        object.parent_ = nullptr;
+    }
+    ObjectSlots::release(object.id_);
+    needsCompact_ = true;
+}
+
+void Engine::compact() {
+    if (!needsCompact_) return;
+    needsCompact_ = false;
+    auto dead = [](Component* c) { return !ObjectSlots::alive(c->gameObject().id_); };
+    for (auto* list : {&updateList_, &fixedList_, &lateList_, &guiList_, &sceneLoadedList_, &pendingStart_})
+        std::erase_if(*list, dead);
+    for (auto& [tag, list] : byTag_)
+        std::erase_if(list, [](GameObject* o) { return !ObjectSlots::alive(o->id_); });
+    std::erase_if(routines_, [](const OwnedRoutine& r) { return !ObjectSlots::alive(r.owner); });
+    std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return !ObjectSlots::alive(o->id_); });
+}
+
+void Engine::removeAllButKept(const std::vector<GameObject*>& newRoots) {
+    // destroyNow never erases from objects_ (compact does), so indices stay valid.
+    for (size_t i = 0; i < objects_.size(); ++i) {
+        GameObject* o = objects_[i].get();
+        if (o->parent_ || o->keepAlive_ || !ObjectSlots::alive(o->id_)) continue;
+        if (std::find(newRoots.begin(), newRoots.end(), o) != newRoots.end()) continue;
+        destroyNow(*o);
+    }
+    removeQueue_.clear();
+    compact();
+}
+
+void Engine::notifySceneLoaded(const std::string& sceneName) {
+    for (size_t i = 0; i < sceneLoadedList_.size(); ++i)
+        if (sceneLoadedList_[i]->isActiveAndEnabled()) sceneLoadedList_[i]->onSceneLoaded(sceneName);
+    for (auto& l : sceneLoadedListeners_) l(sceneName);
+}
+
+// ---- loading batches ------------------------------------------------------------
+
+void Engine::beginBatch() { batches_.emplace_back(); }
+
+std::vector<GameObject*> Engine::endBatch() {
+    std::vector<GameObject*> created = std::move(batches_.back());
+    batches_.pop_back();
+    wake(created);
+    return created;
+}
+
+void Engine::discardBatch() {
+    std::vector<GameObject*> created = std::move(batches_.back());
+    batches_.pop_back();
+    // Nothing of these ran yet, and they sit in no hook list: dropping them is enough.
+    for (GameObject* o : created) {
+        auto& tagged = byTag_[o->tag_];
+        tagged.erase(std::remove(tagged.begin(), tagged.end(), o), tagged.end());
+        ObjectSlots::release(o->id_);
+    }
+    std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return !ObjectSlots::alive(o->id_); });
+}
+
+}  // namespace engine

@@ -1,0 +1,177 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Input.h"
+#include "engine/core/Routine.h"
+#include "engine/core/Time.h"
+
+namespace engine {
+
+class ProgressStore;
+class Resources;
+class SceneManager;
+
+// Where engine services (physics, navigation, animation, rendering) hook into
+// the frame; the order is the tick order every component relies on.
+enum class Stage {
+    AfterFixedStep,  // trigger contacts, after each fixed step's fixedUpdate
+    Navigation,      // crowd update and link traversal
+    Animation,       // animation graphs
+    Count
+};
+
+// The running game: every scene object, the per-hook lists, the clocks, the
+// routines and the services. Components reach it through the free functions
+// below; tests make one of their own.
+class Engine {
+public:
+    // assetRoot holds scenes/, resources/ and the other asset folders.
+    explicit Engine(std::string assetRoot = "");
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine& current();
+    static bool hasCurrent();
+
+    // ---- objects
+    GameObject& createObject(std::string name = "GameObject", GameObject* parent = nullptr);
+    // A copy of a template at a world pose; the spawner may set fields before its first tick.
+    GameObject* instantiate(const Template& t, Vec3 position, Quat rotation, GameObject* parent = nullptr);
+    // A copy of a live object, made from the data it was loaded from, at a world pose.
+    GameObject* instantiate(const GameObject& original, Vec3 position, Quat rotation);
+    // Removed at the end of this frame, with its children.
+    void remove(GameObject& object);
+    // Removed once `seconds` of game time have passed.
+    void removeAfter(GameObject& object, float seconds);
+    // The root object survives scene loads.
+    void keepAlive(GameObject& object);
+
+    // First active object with this name, in creation order.
+    GameObject* find(std::string_view name) const;
+    // "/A/B": a root object named A and its child B (active or not).
+    GameObject* findByPath(std::string_view path) const;
+    // Active objects with this tag, in creation order.
+    void findWithTag(std::string_view tag, std::vector<GameObject*>& out) const;
+    std::vector<GameObject*> findWithTag(std::string_view tag) const;
+    GameObject* findFirstWithTag(std::string_view tag) const;
+    size_t objectCount() const { return objects_.size(); }
+    const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
+
+    // ---- frames
+    // One frame of the tick order, `wallDt` seconds of wall time long.
+    void tick(float wallDt);
+    const Time& time() const { return time_; }
+    void setTimeScale(float scale) { time_.timeScale = scale < 0 ? 0 : scale; }
+    Input& input() { return input_; }
+    // Starts of components created since the last flush, in creation order.
+    void flushStarts();
+
+    // ---- services
+    Resources& resources() { return *resources_; }
+    SceneManager& scenes() { return *scenes_; }
+    const std::string& assetRoot() const { return assetRoot_; }
+    ProgressStore& store();
+    void setStore(ProgressStore* store) { store_ = store; }
+    void addSystem(Stage stage, std::function<void()> system);
+    void addSceneLoadedListener(std::function<void(const std::string&)> listener);
+
+    // Called by the scene manager: everything but kept objects and the new scene's roots goes, at once.
+    void removeAllButKept(const std::vector<GameObject*>& newRoots = {});
+    void notifySceneLoaded(const std::string& sceneName);
+
+    // ---- for the engine's own parts
+    void componentAdded(Component& c);
+    void activeChanged(GameObject& object, bool nowActive);
+    void tagChanged(GameObject& object, const std::string& oldTag);
+    void startRoutine(Component& owner, Routine routine);
+    size_t routineCount() const { return routines_.size(); }
+    template <typename F>
+    void forEachWithHook(Hook hook, F&& f) const {
+        const auto& list = hookList(hook);
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i]->isActiveAndEnabled()) f(*list[i]);
+    }
+
+    // Loading batches: objects built by a load stay quiet until it succeeds.
+    void beginBatch();
+    std::vector<GameObject*> endBatch();
+    void discardBatch();
+
+private:
+    friend class GameObject;
+    std::vector<Component*>& hookList(Hook hook);
+    const std::vector<Component*>& hookList(Hook hook) const;
+    void runFixedStep();
+    void runRoutines();
+    void processRemovals();
+    void destroyNow(GameObject& object);
+    void compact();
+    void wake(const std::vector<GameObject*>& created);
+
+    std::string assetRoot_;
+    std::vector<std::unique_ptr<GameObject>> objects_;
+    std::unordered_map<std::string, std::vector<GameObject*>> byTag_;
+    std::vector<Component*> updateList_, fixedList_, lateList_, guiList_, sceneLoadedList_;
+    std::vector<Component*> pendingStart_;
+    struct OwnedRoutine {
+        ObjectSlots::Id owner;
+        Routine routine;
+    };
+    std::vector<OwnedRoutine> routines_;
+    struct DelayedRemoval {
+        ObjectSlots::Id object;
+        double due;
+    };
+    std::vector<DelayedRemoval> delayed_;
+    std::vector<GameObject*> removeQueue_;
+    bool needsCompact_ = false;
+    std::uint64_t nextCreationIndex_ = 1;
+    Time time_;
+    double accumulator_ = 0;
+    Input input_;
+    std::vector<std::function<void()>> systems_[static_cast<int>(Stage::Count)];
+    std::vector<std::function<void(const std::string&)>> sceneLoadedListeners_;
+    std::unique_ptr<Resources> resources_;
+    std::unique_ptr<SceneManager> scenes_;
+    ProgressStore* store_ = nullptr;
+    std::vector<std::vector<GameObject*>> batches_;  // nested: loading a template validates it
+    Engine* previous_ = nullptr;
+};
+
+// ---- what components call --------------------------------------------------
+
+inline Engine& world() { return Engine::current(); }
+inline const Time& time() { return Engine::current().time(); }
+// The game clock in seconds (the fixed clock during a fixed step).
+inline float clock() { return static_cast<float>(Engine::current().time().time); }
+// Frame time, or the fixed step during a fixed step.
+inline float deltaTime() { return Engine::current().time().deltaTime; }
+inline void setTimeScale(float s) { Engine::current().setTimeScale(s); }
+inline float timeScale() { return Engine::current().time().timeScale; }
+inline bool keyDown(Key k) { return Engine::current().input().keyDown(k); }
+inline ProgressStore& store() { return Engine::current().store(); }
+
+inline GameObject* instantiate(const Template& t, Vec3 position, Quat rotation = {}) {
+    return Engine::current().instantiate(t, position, rotation);
+}
+inline GameObject* instantiate(const GameObject& original, Vec3 position, Quat rotation = {}) {
+    return Engine::current().instantiate(original, position, rotation);
+}
+inline void remove(GameObject& object) { Engine::current().remove(object); }
+inline void removeAfter(GameObject& object, float seconds) { Engine::current().removeAfter(object, seconds); }
+inline GameObject* find(std::string_view name) { return Engine::current().find(name); }
+inline std::vector<GameObject*> findWithTag(std::string_view tag) { return Engine::current().findWithTag(tag); }
+inline void findWithTag(std::string_view tag, std::vector<GameObject*>& out) {
+    Engine::current().findWithTag(tag, out);
+}
+inline GameObject* findFirstWithTag(std::string_view tag) { return Engine::current().findFirstWithTag(tag); }
+
+}  // namespace engine

@@ -1,0 +1,244 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "engine/core/Ref.h"
+#include "engine/math/Color.h"
+#include "engine/math/Quat.h"
+
+namespace engine {
+
+class Component;
+class GameObject;
+class ComponentType;
+class TemplateAsset;
+
+// A template loaded by resource path; copies are made with instantiate().
+// The stored template itself is never changed.
+struct Template {
+    std::shared_ptr<const TemplateAsset> asset;
+    std::string path;
+    explicit operator bool() const { return asset != nullptr; }
+};
+
+// A texture, mesh or clip by asset name; the renderer and mixer resolve names.
+struct AssetName {
+    std::string name;
+    bool empty() const { return name.empty(); }
+    bool operator==(const AssetName&) const = default;
+};
+using Texture = AssetName;
+
+// What a field reader may ask of the loader: references are resolved after the
+// whole file's objects exist.
+class FieldContext {
+public:
+    virtual ~FieldContext() = default;
+    virtual void deferObject(std::string path, std::function<bool(GameObject*, std::string&)> assign) = 0;
+    virtual Template loadTemplate(const std::string& path, std::string& error) = 0;
+};
+
+template <typename V, typename Enable = void>
+struct FieldCodec;
+
+// The designer-set fields of one component type, declared once in its
+// `static void describe(Fields&)`; the loaders, their errors and the inspector read it.
+class Fields {
+public:
+    struct Entry {
+        std::string name;
+        std::function<bool(Component&, const nlohmann::json&, FieldContext&, std::string&)> read;
+        std::function<nlohmann::json(const Component&)> write;
+    };
+    struct Handler {
+        std::string name;
+        const ComponentType* argumentType = nullptr;  // a component the button hands over, or none
+        std::function<void(Component&, Component*)> call;
+    };
+
+    template <typename C, typename V>
+    void field(const char* name, V C::*member) {
+        entries_.push_back({name,
+                            [member](Component& c, const nlohmann::json& j, FieldContext& ctx, std::string& err) {
+                                return FieldCodec<V>::read(j, static_cast<C&>(c).*member, ctx, err);
+                            },
+                            [member](const Component& c) {
+                                return FieldCodec<V>::write(static_cast<const C&>(c).*member);
+                            }});
+    }
+
+    // A button handler, bound by name from scenes ("gameManage.btnRestart").
+    template <typename C>
+    void handler(const char* name, void (C::*fn)()) {
+        handlers_.push_back({name, nullptr, [fn](Component& c, Component*) { (static_cast<C&>(c).*fn)(); }});
+    }
+    template <typename C, typename A>
+    void handler(const char* name, void (C::*fn)(A*));
+
+    const Entry* find(std::string_view name) const {
+        for (const auto& e : entries_)
+            if (e.name == name) return &e;
+        return nullptr;
+    }
+    const Handler* findHandler(std::string_view name) const {
+        for (const auto& h : handlers_)
+            if (h.name == name) return &h;
+        return nullptr;
+    }
+    const std::vector<Entry>& entries() const { return entries_; }
+    const std::vector<Handler>& handlers() const { return handlers_; }
+
+private:
+    std::vector<Entry> entries_;
+    std::vector<Handler> handlers_;
+};
+
+// ---- codecs --------------------------------------------------------------
+
+template <>
+struct FieldCodec<bool> {
+    static bool read(const nlohmann::json& j, bool& out, FieldContext&, std::string& err) {
+        if (!j.is_boolean()) return err = "expected true or false", false;
+        out = j.get<bool>();
+        return true;
+    }
+    static nlohmann::json write(bool v) { return v; }
+};
+
+template <>
+struct FieldCodec<int> {
+    static bool read(const nlohmann::json& j, int& out, FieldContext&, std::string& err) {
+        if (j.is_number_integer() || j.is_number_unsigned()) {
+            auto v = j.get<long long>();
+            if (v < INT32_MIN || v > INT32_MAX) return err = "whole number out of range", false;
+            out = static_cast<int>(v);
+            return true;
+        }
+        if (j.is_number_float()) {
+            double d = j.get<double>();
+            if (d == static_cast<double>(static_cast<long long>(d)) && d >= INT32_MIN && d <= INT32_MAX) {
+                out = static_cast<int>(d);
+                return true;
+            }
+        }
+        return err = "expected a whole number", false;
+    }
+    static nlohmann::json write(int v) { return v; }
+};
+
+template <>
+struct FieldCodec<float> {
+    static bool read(const nlohmann::json& j, float& out, FieldContext&, std::string& err) {
+        if (!j.is_number()) return err = "expected a number", false;
+        out = j.get<float>();
+        return true;
+    }
+    static nlohmann::json write(float v) { return v; }
+};
+
+template <>
+struct FieldCodec<std::string> {
+    static bool read(const nlohmann::json& j, std::string& out, FieldContext&, std::string& err) {
+        if (j.is_null()) return out.clear(), true;
+        if (!j.is_string()) return err = "expected a string", false;
+        out = j.get<std::string>();
+        return true;
+    }
+    static nlohmann::json write(const std::string& v) { return v; }
+};
+
+bool readVec3(const nlohmann::json& j, Vec3& out, std::string& err);
+bool readQuat(const nlohmann::json& j, Quat& out, std::string& err);
+bool readColor(const nlohmann::json& j, Color& out, std::string& err);
+
+template <>
+struct FieldCodec<Vec3> {
+    static bool read(const nlohmann::json& j, Vec3& out, FieldContext&, std::string& err) { return readVec3(j, out, err); }
+    static nlohmann::json write(Vec3 v) { return {v.x, v.y, v.z}; }
+};
+
+template <>
+struct FieldCodec<Quat> {
+    static bool read(const nlohmann::json& j, Quat& out, FieldContext&, std::string& err) { return readQuat(j, out, err); }
+    static nlohmann::json write(Quat q) { return {q.x, q.y, q.z, q.w}; }
+};
+
+template <>
+struct FieldCodec<Color> {
+    static bool read(const nlohmann::json& j, Color& out, FieldContext&, std::string& err) { return readColor(j, out, err); }
+    static nlohmann::json write(Color c) { return {c.r, c.g, c.b, c.a}; }
+};
+
+template <>
+struct FieldCodec<AssetName> {
+    static bool read(const nlohmann::json& j, AssetName& out, FieldContext&, std::string& err) {
+        if (j.is_null()) return out.name.clear(), true;
+        if (!j.is_string()) return err = "expected an asset name", false;
+        out.name = j.get<std::string>();
+        return true;
+    }
+    static nlohmann::json write(const AssetName& v) { return v.name; }
+};
+
+template <>
+struct FieldCodec<Template> {
+    static bool read(const nlohmann::json& j, Template& out, FieldContext& ctx, std::string& err) {
+        if (j.is_null()) return out = {}, true;
+        if (!j.is_string()) return err = "expected a template's resource path", false;
+        out = ctx.loadTemplate(j.get<std::string>(), err);
+        return static_cast<bool>(out);
+    }
+    static nlohmann::json write(const Template& v) { return v.path; }
+};
+
+// Enums declare their names with a specialisation of EnumNames<E>.
+template <typename E>
+struct EnumNames;
+
+template <typename E>
+struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
+    static bool read(const nlohmann::json& j, E& out, FieldContext&, std::string& err) {
+        if (j.is_string()) {
+            auto s = j.get<std::string>();
+            int i = 0;
+            for (const char* n : EnumNames<E>::names) {
+                if (s == n) return out = static_cast<E>(i), true;
+                ++i;
+            }
+        } else if (j.is_number_integer()) {
+            int v = j.get<int>();
+            if (v >= 0 && v < static_cast<int>(std::size(EnumNames<E>::names))) return out = static_cast<E>(v), true;
+        }
+        err = "expected one of:";
+        for (const char* n : EnumNames<E>::names) err += std::string(" ") + n;
+        return false;
+    }
+    static nlohmann::json write(E v) { return EnumNames<E>::names[static_cast<int>(v)]; }
+};
+
+template <typename V>
+struct FieldCodec<std::vector<V>> {
+    static bool read(const nlohmann::json& j, std::vector<V>& out, FieldContext& ctx, std::string& err) {
+        if (!j.is_array()) return err = "expected a list", false;
+        out.clear();
+        out.resize(j.size());
+        for (size_t i = 0; i < j.size(); ++i)
+            if (!FieldCodec<V>::read(j[i], out[i], ctx, err)) {
+                err = "entry " + std::to_string(i) + ": " + err;
+                return false;
+            }
+        return true;
+    }
+    static nlohmann::json write(const std::vector<V>& v) {
+        auto a = nlohmann::json::array();
+        for (const auto& e : v) a.push_back(FieldCodec<V>::write(e));
+        return a;
+    }
+};
+
+}  // namespace engine

@@ -1,0 +1,151 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/ComponentType.h"
+#include "engine/core/Ref.h"
+#include "engine/math/Mat4.h"
+
+namespace engine {
+
+class Engine;
+struct ObjectSource;
+
+// A scene object: name, tag, active flag, a transform in its parent's space,
+// children and components. Created and owned by the Engine.
+class GameObject {
+public:
+    GameObject(const GameObject&) = delete;
+    GameObject& operator=(const GameObject&) = delete;
+    ~GameObject();
+
+    const std::string& name() const { return name_; }
+    void setName(std::string name) { name_ = std::move(name); }
+    const std::string& tag() const { return tag_; }
+    void setTag(std::string tag);
+    bool compareTag(std::string_view tag) const { return tag_ == tag; }
+
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    void setActive(bool active);
+
+    // Removal asked (it happens at the end of the frame); the object still answers until then.
+    bool removalPending() const { return removalPending_; }
+    bool alive() const { return ObjectSlots::alive(id_); }
+
+    // Transform. Local values are in the parent's space; world values in the scene's.
+    Vec3 localPosition() const { return localPosition_; }
+    void setLocalPosition(Vec3 p) { localPosition_ = p; }
+    Quat localRotation() const { return localRotation_; }
+    void setLocalRotation(Quat q) { localRotation_ = q; }
+    Vec3 localScale() const { return localScale_; }
+    void setLocalScale(Vec3 s) { localScale_ = s; }
+    Vec3 position() const;
+    void setPosition(Vec3 world);
+    Quat rotation() const;
+    void setRotation(Quat world);
+    Vec3 lossyScale() const;
+    Mat4 worldMatrix() const;
+    Vec3 forward() const { return rotation() * Vec3::forward(); }
+    Vec3 right() const { return rotation() * Vec3::right(); }
+    Vec3 up() const { return rotation() * Vec3::up(); }
+    void translate(Vec3 worldDelta) { setPosition(position() + worldDelta); }
+    // Turns so that forward points at the target, with world up.
+    void lookAt(Vec3 target) { setRotation(Quat::lookRotation(target - position())); }
+
+    GameObject* parent() const { return parent_; }
+    // With worldPositionStays the object keeps its world pose under the new parent.
+    void setParent(GameObject* parent, bool worldPositionStays = true);
+    const std::vector<GameObject*>& children() const { return children_; }
+    // A direct child by name, or a path of names "A/B/C".
+    GameObject* findChild(std::string_view path) const;
+    bool isDescendantOf(const GameObject& ancestor) const;
+    GameObject& root();
+
+    template <typename T>
+    T& addComponent();
+    Component& addComponent(const ComponentType& type);
+    template <typename T>
+    T* getComponent() const;
+    template <typename T>
+    T* getComponentInChildren() const;
+    template <typename T>
+    void getComponentsInChildren(std::vector<T*>& out) const;
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+    Ref<GameObject> ref() { return Ref<GameObject>(this); }
+    ObjectSlots::Id id() const { return id_; }
+    // Order of creation across the whole run; searches list objects in this order.
+    std::uint64_t creationIndex() const { return creationIndex_; }
+    Engine& engine() const { return *engine_; }
+    const std::shared_ptr<const ObjectSource>& source() const { return source_; }
+
+private:
+    friend class Engine;
+    friend class SceneLoader;
+    GameObject(Engine& engine, std::string name);
+    void refreshActiveInHierarchy(bool parentActive);
+
+    Engine* engine_;
+    ObjectSlots::Id id_{};
+    std::uint64_t creationIndex_ = 0;
+    std::string name_;
+    std::string tag_;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
+    bool removalPending_ = false;
+    bool keepAlive_ = false;
+    Vec3 localPosition_{};
+    Quat localRotation_{};
+    Vec3 localScale_{1, 1, 1};
+    GameObject* parent_ = nullptr;
+    std::vector<GameObject*> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+    std::shared_ptr<const ObjectSource> source_;  // the data it was made from, for copies
+};
+
+template <typename T>
+Ref<T>::Ref(T* target) {
+    if (!target) return;
+    ptr_ = target;
+    if constexpr (std::is_base_of_v<GameObject, T>)
+        id_ = target->id();
+    else
+        id_ = target->gameObject().id();
+}
+
+template <typename T>
+T& GameObject::addComponent() {
+    return static_cast<T&>(addComponent(ComponentType::of<T>()));
+}
+
+template <typename T>
+T* GameObject::getComponent() const {
+    for (const auto& c : components_)
+        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+}
+
+template <typename T>
+T* GameObject::getComponentInChildren() const {
+    if (auto* t = getComponent<T>()) return t;
+    for (GameObject* child : children_)
+        if (auto* t = child->getComponentInChildren<T>()) return t;
+    return nullptr;
+}
+
+template <typename T>
+void GameObject::getComponentsInChildren(std::vector<T*>& out) const {
+    for (const auto& c : components_)
+        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    for (GameObject* child : children_) child->getComponentsInChildren(out);
+}
+
+}  // namespace engine
+
+#include "engine/core/RefField.h"

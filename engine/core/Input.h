@@ -1,0 +1,55 @@
+#pragma once
+
+#include <bitset>
+
+#include "engine/math/Vec3.h"
+
+namespace engine {
+
+enum class Key {
+    Delete, Insert, Escape, Enter, Space, Backspace,
+    Up, Down, Left, Right, W, A, S, D,
+    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+    Count
+};
+
+// What the player did this frame; the window layer fills it before the tick
+// and the engine clears the per-frame edges after it.
+class Input {
+public:
+    void press(Key k) {
+        down_.set(idx(k));
+        held_.set(idx(k));
+    }
+    void release(Key k) { held_.reset(idx(k)); }
+    // Pressed during this frame.
+    bool keyDown(Key k) const { return down_.test(idx(k)); }
+    bool keyHeld(Key k) const { return held_.test(idx(k)); }
+
+    // One pointer (mouse or the first touch), in window pixels, origin top left.
+    struct Pointer {
+        Vec2 position{};
+        bool held = false;
+        bool pressedThisFrame = false;
+        bool releasedThisFrame = false;
+    };
+    Pointer pointer;
+    Vec2 gamepadStick{};  // left stick, x right and y up, -1..1
+
+    void endFrame() {
+        down_.reset();
+        pointer.pressedThisFrame = pointer.releasedThisFrame = false;
+    }
+    void clear() {
+        down_.reset();
+        held_.reset();
+        pointer = {};
+        gamepadStick = {};
+    }
+
+private:
+    static size_t idx(Key k) { return static_cast<size_t>(k); }
+    std::bitset<static_cast<size_t>(Key::Count)> down_, held_;
+};
+
+}  // namespace engine

@@ -1,0 +1,53 @@
+#pragma once
+
+// Reference fields and component-argument handlers need the complete GameObject;
+// GameObject.h includes this at its end.
+#include "engine/core/GameObject.h"
+
+namespace engine {
+
+// Object and component references by path: "/A/B" from the file's root, "." the
+// object itself, "./A" below it, "../A" beside it; null for none.
+std::string describeRefTarget(const GameObject* object);
+Component* findComponentOfType(GameObject& object, const ComponentType& type);
+
+template <typename T>
+struct FieldCodec<Ref<T>> {
+    static bool read(const nlohmann::json& j, Ref<T>& out, FieldContext& ctx, std::string& err) {
+        if (j.is_null()) return out = {}, true;
+        if (!j.is_string()) return err = "expected an object path", false;
+        Ref<T>* target = &out;
+        ctx.deferObject(j.get<std::string>(), [target](GameObject* found, std::string& e) {
+            if (!found) return *target = {}, true;
+            if constexpr (std::is_same_v<T, GameObject>) {
+                *target = Ref<GameObject>(found);
+                return true;
+            } else {
+                T* c = found->template getComponent<T>();
+                if (!c) {
+                    e = "the object at that path has no " + std::string(ComponentType::of<T>().name());
+                    return false;
+                }
+                *target = Ref<T>(c);
+                return true;
+            }
+        });
+        return true;
+    }
+    static nlohmann::json write(const Ref<T>& r) { return r ? nlohmann::json(describeRefTarget(objectOf(r.get()))) : nullptr; }
+
+private:
+    static const GameObject* objectOf(T* t) {
+        if constexpr (std::is_same_v<T, GameObject>) return t;
+        else return &t->gameObject();
+    }
+};
+
+template <typename C, typename A>
+void Fields::handler(const char* name, void (C::*fn)(A*)) {
+    handlers_.push_back({name, &ComponentType::of<A>(), [fn](Component& c, Component* arg) {
+                             (static_cast<C&>(c).*fn)(dynamic_cast<A*>(arg));
+                         }});
+}
+
+}  // namespace engine

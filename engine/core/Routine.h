@@ -1,0 +1,139 @@
+#pragma once
+
+#include <coroutine>
+#include <cstdint>
+#include <exception>
+#include <utility>
+
+namespace engine {
+
+namespace detail {
+// The game clock and frame counter the waits measure against (the running engine's).
+double routineClock();
+std::uint64_t routineFrame();
+}  // namespace detail
+
+// A timed routine: a coroutine that suspends for seconds of game time or for one
+// frame. It runs at once up to its first wait; the engine resumes it between
+// ticks. Owned by a component through Component::startRoutine, it ends with the
+// component's object. A routine may `co_await` another routine to run it to its end.
+class Routine {
+public:
+    struct promise_type;
+    using Handle = std::coroutine_handle<promise_type>;
+
+    enum class Wait { None, Seconds, Frame, Child };
+
+    struct promise_type {
+        Wait wait = Wait::None;
+        double wakeAt = 0;
+        std::uint64_t wakeFrame = 0;
+        Handle child{};
+        std::coroutine_handle<> continuation{};
+
+        Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
+        std::suspend_never initial_suspend() noexcept { return {}; }
+        struct FinalAwaiter {
+            bool await_ready() noexcept { return false; }
+            std::coroutine_handle<> await_suspend(Handle h) noexcept {
+                auto next = h.promise().continuation;
+                return next ? next : std::noop_coroutine();
+            }
+            void await_resume() noexcept {}
+        };
+        FinalAwaiter final_suspend() noexcept { return {}; }
+        void return_void() {}
+        void unhandled_exception() { std::terminate(); }  // game code does not throw
+    };
+
+    Routine() = default;
+    Routine(Routine&& o) noexcept : h_(std::exchange(o.h_, {})) {}
+    Routine& operator=(Routine&& o) noexcept {
+        if (this != &o) {
+            destroy();
+            h_ = std::exchange(o.h_, {});
+        }
+        return *this;
+    }
+    Routine(const Routine&) = delete;
+    Routine& operator=(const Routine&) = delete;
+    ~Routine() { destroy(); }
+
+    bool done() const { return !h_ || h_.done(); }
+
+    // Resumes the innermost waiting routine if its wait is over; true when it ran.
+    bool resumeIfReady(double clock, std::uint64_t frame);
+
+    struct ChildAwaiter;
+    // co_await on a routine runs it to its end before the caller goes on.
+    friend ChildAwaiter operator co_await(Routine&& r) noexcept;
+
+private:
+    explicit Routine(Handle h) : h_(h) {}
+    void destroy() {
+        if (h_) h_.destroy();
+        h_ = {};
+    }
+    Handle h_{};
+};
+
+struct Routine::ChildAwaiter {
+    Routine child;
+    Handle parent{};
+    bool await_ready() const noexcept { return child.done(); }
+    void await_suspend(Handle p) noexcept {
+        parent = p;
+        child.h_.promise().continuation = p;
+        p.promise().wait = Wait::Child;
+        p.promise().child = child.h_;
+    }
+    void await_resume() noexcept {
+        if (parent) {
+            parent.promise().wait = Wait::None;
+            parent.promise().child = {};
+        }
+    }
+};
+
+
+inline Routine::ChildAwaiter operator co_await(Routine&& r) noexcept { return Routine::ChildAwaiter{std::move(r), {}}; }
+
+struct WaitSeconds {
+    float seconds;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h) const noexcept {
+        h.promise().wait = Routine::Wait::Seconds;
+        h.promise().wakeAt = detail::routineClock() + seconds;
+    }
+    void await_resume() const noexcept {}
+};
+
+struct WaitFrame {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h) const noexcept {
+        h.promise().wait = Routine::Wait::Frame;
+        h.promise().wakeFrame = detail::routineFrame() + 1;
+    }
+    void await_resume() const noexcept {}
+};
+
+// Seconds of game time: frozen while the game speed is 0.
+inline WaitSeconds seconds(float s) { return {s}; }
+// One frame, whatever the game speed.
+inline WaitFrame nextFrame() { return {}; }
+
+inline bool Routine::resumeIfReady(double clock, std::uint64_t frame) {
+    if (done()) return false;
+    Handle h = h_;
+    while (h.promise().wait == Wait::Child && h.promise().child && !h.promise().child.done())
+        h = h.promise().child;
+    auto& p = h.promise();
+    bool ready = p.wait == Wait::None || (p.wait == Wait::Seconds && clock >= p.wakeAt) ||
+                 (p.wait == Wait::Frame && frame >= p.wakeFrame);
+    if (!ready) return false;
+    p.wait = Wait::None;
+    h.resume();
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,371 @@
+#include "engine/core/SceneLoader.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+
+namespace engine {
+
+using nlohmann::json;
+
+namespace {
+std::string child(const std::string& pointer, const std::string& key) {
+    std::string k = key;
+    for (size_t i = 0; (i = k.find('~', i)) != std::string::npos; i += 2) k.replace(i, 1, "~0");
+    for (size_t i = 0; (i = k.find('/', i)) != std::string::npos; i += 2) k.replace(i, 1, "~1");
+    return pointer + "/" + k;
+}
+std::string child(const std::string& pointer, size_t index) { return pointer + "/" + std::to_string(index); }
+
+bool isNote(const std::string& key) { return !key.empty() && key[0] == '_'; }
+}  // namespace
+
+bool SceneLoader::fail(const DataFile& file, const std::string& pointer, const std::string& message) {
+    if (!failed_) {
+        failed_ = true;
+        error_ = file.describe(pointer, message);
+    }
+    return false;
+}
+
+void SceneLoader::deferObject(std::string path, std::function<bool(GameObject*, std::string&)> assign) {
+    deferred_.push_back({std::move(path), std::move(assign), currentObject_, *currentScope_, currentPointer_, currentField_});
+}
+
+Template SceneLoader::loadTemplate(const std::string& path, std::string& error) {
+    return engine_.resources().load(path, error);
+}
+
+bool SceneLoader::applyObjectFields(GameObject& o, const json& node, const std::string& pointer, const Scope& scope) {
+    const DataFile& f = *scope.file;
+    for (auto it = node.begin(); it != node.end(); ++it) {
+        const std::string& key = it.key();
+        const json& v = it.value();
+        std::string err;
+        std::string at = child(pointer, key);
+        if (key == "name" || key == "template" || key == "components" || key == "children" || isNote(key)) {
+            if (key == "name" && !v.is_string()) return fail(f, at, "name: expected a string");
+            if (key == "name") o.setName(v.get<std::string>());
+            if ((key == "components" || key == "children") && !v.is_array()) return fail(f, at, key + ": expected a list");
+        } else if (key == "tag") {
+            if (!v.is_string()) return fail(f, at, "tag: expected a string");
+            o.setTag(v.get<std::string>());
+        } else if (key == "active") {
+            if (!v.is_boolean()) return fail(f, at, "active: expected true or false");
+            o.setActive(v.get<bool>());
+        } else if (key == "position") {
+            Vec3 p;
+            if (!readVec3(v, p, err)) return fail(f, at, "position: " + err);
+            o.setLocalPosition(p);
+        } else if (key == "rotation") {
+            Quat q;
+            if (!readQuat(v, q, err)) return fail(f, at, "rotation: " + err);
+            o.setLocalRotation(q);
+        } else if (key == "scale") {
+            Vec3 s;
+            if (v.is_number()) {
+                float k = v.get<float>();
+                s = {k, k, k};
+            } else if (!readVec3(v, s, err)) {
+                return fail(f, at, "scale: " + err);
+            }
+            o.setLocalScale(s);
+        } else {
+            return fail(f, at, "unknown object field '" + key +
+                                   "' (name, tag, active, position, rotation, scale, components, children, template)");
+        }
+    }
+    return true;
+}
+
+bool SceneLoader::applyComponent(GameObject& o, const json& comp, const std::string& pointer, const Scope& scope) {
+    const DataFile& f = *scope.file;
+    if (!comp.is_object()) return fail(f, pointer, "expected a component object");
+    auto typeIt = comp.find("type");
+    if (typeIt == comp.end() || !typeIt->is_string()) return fail(f, pointer, "component needs a \"type\"");
+    const std::string typeName = typeIt->get<std::string>();
+    const ComponentType* type = ComponentType::find(typeName);
+    if (!type) return fail(f, child(pointer, "type"), "unknown component type '" + typeName + "'");
+    // Overrides on a template copy land on the component it already has.
+    Component* c = findComponentOfType(o, *type);
+    if (!c) c = &o.addComponent(*type);
+    for (auto it = comp.begin(); it != comp.end(); ++it) {
+        const std::string& key = it.key();
+        if (key == "type" || isNote(key)) continue;
+        std::string at = child(pointer, key);
+        if (key == "enabled") {
+            if (!it->is_boolean()) return fail(f, at, "enabled: expected true or false");
+            c->setEnabled(it->get<bool>());
+            continue;
+        }
+        const Fields::Entry* field = type->fields().find(key);
+        if (!field) return fail(f, at, typeName + " has no field '" + key + "'");
+        currentObject_ = &o;
+        currentScope_ = &scope;
+        currentPointer_ = at;
+        currentField_ = typeName + "." + key;
+        std::string err;
+        if (!field->read(*c, *it, *this, err)) return fail(f, at, "field '" + key + "' of " + typeName + ": " + err);
+    }
+    return true;
+}
+
+GameObject* SceneLoader::build(const json& node, const std::string& pointer, GameObject* parent, const Scope& scope) {
+    const DataFile& f = *scope.file;
+    if (!node.is_object()) {
+        fail(f, pointer, "expected an object");
+        return nullptr;
+    }
+    if (auto t = node.find("template"); t != node.end()) {
+        if (!t->is_string()) {
+            fail(f, child(pointer, "template"), "template: expected a resource path");
+            return nullptr;
+        }
+        return buildFromTemplate(t->get<std::string>(), node, pointer, parent, scope);
+    }
+    GameObject& o = engine_.createObject("GameObject", parent);
+    o.source_ = std::make_shared<ObjectSource>(ObjectSource{scope.file, &node, pointer});
+    if (!applyObjectFields(o, node, pointer, scope)) return nullptr;
+    if (auto comps = node.find("components"); comps != node.end())
+        for (size_t i = 0; i < comps->size(); ++i)
+            if (!applyComponent(o, (*comps)[i], child(child(pointer, "components"), i), scope)) return nullptr;
+    if (auto kids = node.find("children"); kids != node.end())
+        for (size_t i = 0; i < kids->size(); ++i)
+            if (!build((*kids)[i], child(child(pointer, "children"), i), &o, scope)) return nullptr;
+    return &o;
+}
+
+GameObject* SceneLoader::buildFromTemplate(const std::string& path, const json& node, const std::string& pointer,
+                                           GameObject* parent, const Scope& scope) {
+    std::string err;
+    Template t = engine_.resources().load(path, err);
+    if (!t) {
+        fail(*scope.file, child(pointer, "template"), err);
+        return nullptr;
+    }
+    Scope inner{t.asset->fileShared(), nullptr, nullptr};
+    size_t mark = deferred_.size();
+    GameObject* root = build(t.asset->file().root(), "", parent, inner);
+    if (!root) {
+        if (!failed_) fail(*scope.file, child(pointer, "template"), "template '" + path + "' failed to build");
+        return nullptr;
+    }
+    // The template's own paths ("/Body") start at the copy's root.
+    for (size_t i = mark; i < deferred_.size(); ++i)
+        if (!deferred_[i].scope.root && !deferred_[i].scope.sceneRoots && deferred_[i].scope.file == inner.file)
+            deferred_[i].scope.root = root;
+    // The data it was made from is the instance node: copies of it are copies of the template.
+    root->source_ = std::make_shared<ObjectSource>(ObjectSource{scope.file, &node, pointer});
+    if (&node == &t.asset->file().root()) return root;
+    if (!applyObjectFields(*root, node, pointer, scope)) return nullptr;
+    if (auto comps = node.find("components"); comps != node.end())
+        for (size_t i = 0; i < comps->size(); ++i)
+            if (!applyComponent(*root, (*comps)[i], child(child(pointer, "components"), i), scope)) return nullptr;
+    if (auto kids = node.find("children"); kids != node.end())
+        for (size_t i = 0; i < kids->size(); ++i)
+            if (!build((*kids)[i], child(child(pointer, "children"), i), root, scope)) return nullptr;
+    return root;
+}
+
+GameObject* SceneLoader::resolvePath(const std::string& path, GameObject* self, const Scope& scope, std::string& error) {
+    if (path.empty()) return nullptr;
+    GameObject* found = nullptr;
+    if (path[0] == '/') {
+        std::string rest = path.substr(1);
+        if (scope.root) {
+            found = rest.empty() ? scope.root : scope.root->findChild(rest);
+        } else if (scope.sceneRoots) {
+            size_t slash = rest.find('/');
+            std::string first = rest.substr(0, slash);
+            for (GameObject* r : *scope.sceneRoots) {
+                if (!r || r->name() != first) continue;
+                found = slash == std::string::npos ? r : r->findChild(rest.substr(slash + 1));
+                if (found) break;
+            }
+        } else {
+            found = engine_.findByPath(path);
+        }
+    } else if (path == ".") {
+        found = self;
+    } else if (path.rfind("./", 0) == 0) {
+        found = self->findChild(path.substr(2));
+    } else if (path == "..") {
+        found = self->parent();
+    } else if (path.rfind("../", 0) == 0) {
+        found = self->parent() ? self->parent()->findChild(path.substr(3)) : nullptr;
+    } else {
+        error = "object paths start with '/', './' or '../': '" + path + "'";
+        return nullptr;
+    }
+    if (!found) error = "no object at '" + path + "'";
+    return found;
+}
+
+bool SceneLoader::resolveDeferred() {
+    for (size_t i = 0; i < deferred_.size(); ++i) {
+        Deferred& d = deferred_[i];
+        std::string err;
+        GameObject* target = resolvePath(d.path, d.self, d.scope, err);
+        if (!err.empty()) return fail(*d.scope.file, d.pointer, "field '" + d.field + "': " + err);
+        if (!d.assign(target, err)) return fail(*d.scope.file, d.pointer, "field '" + d.field + "': " + err);
+    }
+    deferred_.clear();
+    return true;
+}
+
+bool SceneLoader::buildScene(const std::shared_ptr<const DataFile>& file, std::vector<GameObject*>& roots,
+                             std::string& error) {
+    const json& root = file->root();
+    auto objects = root.is_object() ? root.find("objects") : root.end();
+    if (!root.is_object() || objects == root.end() || !objects->is_array()) {
+        error = file->describe("", "a scene is an object with a list \"objects\"");
+        return false;
+    }
+    for (auto it = root.begin(); it != root.end(); ++it)
+        if (it.key() != "objects" && it.key() != "name" && !isNote(it.key())) {
+            error = file->describe("/" + it.key(), "unknown scene field '" + it.key() + "' (name, objects)");
+            return false;
+        }
+    Scope scope{file, nullptr, &roots};
+    for (size_t i = 0; i < objects->size(); ++i) {
+        GameObject* o = build((*objects)[i], child("/objects", i), nullptr, scope);
+        if (!o) break;
+        roots.push_back(o);
+    }
+    if (!failed_) resolveDeferred();
+    if (failed_) error = error_;
+    return !failed_;
+}
+
+GameObject* SceneLoader::instantiate(const TemplateAsset& t, Vec3 position, Quat rotation, GameObject* parent) {
+    engine_.beginBatch();
+    Scope scope{t.fileShared(), nullptr, nullptr};
+    GameObject* root = buildFromTemplate(t.path(), t.file().root(), "", parent, scope);
+    if (root) {
+        root->setPosition(position);
+        root->setRotation(rotation);
+    }
+    return finish(root, root && resolveDeferred());
+}
+
+GameObject* SceneLoader::copy(const GameObject& original, Vec3 position, Quat rotation) {
+    const auto& src = original.source();
+    engine_.beginBatch();
+    GameObject* root = nullptr;
+    if (src && src->node) {
+        Scope scope{src->file, nullptr, nullptr};
+        root = build(*src->node, src->pointer, nullptr, scope);
+    } else {
+        // Made by code, not data: the copy gets what the object itself says.
+        root = &engine_.createObject(original.name());
+        root->setTag(original.tag());
+    }
+    if (root) {
+        root->setName(original.name());
+        root->setActive(original.activeSelf());
+        root->setLocalScale(original.localScale());
+        root->setPosition(position);
+        root->setRotation(rotation);
+    }
+    return finish(root, root && resolveDeferred());
+}
+
+GameObject* SceneLoader::finish(GameObject* root, bool ok) {
+    if (!ok || failed_) {
+        engine_.discardBatch();
+        log::error(error_.empty() ? std::string("instantiate failed") : error_);
+        return nullptr;
+    }
+    engine_.endBatch();
+    return root;
+}
+
+bool SceneLoader::validate(const TemplateAsset& t, std::string& error) {
+    engine_.beginBatch();
+    Scope scope{t.fileShared(), nullptr, nullptr};
+    size_t mark = deferred_.size();
+    GameObject* root = build(t.file().root(), "", nullptr, scope);
+    if (root) {
+        for (size_t i = mark; i < deferred_.size(); ++i)
+            if (!deferred_[i].scope.root && !deferred_[i].scope.sceneRoots) deferred_[i].scope.root = root;
+        resolveDeferred();
+    }
+    engine_.discardBatch();
+    if (failed_) error = error_;
+    return !failed_;
+}
+
+// ---- field helpers shared by the codecs -------------------------------------------------
+
+bool readVec3(const json& j, Vec3& out, std::string& err) {
+    if (j.is_array() && j.size() == 3 && j[0].is_number() && j[1].is_number() && j[2].is_number()) {
+        out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
+        return true;
+    }
+    err = "expected [x, y, z]";
+    return false;
+}
+
+bool readQuat(const json& j, Quat& out, std::string& err) {
+    if (j.is_array() && j.size() == 3 && j[0].is_number() && j[1].is_number() && j[2].is_number()) {
+        out = Quat::euler(j[0].get<float>(), j[1].get<float>(), j[2].get<float>());
+        return true;
+    }
+    if (j.is_array() && j.size() == 4 && j[0].is_number() && j[1].is_number() && j[2].is_number() && j[3].is_number()) {
+        out = Quat{j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j[3].get<float>()}.normalized();
+        return true;
+    }
+    err = "expected Euler degrees [x, y, z] or a quaternion [x, y, z, w]";
+    return false;
+}
+
+bool readColor(const json& j, Color& out, std::string& err) {
+    if (j.is_string()) {
+        std::string s = j.get<std::string>();
+        if (!s.empty() && s[0] == '#' && (s.size() == 7 || s.size() == 9)) {
+            unsigned v[4] = {0, 0, 0, 255};
+            bool ok = true;
+            for (size_t k = 0; k < (s.size() - 1) / 2; ++k) {
+                unsigned x = 0;
+                for (int d = 0; d < 2; ++d) {
+                    char c = s[1 + k * 2 + d];
+                    int h = (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+                                                         : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
+                    if (h < 0) ok = false;
+                    x = x * 16 + static_cast<unsigned>(h < 0 ? 0 : h);
+                }
+                v[k] = x;
+            }
+            if (ok) {
+                out = {v[0] / 255.0f, v[1] / 255.0f, v[2] / 255.0f, v[3] / 255.0f};
+                return true;
+            }
+        }
+    } else if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
+        float c[4] = {1, 1, 1, 1};
+        bool ok = true;
+        for (size_t k = 0; k < j.size(); ++k) {
+            if (!j[k].is_number()) ok = false;
+            else c[k] = j[k].get<float>();
+        }
+        if (ok) {
+            out = {c[0], c[1], c[2], c[3]};
+            return true;
+        }
+    }
+    err = "expected a colour \"#RRGGBB\", \"#RRGGBBAA\" or [r, g, b, a] in 0..1";
+    return false;
+}
+
+std::string describeRefTarget(const GameObject* object) {
+    std::string path;
+    for (const GameObject* o = object; o; o = o->parent()) path = "/" + o->name() + path;
+    return path;
+}
+
+Component* findComponentOfType(GameObject& object, const ComponentType& type) {
+    for (const auto& c : object.components())
+        if (&c->type() == &type) return c.get();
+    return nullptr;
+}
+
+}  // namespace engine

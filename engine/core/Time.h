@@ -1,0 +1,47 @@
+#pragma once
+
+namespace engine {
+
+inline constexpr float kFixedStep = 0.02f;
+
+struct FrameTiming {
+    float frameDt = 0;   // scaled frame time
+    int fixedSteps = 0;  // fixed steps due this frame
+};
+
+// Turns a frame's wall time into the scaled frame time and the number of fixed
+// steps due. A long hitch is clamped so that a stall never turns into a burst of
+// hundreds of fixed steps; a speed factor of 0 runs none.
+inline FrameTiming advanceFrame(float wallDt, float timeScale, double& accumulator,
+                                float fixedStep = kFixedStep, float maxWallDt = 0.25f) {
+    if (!(wallDt > 0)) wallDt = 0;
+    if (wallDt > maxWallDt) wallDt = maxWallDt;
+    if (!(timeScale > 0)) timeScale = 0;
+    FrameTiming t;
+    t.frameDt = wallDt * timeScale;
+    accumulator += t.frameDt;
+    // A tiny epsilon keeps 0.02 accumulated in float steps from missing its step.
+    while (accumulator + 1e-7 >= fixedStep) {
+        accumulator -= fixedStep;
+        ++t.fixedSteps;
+    }
+    if (accumulator < 0) accumulator = 0;
+    return t;
+}
+
+// The clocks components read, as the engine keeps them.
+struct Time {
+    double time = 0;        // game clock: the fixed clock during fixed steps, else the frame clock
+    double frameTime = 0;   // game seconds of all frames so far
+    double fixedTime = 0;   // game seconds of all fixed steps so far
+    float deltaTime = 0;    // frame time, or the fixed step during a fixed step
+    float frameDt = 0;
+    float fixedDeltaTime = kFixedStep;
+    float timeScale = 1;
+    double unscaledTime = 0;
+    unsigned long long frameCount = 0;
+    unsigned long long fixedStepCount = 0;
+    bool inFixedStep = false;
+};
+
+}  // namespace engine
