@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string_view>
+
+#include "engine/core/Fields.h"
+#include "engine/math/Color.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/TextLayout.h"
+
+namespace engine::ui {
+
+// What the UI draws with. Screen pixels, origin at the top left, y down. The
+// window build paints with Dear ImGui; tests record the calls.
+class UiPainter {
+public:
+    virtual ~UiPainter() = default;
+    virtual void fillRect(Rect r, Color c) = 0;
+    // The picture stretched over r; uv0/uv1 pick the part of it shown (a fill shows a part).
+    virtual void image(Rect r, const Texture& texture, Color tint, Vec2 uv0 = {0, 0}, Vec2 uv1 = {1, 1}) = 0;
+    // Laid-out text with its top-left at `origin`.
+    virtual void text(Vec2 origin, const TextLayout& layout) = 0;
+    virtual const FontMetrics& metrics() const = 0;
+    virtual Vec2 screenSize() const = 0;
+};
+
+}  // namespace engine::ui
