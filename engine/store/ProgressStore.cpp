@@ -1,0 +1,296 @@
+#include "engine/store/ProgressStore.h"
+
+#include <sqlite3.h>
+
+#include <climits>
+#include <ctime>
+#include <filesystem>
+#include <strings.h>
+#include <system_error>
+
+#include "engine/core/Log.h"
+
+namespace fs = std::filesystem;
+
+namespace engine {
+
+// --- MemoryStore -------------------------------------------------------------
+
+int MemoryStore::getInt(std::string_view key) const {
+    auto it = values_.find(key);
+    return it == values_.end() ? 0 : it->second;
+}
+
+void MemoryStore::setInt(std::string_view key, int value) {
+    auto it = values_.find(key);
+    if (it != values_.end())
+        it->second = value;
+    else
+        values_.emplace(std::string(key), value);
+}
+
+void MemoryStore::deleteAll() { values_.clear(); }
+
+bool MemoryStore::has(std::string_view key) const { return values_.find(key) != values_.end(); }
+
+std::vector<std::pair<std::string, int>> MemoryStore::all() const {
+    return {values_.begin(), values_.end()};
+}
+
+// --- SqliteStore -------------------------------------------------------------
+
+namespace {
+
+// Owns a statement for the length of one check during open.
+struct Statement {
+    sqlite3_stmt* stmt = nullptr;
+    ~Statement() { sqlite3_finalize(stmt); }
+};
+
+// Damage to the file itself, as opposed to not being able to reach it.
+bool isCorruption(int rc) {
+    int primary = rc & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_FORMAT;
+}
+
+std::string columnText(sqlite3_stmt* stmt, int column) {
+    const unsigned char* text = sqlite3_column_text(stmt, column);
+    return text ? std::string(reinterpret_cast<const char*>(text), sqlite3_column_bytes(stmt, column)) : "";
+}
+
+bool sameWord(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
+
+}  // namespace
+
+SqliteStore::SqliteStore(std::string file, sqlite3* db) : file_(std::move(file)), db_(db) {}
+
+SqliteStore::~SqliteStore() {
+    sqlite3_finalize(upsert_);
+    sqlite3_finalize(deleteAll_);
+    sqlite3_close(db_);
+}
+
+std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& file, StoreOpenError& error,
+                                               int busyTimeoutMs) {
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        error = {isCorruption(rc), db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)};
+        sqlite3_close(db);
+        return nullptr;
+    }
+    // From here the store owns the handle, so every early return closes it.
+    std::unique_ptr<SqliteStore> store(new SqliteStore(file, db));
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, busyTimeoutMs);
+
+    auto fail = [&](int code, std::string reason) {
+        error = {isCorruption(code), std::move(reason)};
+        return nullptr;
+    };
+    auto prepare = [&](const char* sql, sqlite3_stmt** out, unsigned flags = 0) {
+        return sqlite3_prepare_v3(db, sql, -1, flags, out, nullptr);
+    };
+
+    // Checks first, all read-only, so a damaged file is left exactly as found:
+    // closing would otherwise checkpoint a -wal into the main file and delete it.
+    int keep = 1;
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &keep);
+    {
+        Statement check;
+        rc = prepare("PRAGMA integrity_check", &check.stmt);
+        if (rc != SQLITE_OK) return fail(rc, sqlite3_errmsg(db));
+        rc = sqlite3_step(check.stmt);
+        if (rc != SQLITE_ROW) return fail(rc, sqlite3_errmsg(db));
+        std::string verdict = columnText(check.stmt, 0);
+        if (verdict != "ok") return fail(SQLITE_CORRUPT, "integrity check failed: " + verdict);
+    }
+    bool haveTable = false;
+    {
+        Statement info;
+        rc = prepare("PRAGMA table_info(progress)", &info.stmt);
+        if (rc != SQLITE_OK) return fail(rc, sqlite3_errmsg(db));
+        bool keyOk = false, valueOk = false;
+        int columns = 0;
+        while ((rc = sqlite3_step(info.stmt)) == SQLITE_ROW) {
+            ++columns;
+            std::string name = columnText(info.stmt, 1), type = columnText(info.stmt, 2);
+            bool notNull = sqlite3_column_int(info.stmt, 3) != 0;
+            bool primary = sqlite3_column_int(info.stmt, 5) != 0;
+            if (name == "key") keyOk = sameWord(type, "TEXT") && primary;
+            if (name == "value") valueOk = sameWord(type, "INTEGER") && notNull && !primary;
+        }
+        if (rc != SQLITE_DONE) return fail(rc, sqlite3_errmsg(db));
+        haveTable = columns > 0;
+        if (haveTable && !(columns == 2 && keyOk && valueOk))
+            return fail(SQLITE_CORRUPT, "table 'progress' does not have the columns (key TEXT PRIMARY KEY, "
+                                        "value INTEGER NOT NULL)");
+    }
+
+    keep = 0;
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &keep);
+
+    // A power cut must not lose an acknowledged write: WAL with a sync per commit.
+    {
+        Statement mode;
+        rc = prepare("PRAGMA journal_mode=WAL", &mode.stmt);
+        if (rc == SQLITE_OK) rc = sqlite3_step(mode.stmt);
+        if (rc != SQLITE_ROW) return fail(rc, std::string("cannot switch to WAL: ") + sqlite3_errmsg(db));
+        std::string got = columnText(mode.stmt, 0);
+        if (!sameWord(got, "wal"))
+            log::warning("progress store " + file + ": journal mode is '" + got + "', WAL unavailable here");
+    }
+    char* message = nullptr;
+    std::string schema = "PRAGMA synchronous=FULL;";
+    if (!haveTable) schema += "CREATE TABLE progress(key TEXT PRIMARY KEY, value INTEGER NOT NULL);";
+    rc = sqlite3_exec(db, schema.c_str(), nullptr, nullptr, &message);
+    if (rc != SQLITE_OK) {
+        std::string reason = message ? message : sqlite3_errstr(rc);
+        sqlite3_free(message);
+        return fail(rc, reason);
+    }
+
+    {
+        Statement load;
+        rc = prepare("SELECT key, value, typeof(value) = 'integer' FROM progress", &load.stmt);
+        if (rc != SQLITE_OK) return fail(rc, sqlite3_errmsg(db));
+        while ((rc = sqlite3_step(load.stmt)) == SQLITE_ROW) {
+            if (sqlite3_column_type(load.stmt, 0) == SQLITE_NULL) {
+                log::error("progress store " + file + ": ignoring a row with no key");
+                continue;
+            }
+            std::string key = columnText(load.stmt, 0);
+            sqlite3_int64 value = sqlite3_column_int64(load.stmt, 1);
+            if (!sqlite3_column_int(load.stmt, 2) || value < INT_MIN || value > INT_MAX) {
+                log::error("progress store " + file + ": key '" + key + "' holds '" + columnText(load.stmt, 1) +
+                           "', not a 32-bit integer; it reads as 0");
+                continue;
+            }
+            store->values_[std::move(key)] = {static_cast<int>(value), true};
+        }
+        if (rc != SQLITE_DONE) return fail(rc, sqlite3_errmsg(db));
+    }
+
+    rc = prepare("INSERT INTO progress(key, value) VALUES(?1, ?2) "
+                 "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+                 &store->upsert_, SQLITE_PREPARE_PERSISTENT);
+    if (rc == SQLITE_OK) rc = prepare("DELETE FROM progress", &store->deleteAll_, SQLITE_PREPARE_PERSISTENT);
+    if (rc != SQLITE_OK) return fail(rc, sqlite3_errmsg(db));
+    return store;
+}
+
+void SqliteStore::writeFailed(const std::string& what) {
+    ++failedWrites_;
+    log::error("progress store " + file_ + ": could not save " + what + ": " + sqlite3_errmsg(db_) +
+               "; kept in memory for this run only");
+}
+
+void SqliteStore::finish(sqlite3_stmt* stmt) {
+    sqlite3_reset(stmt);
+    // The key was bound without a copy; drop it before the caller's buffer goes.
+    sqlite3_clear_bindings(stmt);
+}
+
+int SqliteStore::getInt(std::string_view key) const {
+    auto it = values_.find(key);
+    return it == values_.end() ? 0 : it->second.value;
+}
+
+bool SqliteStore::has(std::string_view key) const { return values_.find(key) != values_.end(); }
+
+void SqliteStore::setInt(std::string_view key, int value) {
+    auto it = values_.find(key);
+    // Callers may set the same value every frame; only a change costs a sync.
+    if (it != values_.end() && it->second.value == value && it->second.onDisk) return;
+    if (it == values_.end()) it = values_.emplace(std::string(key), Entry{value, false}).first;
+    it->second.value = value;
+
+    sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    sqlite3_bind_int(upsert_, 2, value);
+    it->second.onDisk = sqlite3_step(upsert_) == SQLITE_DONE;
+    if (!it->second.onDisk) writeFailed("key '" + std::string(key) + "' = " + std::to_string(value));
+    finish(upsert_);
+}
+
+void SqliteStore::deleteAll() {
+    values_.clear();
+    if (sqlite3_step(deleteAll_) != SQLITE_DONE) writeFailed("the deletion of all keys");
+    finish(deleteAll_);
+}
+
+std::vector<std::pair<std::string, int>> SqliteStore::all() const {
+    std::vector<std::pair<std::string, int>> out;
+    out.reserve(values_.size());
+    for (const auto& [key, entry] : values_) out.emplace_back(key, entry.value);
+    return out;
+}
+
+// --- opening with recovery ---------------------------------------------------
+
+namespace {
+
+std::string timestamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+    return text;
+}
+
+const char* const kCompanions[] = {"", "-wal", "-shm"};
+
+// A suffix under which none of the three files would replace an existing one.
+std::string freeAsideSuffix(const std::string& file) {
+    std::string base = ".corrupt-" + timestamp();
+    for (int n = 0;; ++n) {
+        std::string suffix = n == 0 ? base : base + "-" + std::to_string(n);
+        bool taken = false;
+        std::error_code ec;
+        for (const char* companion : kCompanions)
+            taken = taken || fs::symlink_status(file + suffix + companion, ec).type() != fs::file_type::not_found;
+        if (!taken) return suffix;
+    }
+}
+
+std::unique_ptr<ProgressStore> memoryFallback(const std::string& why) {
+    log::error(why + "; progress will not be saved this run");
+    return std::make_unique<MemoryStore>();
+}
+
+}  // namespace
+
+std::unique_ptr<ProgressStore> openProgressStore(const std::string& folder) {
+    std::error_code ec;
+    fs::path dir = fs::absolute(folder.empty() ? fs::path(".") : fs::path(folder), ec);
+    if (ec) return memoryFallback("progress store folder '" + folder + "': " + ec.message());
+    fs::create_directories(dir, ec);
+    if (ec) return memoryFallback("cannot create progress store folder " + dir.string() + ": " + ec.message());
+    const std::string file = (dir / "progress.db").string();
+
+    StoreOpenError error;
+    if (auto store = SqliteStore::open(file, error)) return store;
+    if (!error.corrupt) return memoryFallback("cannot open progress store " + file + ": " + error.reason);
+
+    const std::string aside = file + freeAsideSuffix(file);
+    // The main file first: until it has moved nothing is changed. Its -wal must
+    // follow, or SQLite would replay the old pages into the fresh file.
+    for (const char* companion : kCompanions) {
+        std::string from = file + companion;
+        if (*companion && fs::symlink_status(from, ec).type() == fs::file_type::not_found) continue;
+        fs::rename(from, aside + companion, ec);
+        if (ec)
+            return memoryFallback("progress store " + file + " is damaged (" + error.reason +
+                                  ") and could not be moved to " + aside + companion + ": " + ec.message());
+    }
+    log::error("progress store " + file + " is damaged (" + error.reason + "); moved it to " + aside +
+               " and started with empty progress");
+
+    StoreOpenError fresh;
+    if (auto store = SqliteStore::open(file, fresh)) return store;
+    return memoryFallback("cannot create a fresh progress store " + file + ": " + fresh.reason);
+}
+
+}  // namespace engine

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace engine {
+
+// The player's progress: signed 32-bit integers under string keys. A write is
+// visible to the next read at once; where the store is backed by a file it is
+// on disk before setInt returns. Writes never throw: a write that cannot reach
+// the disk is logged and kept in memory for the rest of the run.
+class ProgressStore {
+public:
+    virtual ~ProgressStore() = default;
+
+    virtual int getInt(std::string_view key) const = 0;  // 0 when absent
+    virtual void setInt(std::string_view key, int value) = 0;
+    virtual void deleteAll() = 0;
+    virtual bool has(std::string_view key) const = 0;
+    // Every key with its value, sorted by key.
+    virtual std::vector<std::pair<std::string, int>> all() const = 0;
+
+    // Writes (including deleteAll) since opening that did not reach the disk;
+    // lets a tool report failure even though setInt itself cannot.
+    virtual std::size_t failedWrites() const { return 0; }
+};
+
+// Lives for the run only: tests, and the fallback when no file can be written.
+class MemoryStore final : public ProgressStore {
+public:
+    int getInt(std::string_view key) const override;
+    void setInt(std::string_view key, int value) override;
+    void deleteAll() override;
+    bool has(std::string_view key) const override;
+    std::vector<std::pair<std::string, int>> all() const override;
+
+private:
+    std::map<std::string, int, std::less<>> values_;
+};
+
+// Why SqliteStore::open gave no store. `corrupt` means the file is there but is
+// not a healthy progress database (moving it aside may help); otherwise the
+// file could not be reached at all (permissions, missing folder, I/O).
+struct StoreOpenError {
+    bool corrupt = false;
+    std::string reason;
+};
+
+// One table `progress(key TEXT PRIMARY KEY, value INTEGER NOT NULL)` in WAL mode
+// with synchronous=FULL, each write its own transaction. Reads come from a copy
+// loaded at open and kept in step with every write, so they cost no query;
+// changes made to the file by another process while this store is open are
+// therefore not seen until it is reopened.
+class SqliteStore final : public ProgressStore {
+public:
+    // Opens or creates `file` and checks it (integrity, table shape) without
+    // changing it; null with `error` filled on failure. `busyTimeoutMs` bounds
+    // how long a write waits for another connection's lock before failing.
+    static std::unique_ptr<SqliteStore> open(const std::string& file, StoreOpenError& error,
+                                             int busyTimeoutMs = 2000);
+    ~SqliteStore() override;
+    SqliteStore(const SqliteStore&) = delete;
+    SqliteStore& operator=(const SqliteStore&) = delete;
+
+    int getInt(std::string_view key) const override;
+    void setInt(std::string_view key, int value) override;
+    void deleteAll() override;
+    bool has(std::string_view key) const override;
+    std::vector<std::pair<std::string, int>> all() const override;
+    std::size_t failedWrites() const override { return failedWrites_; }
+
+    const std::string& file() const { return file_; }
+
+private:
+    struct Entry {
+        int value;
+        bool onDisk;  // false after a failed write, so the next write of the key is not skipped
+    };
+
+    SqliteStore(std::string file, sqlite3* db);
+    void writeFailed(const std::string& what);
+    static void finish(sqlite3_stmt* stmt);
+
+    std::string file_;
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* upsert_ = nullptr;
+    sqlite3_stmt* deleteAll_ = nullptr;
+    std::map<std::string, Entry, std::less<>> values_;
+    std::size_t failedWrites_ = 0;
+};
+
+// The game's store in `folder` (created if needed), file "progress.db". A file
+// that is not a healthy progress database is renamed aside to
+// "progress.db.corrupt-YYYYmmdd-HHMMSS" (its -wal and -shm with it), logged with
+// both paths, and replaced by an empty one; a player's file is never overwritten
+// or deleted. When no file can be used at all, logs an error and returns a
+// MemoryStore so the game still runs. Never null.
+std::unique_ptr<ProgressStore> openProgressStore(const std::string& folder);
+
+}  // namespace engine
