@@ -31,6 +31,8 @@ Engine::~Engine() {
             if (c->awoken_ && (c->type().hooks() & HookOnDestroy)) c->onDestroy();
     for (auto& o : objects_) ObjectSlots::release(o->id_);
     objects_.clear();
+    // Services go last, newest first: components may have held handles into them.
+    for (auto it = serviceOrder_.rbegin(); it != serviceOrder_.rend(); ++it) services_.erase(*it);
     scenes_.reset();
     resources_.reset();
     gCurrent = previous_;

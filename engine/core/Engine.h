@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <typeindex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -81,6 +82,22 @@ public:
     ProgressStore& store();
     void setStore(ProgressStore* store) { store_ = store; }
     void addSystem(Stage stage, std::function<void()> system);
+    // One instance per engine of a service class T(Engine&), made on first use.
+    template <typename T>
+    T& service() {
+        auto it = services_.find(typeid(T));
+        if (it != services_.end()) return *static_cast<T*>(it->second.get());
+        auto made = std::make_shared<T>(*this);
+        T& ref = *made;
+        services_.emplace(typeid(T), std::move(made));
+        serviceOrder_.push_back(typeid(T));
+        return ref;
+    }
+    template <typename T>
+    T* findService() {
+        auto it = services_.find(typeid(T));
+        return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
+    }
     void addSceneLoadedListener(std::function<void(const std::string&)> listener);
 
     // Called by the scene manager: everything but kept objects and the new scene's roots goes, at once.
@@ -139,6 +156,8 @@ private:
     Input input_;
     std::vector<std::function<void()>> systems_[static_cast<int>(Stage::Count)];
     std::vector<std::function<void(const std::string&)>> sceneLoadedListeners_;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
+    std::vector<std::type_index> serviceOrder_;
     std::unique_ptr<Resources> resources_;
     std::unique_ptr<SceneManager> scenes_;
     ProgressStore* store_ = nullptr;

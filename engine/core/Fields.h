@@ -46,28 +46,30 @@ public:
 template <typename V, typename Enable = void>
 struct FieldCodec;
 
-// The designer-set fields of one component type, declared once in its
+// The designer-set fields of one type, declared once in its
 // `static void describe(Fields&)`; the loaders, their errors and the inspector read it.
-class Fields {
+// Components use Fields; other data-built things (animation state behaviours) their own base.
+template <typename Base>
+class FieldTable {
 public:
     struct Entry {
         std::string name;
-        std::function<bool(Component&, const nlohmann::json&, FieldContext&, std::string&)> read;
-        std::function<nlohmann::json(const Component&)> write;
+        std::function<bool(Base&, const nlohmann::json&, FieldContext&, std::string&)> read;
+        std::function<nlohmann::json(const Base&)> write;
     };
     struct Handler {
         std::string name;
         const ComponentType* argumentType = nullptr;  // a component the button hands over, or none
-        std::function<void(Component&, Component*)> call;
+        std::function<void(Base&, Component*)> call;
     };
 
     template <typename C, typename V>
     void field(const char* name, V C::*member) {
         entries_.push_back({name,
-                            [member](Component& c, const nlohmann::json& j, FieldContext& ctx, std::string& err) {
+                            [member](Base& c, const nlohmann::json& j, FieldContext& ctx, std::string& err) {
                                 return FieldCodec<V>::read(j, static_cast<C&>(c).*member, ctx, err);
                             },
-                            [member](const Component& c) {
+                            [member](const Base& c) {
                                 return FieldCodec<V>::write(static_cast<const C&>(c).*member);
                             }});
     }
@@ -75,7 +77,7 @@ public:
     // A button handler, bound by name from scenes ("gameManage.btnRestart").
     template <typename C>
     void handler(const char* name, void (C::*fn)()) {
-        handlers_.push_back({name, nullptr, [fn](Component& c, Component*) { (static_cast<C&>(c).*fn)(); }});
+        handlers_.push_back({name, nullptr, [fn](Base& c, Component*) { (static_cast<C&>(c).*fn)(); }});
     }
     template <typename C, typename A>
     void handler(const char* name, void (C::*fn)(A*));
@@ -97,6 +99,8 @@ private:
     std::vector<Entry> entries_;
     std::vector<Handler> handlers_;
 };
+
+using Fields = FieldTable<Component>;
 
 // ---- codecs --------------------------------------------------------------
 

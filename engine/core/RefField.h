@@ -43,9 +43,10 @@ private:
     }
 };
 
+template <typename Base>
 template <typename C, typename A>
-void Fields::handler(const char* name, void (C::*fn)(A*)) {
-    handlers_.push_back({name, &ComponentType::of<A>(), [fn](Component& c, Component* arg) {
+void FieldTable<Base>::handler(const char* name, void (C::*fn)(A*)) {
+    handlers_.push_back({name, &ComponentType::of<A>(), [fn](Base& c, Component* arg) {
                              (static_cast<C&>(c).*fn)(dynamic_cast<A*>(arg));
                          }});
 }

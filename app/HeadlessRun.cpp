@@ -1,0 +1,59 @@
+#include "app/HeadlessRun.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneManager.h"
+
+namespace app {
+
+namespace {
+std::vector<ReportWriter>& writers() {
+    static std::vector<ReportWriter> w;
+    return w;
+}
+}  // namespace
+
+void addReportWriter(ReportWriter writer) { writers().push_back(std::move(writer)); }
+
+nlohmann::json buildReport(engine::Engine& engine, const std::string& scene) {
+    const auto& t = engine.time();
+    auto counts = engine::log::counts();
+    nlohmann::json r;
+    r["scene"] = scene;
+    r["frames"] = t.frameCount;
+    r["fixedSteps"] = t.fixedStepCount;
+    r["time"] = t.frameTime;
+    r["objects"] = engine.objectCount();
+    r["log"] = {{"info", counts[0]}, {"warning", counts[1]}, {"error", counts[2]}};
+    for (auto& w : writers()) w(engine, r);
+    return r;
+}
+
+RunResult runHeadless(const Options& options, engine::Engine& engine) {
+    RunResult result;
+    std::string scene = options.scene;
+    if (scene.empty()) {
+        if (engine.scenes().buildList().empty()) {
+            engine::log::error("no scene to start: the build list is empty");
+            result.exitCode = 1;
+            return result;
+        }
+        scene = engine.scenes().buildList().front();
+    }
+    std::string error;
+    if (!engine.scenes().loadSceneNow(scene, error)) {
+        engine::log::error("cannot start: " + error);
+        result.exitCode = 1;
+        result.report = buildReport(engine, scene);
+        return result;
+    }
+    // Game seconds, not frames: the speed factor may change while it runs.
+    const double until = options.seconds;
+    const long long frameCap = static_cast<long long>(until / options.frameDt * 4) + 1000;
+    long long frames = 0;
+    while (engine.time().frameTime + 1e-9 < until && frames++ < frameCap) engine.tick(options.frameDt);
+    result.report = buildReport(engine, engine.scenes().activeScene().empty() ? scene : engine.scenes().activeScene());
+    return result;
+}
+
+}  // namespace app

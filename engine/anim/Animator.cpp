@@ -1,0 +1,173 @@
+#include "engine/anim/Animator.h"
+
+#include <algorithm>
+
+#include "engine/core/DataFile.h"
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+
+namespace engine {
+
+namespace {
+// Behaviours live on graph assets, outside any scene: they take plain values and templates only.
+class BehaviourFieldContext final : public FieldContext {
+public:
+    explicit BehaviourFieldContext(Engine& e) : engine_(e) {}
+    void deferObject(std::string, std::function<bool(GameObject*, std::string&)>) override { refused = true; }
+    Template loadTemplate(const std::string& path, std::string& error) override {
+        return engine_.resources().load(path, error);
+    }
+    bool refused = false;
+
+private:
+    Engine& engine_;
+};
+
+const std::string kNoClip;
+}  // namespace
+
+std::unordered_map<std::string, BehaviourTypes::Type>& BehaviourTypes::types() {
+    static std::unordered_map<std::string, Type> t;
+    return t;
+}
+
+const BehaviourTypes::Type* BehaviourTypes::find(std::string_view name) {
+    auto it = types().find(std::string(name));
+    return it == types().end() ? nullptr : &it->second;
+}
+
+// ---- the system -----------------------------------------------------------------
+
+AnimationSystem::AnimationSystem(Engine& engine) : engine_(engine) {
+    engine_.addSystem(Stage::Animation, [this] { step(); });
+}
+
+std::shared_ptr<const anim::GraphAsset> AnimationSystem::graph(const std::string& name) {
+    if (auto it = graphs_.find(name); it != graphs_.end()) return it->second;
+    if (!Resources::validPath(name)) {
+        log::error("animation graph '" + name + "' is not an asset name");
+        return graphs_[name] = nullptr;
+    }
+    std::string error;
+    auto file = DataFile::load(engine_.assetRoot() + "/anim/" + name + ".json", error);
+    std::shared_ptr<const anim::GraphAsset> g;
+    if (file) {
+        DataError de;
+        g = anim::parseGraph(file->root(), de);
+        if (!g) error = file->describe(de.pointer, de.message);
+    }
+    if (!g) log::error("animation graph: " + error);
+    return graphs_[name] = g;  // a failed graph is not read again every spawn
+}
+
+void AnimationSystem::add(Animator& a) { active_.push_back(&a); }
+
+void AnimationSystem::remove(Animator& a) {
+    auto it = std::find(active_.begin(), active_.end(), &a);
+    if (it == active_.end()) return;
+    *it = active_.back();
+    active_.pop_back();
+}
+
+void AnimationSystem::step() {
+    const float dt = engine_.time().frameDt;
+    // Behaviours may spawn or disable animators: walk by index over a stable count.
+    const size_t n = active_.size();
+    for (size_t i = 0; i < n && i < active_.size(); ++i) active_[i]->advance(dt);
+}
+
+// ---- the component ----------------------------------------------------------------
+
+void Animator::awake() {
+    auto& system = gameObject().engine().service<AnimationSystem>();
+    auto asset = graph.empty() ? nullptr : system.graph(graph.name);
+    if (!asset) {
+        if (graph.empty()) log::warning("Animator on '" + gameObject().name() + "' has no graph");
+        return;
+    }
+    instance_ = std::make_unique<anim::AnimGraphInstance>(asset);
+    const auto& states = asset->states();
+    behaviourStart_.assign(states.size() + 1, 0);
+    BehaviourFieldContext ctx(gameObject().engine());
+    for (size_t s = 0; s < states.size(); ++s) {
+        behaviourStart_[s] = static_cast<int>(behaviours_.size());
+        for (const auto& spec : states[s].behaviours) {
+            std::string type = spec.value("type", "");
+            const BehaviourTypes::Type* t = BehaviourTypes::find(type);
+            if (!t) {
+                warnOnce("graph '" + graph.name + "' state '" + states[s].name + "': unknown behaviour '" + type + "'");
+                continue;
+            }
+            auto b = t->create();
+            bool ok = true;
+            for (auto it = spec.begin(); it != spec.end() && ok; ++it) {
+                if (it.key() == "type") continue;
+                const auto* f = t->fields.find(it.key());
+                std::string err;
+                if (!f) {
+                    err = "no field '" + it.key() + "'";
+                    ok = false;
+                } else if (!f->read(*b, *it, ctx, err)) {
+                    ok = false;
+                }
+                if (!ok) warnOnce("graph '" + graph.name + "' state '" + states[s].name + "' behaviour '" + type + "': " + err);
+            }
+            if (ok) behaviours_.push_back(std::move(b));
+        }
+    }
+    behaviourStart_[states.size()] = static_cast<int>(behaviours_.size());
+}
+
+void Animator::onEnable() {
+    if (!instance_ || registered_) return;
+    gameObject().engine().service<AnimationSystem>().add(*this);
+    registered_ = true;
+}
+
+void Animator::onDisable() {
+    if (!registered_) return;
+    gameObject().engine().service<AnimationSystem>().remove(*this);
+    registered_ = false;
+}
+
+void Animator::onDestroy() { onDisable(); }
+
+void Animator::warnOnce(const std::string& message) {
+    if (warned_++ < 8) log::warning(message);
+}
+
+void Animator::setBool(std::string_view name, bool value) {
+    if (instance_ && !instance_->setBool(name, value)) warnOnce("Animator: no bool parameter '" + std::string(name) + "'");
+}
+void Animator::setInteger(std::string_view name, int value) {
+    if (instance_ && !instance_->setInteger(name, value))
+        warnOnce("Animator: no integer parameter '" + std::string(name) + "'");
+}
+void Animator::setTrigger(std::string_view name) {
+    if (instance_ && !instance_->setTrigger(name)) warnOnce("Animator: no trigger '" + std::string(name) + "'");
+}
+void Animator::resetTrigger(std::string_view name) {
+    if (instance_) instance_->resetTrigger(name);
+}
+bool Animator::getBool(std::string_view name) const { return instance_ && instance_->getBool(name); }
+int Animator::getInteger(std::string_view name) const { return instance_ ? instance_->getInteger(name) : 0; }
+
+std::string_view Animator::currentStateName() const {
+    return instance_ ? std::string_view(instance_->currentStateName()) : std::string_view();
+}
+const std::string& Animator::clip() const { return instance_ ? instance_->currentStateData().clip : kNoClip; }
+float Animator::phase() const { return instance_ ? instance_->clipPhase() : 0.0f; }
+
+void Animator::advance(float dt) {
+    if (!instance_ || !isActiveAndEnabled()) return;
+    instance_->update(dt);
+    const auto& entered = instance_->enteredStates();
+    for (size_t i = 0; i < entered.size(); ++i) {
+        int s = entered[i];
+        for (int b = behaviourStart_[static_cast<size_t>(s)]; b < behaviourStart_[static_cast<size_t>(s) + 1]; ++b)
+            behaviours_[static_cast<size_t>(b)]->onStateEnter(*this, s);
+    }
+    instance_->clearEntered();
+}
+
+}  // namespace engine
