@@ -1,0 +1,153 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/math/Quat.h"
+#include "engine/math/Vec3.h"
+
+class dtNavMesh;
+class dtNavMeshQuery;
+class dtCrowd;
+struct dtCrowdAgentParams;
+
+namespace engine::nav {
+
+// The level's walkable and blocking surfaces as one triangle soup.
+struct StaticGeometry {
+    std::vector<Vec3> vertices;
+    std::vector<int> triangles;  // three vertex indices per triangle
+
+    // A solid box: every face, so its top is walkable and its sides block.
+    void addBox(Vec3 center, Vec3 halfExtents, Quat rotation = {});
+    // A single face; corners go round counter-clockwise seen from above so that the
+    // face points up (Recast only walks on up-facing triangles).
+    void addQuad(Vec3 a, Vec3 b, Vec3 c, Vec3 d);
+    // Flat ground: a horizontal rectangle at height y.
+    void addGround(Vec3 center, float halfX, float halfZ);
+};
+
+struct OffMeshLink {
+    Vec3 start, end;
+    float radius = 0.5f;  // how far from each end the mesh may be to attach
+    bool bidirectional = true;
+};
+
+enum class Avoidance { None, Low, Medium, High };
+
+struct NavSettings {
+    float cellSize = 0.3f, cellHeight = 0.2f;
+    float agentHeight = 2.0f, agentRadius = 0.4f, agentMaxClimb = 0.6f, agentMaxSlope = 45;
+    int maxAgents = 4096;
+    float maxAgentRadius = 1.0f;
+    // Velocity sampling against neighbours. At 4,000 agents on the city mesh Low costs
+    // 0.55x Detour's default sampling and None a further 30% less, but without it walkers
+    // only push apart after they overlap (bench/NavBench.cpp).
+    Avoidance avoidance = Avoidance::Low;
+    // A new destination this close to the current one nudges the path's end instead of
+    // planning again (zombies hand over the player's position every fixed step).
+    float retargetDistance = 0.5f;
+};
+
+using AgentId = int;
+
+struct AgentParams {
+    float radius = 0.4f, height = 2.0f, speed = 3.5f, acceleration = 8.0f, stoppingDistance = 0.0f;
+    bool autoTraverseLinks = true;
+};
+
+// The navigation service: one navigation mesh built from the level and one crowd.
+// Agent positions are on the mesh surface. An agent that reaches an off-mesh link is
+// carried across by the service (autoTraverseLinks) or stops there, reports isOnLink
+// and waits for the game to move its body and call completeLink.
+class NavWorld {
+public:
+    NavWorld();
+    ~NavWorld();
+    NavWorld(const NavWorld&) = delete;
+    NavWorld& operator=(const NavWorld&) = delete;
+
+    // Replaces the mesh and drops every agent. On failure the world is left empty and
+    // `error` says why.
+    bool build(const StaticGeometry& geometry, const std::vector<OffMeshLink>& links,
+               const NavSettings& settings, std::string& error);
+    bool isBuilt() const;
+    const NavSettings& settings() const { return settings_; }
+    int polygonCount() const;
+    // Nearest point on the mesh; the point itself when the mesh is nowhere near.
+    Vec3 closestPoint(Vec3 point) const;
+
+    // -1 when there is no mesh near the position or the crowd is full.
+    AgentId addAgent(Vec3 position, const AgentParams& params);
+    // The id is invalid afterwards and may be handed out again.
+    void removeAgent(AgentId id);
+    bool isValid(AgentId id) const;
+    int agentCount() const { return liveAgents_; }
+
+    void setDestination(AgentId id, Vec3 destination);
+    // Stops where it is and forgets the destination.
+    void clearDestination(AgentId id);
+    void setParams(AgentId id, const AgentParams& params);
+    AgentParams params(AgentId id) const;
+    void setSpeed(AgentId id, float speed);
+
+    Vec3 position(AgentId id) const;
+    Vec3 velocity(AgentId id) const;
+    // The destination last handed over; the position when there is none.
+    Vec3 destination(AgentId id) const;
+    bool hasPath(AgentId id) const;
+    // Along the next corners of the path, then straight to the path's end.
+    float remainingDistance(AgentId id) const;
+    // Moves the agent to the mesh point nearest `position`, keeping its destination.
+    void warp(AgentId id, Vec3 position);
+
+    void setAutoTraverseLinks(AgentId id, bool on);
+    bool isOnLink(AgentId id) const;
+    Vec3 linkStart(AgentId id) const;
+    Vec3 linkEnd(AgentId id) const;
+    // Puts the agent at the end of the link it waits on and lets it walk on.
+    void completeLink(AgentId id);
+
+    void update(float dt);
+
+    // Path searches started on behalf of agents (new or far destinations, link exits
+    // that could not keep their path). Nudged destinations are counted apart.
+    std::int64_t replanCount() const { return replans_; }
+    std::int64_t retargetCount() const { return retargets_; }
+
+    // For benchmarks and debug drawing on the same mesh.
+    dtNavMesh* navMesh() const;
+
+private:
+    enum class LinkState : std::uint8_t { None, Crossing, Waiting, CrowdCrossing, PendingInsert };
+    struct Agent;
+
+    Agent* find(AgentId id);
+    const Agent* find(AgentId id) const;
+    void clear();
+    void toCrowdParams(const AgentParams& in, dtCrowdAgentParams& out) const;
+    void plan(Agent& a, Vec3 target);
+    void retarget(Agent& a, Vec3 target);
+    void afterCrowdUpdate(Agent& a, float dt);
+    void enterLink(Agent& a);
+    void leaveCrowd(Agent& a);
+    bool insertAt(Agent& a, Vec3 position);
+    void crossLink(Agent& a, float dt);
+    void findLinkEnds(Vec3 landing, Vec3& start, Vec3& end) const;
+    void stop(Agent& a);
+
+    struct Detour;
+    std::unique_ptr<Detour> dt_;
+    NavSettings settings_;
+    std::vector<Agent> agents_;
+    std::vector<AgentId> freeIds_;
+    std::vector<AgentId> crowdToId_;
+    std::vector<int> busySlots_;  // crowd slots still running Detour's own link animation
+    int liveAgents_ = 0;
+    std::int64_t replans_ = 0;
+    std::int64_t retargets_ = 0;
+};
+
+}  // namespace engine::nav

@@ -1,0 +1,281 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "engine/nav/NavWorld.h"
+
+using namespace engine;
+using namespace engine::nav;
+
+namespace {
+
+constexpr float kStep = 0.02f;
+
+float flatDistance(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+// Steps until the condition holds; returns the steps taken, or -1 when it never did.
+int stepUntil(NavWorld& world, int maxSteps, const std::function<bool()>& done,
+              const std::function<void()>& eachStep = {}) {
+    for (int i = 0; i < maxSteps; ++i) {
+        if (eachStep) eachStep();
+        world.update(kStep);
+        if (done()) return i + 1;
+    }
+    return -1;
+}
+
+// A 30 m plane with a wall across the middle: x in [-0.5, 0.5], z in [-6, 6].
+class WallLevel : public ::testing::Test {
+protected:
+    void SetUp() override {
+        StaticGeometry g;
+        g.addGround({0, 0, 0}, 15, 15);
+        g.addBox({0, 1, 0}, {0.5f, 1, 6});
+        std::string error;
+        ASSERT_TRUE(world.build(g, {}, NavSettings{}, error)) << error;
+    }
+    static bool insideWall(Vec3 p) { return std::abs(p.x) < 0.5f && std::abs(p.z) < 6.0f; }
+    NavWorld world;
+};
+
+TEST_F(WallLevel, AgentWalksAroundTheWallToItsDestination) {
+    AgentId id = world.addAgent({-5, 0, 0}, {});
+    ASSERT_GE(id, 0);
+    const Vec3 goal{5, 0, 0};
+    world.setDestination(id, goal);
+    float widest = 0;
+    int steps = stepUntil(world, 1500, [&] {
+        Vec3 p = world.position(id);
+        EXPECT_FALSE(insideWall(p)) << p.x << ", " << p.z;
+        widest = std::max(widest, std::abs(p.z));
+        return flatDistance(p, goal) < 0.5f && world.velocity(id).length() < 0.2f;
+    });
+    ASSERT_GT(steps, 0) << "stopped at " << world.position(id).x << ", " << world.position(id).z;
+    EXPECT_GT(widest, 6.0f);  // went round the end of the wall
+    EXPECT_NEAR(world.position(id).y, 0.0f, 0.3f);
+    EXPECT_LT(world.remainingDistance(id), 0.5f);
+    EXPECT_EQ(world.destination(id), goal);
+}
+
+TEST_F(WallLevel, HandingOverTheSameDestinationEveryStepDoesNotReplan) {
+    AgentId id = world.addAgent({-5, 0, 0}, {});
+    const Vec3 goal{5, 0, 3};
+    stepUntil(world, 500, [] { return false; }, [&] { world.setDestination(id, goal); });
+    EXPECT_LE(world.replanCount(), 3);
+    EXPECT_LT(flatDistance(world.position(id), goal), 0.5f);
+}
+
+TEST_F(WallLevel, ADriftingDestinationNudgesThePathInsteadOfReplanning) {
+    AgentId id = world.addAgent({-5, 0, 0}, {});
+    Vec3 goal{5, 0, -4};
+    stepUntil(world, 500, [] { return false; }, [&] {
+        goal.z += 0.01f;  // half a metre per second, like a walking player
+        world.setDestination(id, goal);
+    });
+    EXPECT_LE(world.replanCount(), 5);
+    EXPECT_GT(world.retargetCount(), 400);
+    EXPECT_LT(flatDistance(world.position(id), goal), 0.8f);  // it followed the moving end
+}
+
+TEST_F(WallLevel, AFarMoveOrAMoveAcrossTheWallReplans) {
+    AgentId id = world.addAgent({-5, 0, 0}, {});
+    // Far jumps: every one needs a new search.
+    for (int i = 0; i < 20; ++i) {
+        world.setDestination(id, {i % 2 ? 5.0f : -5.0f, 0, 10});
+        world.update(kStep);
+    }
+    EXPECT_EQ(world.replanCount(), 20);
+
+    // Short moves that carry the target through the wall: sliding the path's end stops
+    // at the wall, so crossing it needs a new search.
+    world.setDestination(id, {-1.6f, 0, 0});
+    ASSERT_GT(stepUntil(world, 800, [&] { return flatDistance(world.position(id), {-1.6f, 0, 0}) < 0.3f; }), 0);
+    std::int64_t before = world.replanCount();
+    for (float x = -1.2f; x < 1.7f; x += 0.4f) {
+        world.setDestination(id, {x, 0, 0});
+        stepUntil(world, 5, [] { return false; });
+    }
+    EXPECT_GE(world.replanCount(), before + 1);
+    int steps = stepUntil(world, 1500, [&] { return flatDistance(world.position(id), {1.6f, 0, 0}) < 0.5f; });
+    EXPECT_GT(steps, 0) << "never reached the far side";
+}
+
+TEST_F(WallLevel, StoppingDistanceHaltsShortAndResumesWhenTheTargetLeaves) {
+    AgentParams params;
+    params.stoppingDistance = 2.0f;
+    AgentId id = world.addAgent({-5, 0, 8}, params);
+    Vec3 goal{5, 0, 8};
+    world.setDestination(id, goal);
+    ASSERT_GT(stepUntil(world, 1000, [&] { return !world.hasPath(id); }), 0);
+    stepUntil(world, 50, [] { return false; });  // let it brake
+    float gap = flatDistance(world.position(id), goal);
+    EXPECT_GT(gap, 1.5f);
+    EXPECT_LT(gap, 2.5f);
+
+    // Small jitter inside the stopping distance keeps it standing; leaving it does not.
+    world.setDestination(id, goal + Vec3{0.1f, 0, 0});
+    std::int64_t before = world.replanCount();
+    goal = {5, 0, 12};
+    world.setDestination(id, goal);
+    EXPECT_EQ(world.replanCount(), before + 1);
+    stepUntil(world, 300, [] { return false; });
+    EXPECT_LT(flatDistance(world.position(id), goal), 2.5f);
+    EXPECT_GT(world.position(id).z, 9.0f);
+}
+
+TEST(NavWorldAgents, PlacementAndCapacity) {
+    StaticGeometry g;
+    g.addGround({0, 0, 0}, 10, 10);
+    NavSettings s;
+    s.maxAgents = 2;
+    NavWorld world;
+    std::string error;
+    ASSERT_TRUE(world.build(g, {}, s, error)) << error;
+
+    EXPECT_EQ(world.addAgent({0, 0, 50}, {}), -1);  // nowhere near the mesh
+    AgentId a = world.addAgent({1, 0.5f, 1}, {});
+    AgentId b = world.addAgent({-1, 0, -1}, {});
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    EXPECT_NEAR(world.position(a).y, 0.0f, 0.25f);  // snapped down to the surface
+    EXPECT_EQ(world.addAgent({2, 0, 2}, {}), -1);   // crowd full
+    world.removeAgent(a);
+    EXPECT_FALSE(world.isValid(a));
+    AgentId c = world.addAgent({2, 0, 2}, {});
+    EXPECT_GE(c, 0);
+    EXPECT_NEAR(world.position(b).x, -1.0f, 1e-3f);
+
+    world.warp(c, {-5, 0, 5});
+    EXPECT_LT(flatDistance(world.position(c), {-5, 0, 5}), 0.01f);
+    EXPECT_LT(flatDistance(world.closestPoint({3, 2, 20}), {3, 0, 9.6f}), 0.5f);
+}
+
+// Two platforms with a 3 m gap between them (x in [-1.5, 1.5]); the mesh stops 0.9 m
+// short of each edge, and a link spans the rest.
+class GapLevel : public ::testing::Test {
+protected:
+    void build(bool bidirectional) {
+        StaticGeometry g;
+        g.addGround({-6, 0, 0}, 4.5f, 5);
+        g.addGround({6, 0, 0}, 4.5f, 5);
+        OffMeshLink link{{-2.2f, 0, 0}, {2.2f, 0, 0}, 0.6f, bidirectional};
+        std::string error;
+        ASSERT_TRUE(world.build(g, {link}, NavSettings{}, error)) << error;
+    }
+    NavWorld world;
+    const Vec3 goal{7, 0, 2};
+};
+
+TEST_F(GapLevel, AutoTraversalCrossesTheLinkByItself) {
+    build(true);
+    AgentId id = world.addAgent({-7, 0, -2}, {});
+    world.setDestination(id, goal);
+    bool sawLink = false;
+    int steps = stepUntil(world, 1500, [&] {
+        sawLink |= world.isOnLink(id);
+        Vec3 p = world.position(id);
+        EXPECT_FALSE(std::abs(p.x) < 1.5f && std::abs(p.z) > 1.0f) << "left the link over the gap";
+        return flatDistance(p, goal) < 0.5f;
+    });
+    EXPECT_GT(steps, 0) << "stuck at " << world.position(id).x;
+    EXPECT_TRUE(sawLink);
+    EXPECT_FALSE(world.isOnLink(id));
+}
+
+TEST_F(GapLevel, ManualTraversalWaitsForTheGameThenWalksOn) {
+    build(true);
+    AgentParams params;
+    params.autoTraverseLinks = false;
+    AgentId id = world.addAgent({-7, 0, -2}, params);
+    world.setDestination(id, goal);
+    ASSERT_GT(stepUntil(world, 1000, [&] { return world.isOnLink(id); }), 0);
+
+    EXPECT_LT(flatDistance(world.linkEnd(id), {2.4f, 0, 0}), 0.3f);
+    EXPECT_LT(flatDistance(world.linkStart(id), {-2.4f, 0, 0}), 0.3f);
+    const Vec3 stoppedAt = world.position(id);
+    EXPECT_LT(stoppedAt.x, -1.0f);
+    EXPECT_LT(flatDistance(stoppedAt, world.linkStart(id)), 2.0f);
+
+    // Another agent may take its crowd slot meanwhile; ids must not get mixed up.
+    AgentId other = world.addAgent({-5, 0, 4}, {});
+    ASSERT_GE(other, 0);
+    ASSERT_NE(other, id);
+    for (int i = 0; i < 100; ++i) {
+        world.setDestination(id, goal);
+        world.update(kStep);
+    }
+    EXPECT_TRUE(world.isOnLink(id));
+    EXPECT_EQ(world.position(id), stoppedAt);
+    EXPECT_EQ(world.velocity(id), Vec3{});
+
+    world.completeLink(id);
+    EXPECT_FALSE(world.isOnLink(id));
+    EXPECT_LT(flatDistance(world.position(id), {2.4f, 0, 0}), 0.3f);
+    EXPECT_LT(flatDistance(world.position(other), {-5, 0, 4}), 0.05f);
+    std::int64_t replansBefore = world.replanCount();
+    EXPECT_GT(stepUntil(world, 500, [&] { return flatDistance(world.position(id), goal) < 0.5f; }), 0);
+    EXPECT_EQ(world.replanCount(), replansBefore);  // kept the path beyond the link
+}
+
+TEST_F(GapLevel, OneWayLinkIsNotTakenBackwards) {
+    build(false);
+    AgentId id = world.addAgent({7, 0, 2}, {});
+    world.setDestination(id, {-7, 0, -2});
+    stepUntil(world, 500, [] { return false; });
+    EXPECT_FALSE(world.isOnLink(id));
+    EXPECT_GT(world.position(id).x, 1.0f);
+}
+
+TEST(NavWorldBuild, MalformedGeometryGivesAnErrorNotACrash) {
+    struct Case {
+        const char* name;
+        std::function<void(StaticGeometry&)> make;
+        const char* fragment;
+    };
+    const Case cases[] = {
+        {"no triangles", [](StaticGeometry& g) { g.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}; },
+         "no triangles"},
+        {"index out of range",
+         [](StaticGeometry& g) {
+             g.addGround({0, 0, 0}, 5, 5);
+             g.triangles.back() = 99;
+         },
+         "vertex 99"},
+        {"ragged index list",
+         [](StaticGeometry& g) {
+             g.addGround({0, 0, 0}, 5, 5);
+             g.triangles.pop_back();
+         },
+         "multiple of 3"},
+        {"not a number",
+         [](StaticGeometry& g) {
+             g.addGround({0, 0, 0}, 5, 5);
+             g.vertices[2].y = NAN;
+         },
+         "not finite"},
+        {"only walls",
+         [](StaticGeometry& g) {
+             g.addQuad({0, 0, 0}, {0, 3, 0}, {0, 3, 5}, {0, 0, 5});
+             g.addQuad({0, 0, 0}, {0, 3, 0}, {5, 3, 0}, {5, 0, 0});
+         },
+         "no walkable surface"},
+        {"a single wall",
+         [](StaticGeometry& g) { g.addQuad({0, 0, 0}, {0, 3, 0}, {0, 3, 5}, {0, 0, 5}); },
+         "no extent"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StaticGeometry g;
+        c.make(g);
+        NavWorld world;
+        std::string error;
+        EXPECT_FALSE(world.build(g, {}, NavSettings{}, error));
+        EXPECT_NE(error.find(c.fragment), std::string::npos) << error;
+        EXPECT_FALSE(world.isBuilt());
+        EXPECT_EQ(world.addAgent({0, 0, 0}, {}), -1);
+        world.update(kStep);
+    }
+}
+
+}  // namespace
