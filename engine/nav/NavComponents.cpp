@@ -1,0 +1,195 @@
+#include "engine/nav/NavComponents.h"
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+
+void NavGeometry::describe(Fields& f) {
+    f.field("shape", &NavGeometry::shape);
+    f.field("size", &NavGeometry::size);
+}
+
+void NavGeometry::addTo(nav::StaticGeometry& g) const {
+    const GameObject& o = gameObject();
+    Vec3 s = scale(size, o.lossyScale());
+    if (shape == Shape::Ground)
+        g.addGround(o.position(), std::abs(s.x) * 0.5f, std::abs(s.z) * 0.5f);
+    else
+        g.addBox(o.position(), {std::abs(s.x) * 0.5f, std::abs(s.y) * 0.5f, std::abs(s.z) * 0.5f}, o.rotation());
+}
+
+void NavLink::describe(Fields& f) {
+    f.field("end", &NavLink::end);
+    f.field("endObject", &NavLink::endObject);
+    f.field("radius", &NavLink::radius);
+    f.field("bidirectional", &NavLink::bidirectional);
+}
+
+nav::OffMeshLink NavLink::link() const {
+    return {gameObject().position(), endObject ? endObject->position() : end, radius, bidirectional};
+}
+
+void NavMeshSettings::describe(Fields& f) {
+    f.field("cellSize", &NavMeshSettings::cellSize);
+    f.field("cellHeight", &NavMeshSettings::cellHeight);
+    f.field("agentRadius", &NavMeshSettings::agentRadius);
+    f.field("agentHeight", &NavMeshSettings::agentHeight);
+    f.field("agentMaxClimb", &NavMeshSettings::agentMaxClimb);
+    f.field("avoidance", &NavMeshSettings::avoidance);
+}
+
+// ---- the system --------------------------------------------------------------------
+
+NavSystem::NavSystem(Engine& engine) : engine_(engine) {
+    engine_.addSystem(Stage::Navigation, [this] { step(); });
+    engine_.addSceneLoadedListener([this](const std::string&) { rebuild(); });
+}
+
+bool NavSystem::rebuild() {
+    nav::StaticGeometry geometry;
+    std::vector<nav::OffMeshLink> links;
+    nav::NavSettings settings;
+    for (const auto& o : engine_.objects()) {
+        if (!o->activeInHierarchy() || o->removalPending()) continue;
+        for (const auto& c : o->components()) {
+            if (auto* g = dynamic_cast<NavGeometry*>(c.get())) g->addTo(geometry);
+            else if (auto* l = dynamic_cast<NavLink*>(c.get())) links.push_back(l->link());
+            else if (auto* s = dynamic_cast<NavMeshSettings*>(c.get())) {
+                settings.cellSize = s->cellSize;
+                settings.cellHeight = s->cellHeight;
+                settings.agentRadius = s->agentRadius;
+                settings.agentHeight = s->agentHeight;
+                settings.agentMaxClimb = s->agentMaxClimb;
+                settings.avoidance = s->avoidance;
+            }
+        }
+    }
+    if (geometry.triangles.empty()) return false;  // a scene without walkable ground has no agents
+    std::string error;
+    // A build drops every agent: they are placed again on the new mesh.
+    for (NavMeshAgent* a : agents_) a->id_ = -1;
+    if (!world_.build(geometry, links, settings, error)) {
+        log::error("navigation mesh: " + error);
+        return false;
+    }
+    log::info("navigation mesh: " + std::to_string(world_.polygonCount()) + " polygons, " +
+              std::to_string(links.size()) + " links");
+    for (NavMeshAgent* a : agents_) place(*a);
+    return true;
+}
+
+void NavSystem::place(NavMeshAgent& a) {
+    if (!world_.isBuilt()) return;
+    Vec3 p = a.gameObject().position() - Vec3::up() * a.baseOffset;
+    a.id_ = world_.addAgent(p, a.params());
+    if (a.id_ < 0) {
+        log::warning("navigation: '" + a.gameObject().name() + "' could not be placed on the mesh");
+        return;
+    }
+    if (a.hasPendingDestination_) {
+        world_.setDestination(a.id_, a.pendingDestination_);
+        a.hasPendingDestination_ = false;
+    }
+}
+
+void NavSystem::add(NavMeshAgent& a) {
+    a.system_ = this;
+    agents_.push_back(&a);
+    place(a);
+}
+
+void NavSystem::remove(NavMeshAgent& a) {
+    auto it = std::find(agents_.begin(), agents_.end(), &a);
+    if (it != agents_.end()) {
+        *it = agents_.back();
+        agents_.pop_back();
+    }
+    if (a.id_ >= 0 && world_.isBuilt()) world_.removeAgent(a.id_);
+    a.id_ = -1;
+    a.system_ = nullptr;
+}
+
+void NavSystem::step() {
+    if (!world_.isBuilt() || agents_.empty()) return;
+    world_.update(engine_.time().frameDt);
+    for (NavMeshAgent* a : agents_) {
+        if (a->id_ < 0) continue;
+        // While the game carries a body across a link, the body is the game's to move.
+        if (!a->autoTraverseOffMeshLink && world_.isOnLink(a->id_)) continue;
+        a->gameObject().setPosition(world_.position(a->id_) + Vec3::up() * a->baseOffset);
+    }
+}
+
+// ---- the agent ------------------------------------------------------------------------
+
+void NavMeshAgent::describe(Fields& f) {
+    f.field("speed", &NavMeshAgent::speed);
+    f.field("acceleration", &NavMeshAgent::acceleration);
+    f.field("radius", &NavMeshAgent::radius);
+    f.field("height", &NavMeshAgent::height);
+    f.field("stoppingDistance", &NavMeshAgent::stoppingDistance);
+    f.field("baseOffset", &NavMeshAgent::baseOffset);
+    f.field("autoTraverseOffMeshLink", &NavMeshAgent::autoTraverseOffMeshLink);
+}
+
+nav::AgentParams NavMeshAgent::params() const {
+    nav::AgentParams p;
+    p.radius = radius;
+    p.height = height;
+    p.speed = speed;
+    p.acceleration = acceleration;
+    p.stoppingDistance = stoppingDistance;
+    p.autoTraverseLinks = autoTraverseOffMeshLink;
+    return p;
+}
+
+void NavMeshAgent::onEnable() { gameObject().engine().service<NavSystem>().add(*this); }
+void NavMeshAgent::onDisable() {
+    if (system_) system_->remove(*this);
+}
+void NavMeshAgent::onDestroy() { onDisable(); }
+
+void NavMeshAgent::setDestination(Vec3 target) {
+    if (id_ >= 0) {
+        system_->world().setDestination(id_, target);
+    } else {
+        pendingDestination_ = target;
+        hasPendingDestination_ = true;
+    }
+}
+
+Vec3 NavMeshAgent::destination() const {
+    if (id_ >= 0) return system_->world().destination(id_);
+    return hasPendingDestination_ ? pendingDestination_ : gameObject().position();
+}
+
+Vec3 NavMeshAgent::velocity() const { return id_ >= 0 ? system_->world().velocity(id_) : Vec3{}; }
+
+void NavMeshAgent::setSpeed(float s) {
+    speed = s;
+    if (id_ >= 0) system_->world().setSpeed(id_, s);
+}
+
+void NavMeshAgent::setAutoTraverseOffMeshLink(bool on) {
+    autoTraverseOffMeshLink = on;
+    if (id_ >= 0) system_->world().setAutoTraverseLinks(id_, on);
+}
+
+bool NavMeshAgent::isOnOffMeshLink() const { return id_ >= 0 && system_->world().isOnLink(id_); }
+Vec3 NavMeshAgent::offMeshLinkStart() const { return id_ >= 0 ? system_->world().linkStart(id_) : Vec3{}; }
+Vec3 NavMeshAgent::offMeshLinkEnd() const { return id_ >= 0 ? system_->world().linkEnd(id_) : Vec3{}; }
+
+void NavMeshAgent::completeOffMeshLink() {
+    if (id_ >= 0) system_->world().completeLink(id_);
+}
+
+void NavMeshAgent::warp(Vec3 position) {
+    if (id_ >= 0) system_->world().warp(id_, position - Vec3::up() * baseOffset);
+    gameObject().setPosition(position);
+}
+
+float NavMeshAgent::remainingDistance() const { return id_ >= 0 ? system_->world().remainingDistance(id_) : 0.0f; }
+
+}  // namespace engine

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/nav/NavWorld.h"
+
+namespace engine {
+
+class NavMeshAgent;
+
+template <>
+struct EnumNames<nav::Avoidance> {
+    static constexpr const char* names[] = {"None", "Low", "Medium", "High"};
+};
+
+// Static level geometry the navigation mesh is built from: a box (buildings,
+// kerbs, walls) or a flat ground rectangle, in the object's world pose.
+class NavGeometry : public Component {
+public:
+    enum class Shape { Box, Ground };
+    Shape shape = Shape::Box;
+    Vec3 size{1, 1, 1};  // full extents before the object's scale
+
+    static void describe(Fields& f);
+    void addTo(nav::StaticGeometry& g) const;
+};
+
+template <>
+struct EnumNames<NavGeometry::Shape> {
+    static constexpr const char* names[] = {"Box", "Ground"};
+};
+
+// An off-mesh link from this object's position to `end` (a world point, or the
+// position of `endObject` when set).
+class NavLink : public Component {
+public:
+    Vec3 end{};
+    Ref<GameObject> endObject;
+    float radius = 0.6f;
+    bool bidirectional = true;
+
+    static void describe(Fields& f);
+    nav::OffMeshLink link() const;
+};
+
+// Optional, once per scene: how the mesh is built and how crowds steer.
+class NavMeshSettings : public Component {
+public:
+    float cellSize = 0.3f, cellHeight = 0.2f, agentRadius = 0.4f, agentHeight = 2.0f, agentMaxClimb = 0.6f;
+    nav::Avoidance avoidance = nav::Avoidance::Low;
+    static void describe(Fields& f);
+};
+
+// Owns the navigation world of the running scene: builds the mesh from the
+// scene's geometry after every load, steps the crowd in the navigation stage and
+// writes agent positions back to their objects.
+class NavSystem {
+public:
+    explicit NavSystem(Engine& engine);
+    // Builds from every NavGeometry and NavLink now in the scene.
+    bool rebuild();
+    nav::NavWorld& world() { return world_; }
+    void add(NavMeshAgent& a);
+    void remove(NavMeshAgent& a);
+    size_t agentCount() const { return agents_.size(); }
+
+private:
+    void step();
+    void place(NavMeshAgent& a);
+    Engine& engine_;
+    nav::NavWorld world_;
+    std::vector<NavMeshAgent*> agents_;
+};
+
+// A navigation-mesh agent on its object: destination, velocity, base offset,
+// speed and off-mesh link traversal. The body stands `baseOffset` above the
+// agent's point on the mesh.
+class NavMeshAgent : public Component {
+public:
+    float speed = 3.5f, acceleration = 8.0f, radius = 0.4f, height = 2.0f, stoppingDistance = 0.0f;
+    float baseOffset = 0.0f;
+    bool autoTraverseOffMeshLink = true;
+
+    static void describe(Fields& f);
+    void onEnable() override;
+    void onDisable() override;
+    void onDestroy() override;
+
+    void setDestination(Vec3 target);
+    Vec3 destination() const;
+    Vec3 velocity() const;
+    void setSpeed(float s);
+    void setAutoTraverseOffMeshLink(bool on);
+    bool isOnOffMeshLink() const;
+    Vec3 offMeshLinkStart() const;
+    Vec3 offMeshLinkEnd() const;
+    // The game carried the body across: the agent resumes its path at the link's end.
+    void completeOffMeshLink();
+    void warp(Vec3 position);
+    bool placed() const { return id_ >= 0; }
+    nav::AgentId id() const { return id_; }
+    float remainingDistance() const;
+
+private:
+    friend class NavSystem;
+    nav::AgentParams params() const;
+    NavSystem* system_ = nullptr;
+    nav::AgentId id_ = -1;
+    bool hasPendingDestination_ = false;
+    Vec3 pendingDestination_{};
+};
+
+}  // namespace engine
