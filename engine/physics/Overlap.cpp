@@ -157,12 +157,24 @@ bool within(float distSq, float radius) { return distSq < radius * radius; }
 WorldShape place(const Shape& shape, const Pose& pose) {
     WorldShape w;
     w.type = shape.type;
-    Quat q = pose.rotation.normalized();
+    // The rotation's matrix columns once, rather than four quaternion rotations:
+    // this runs for every collider on every fixed step.
+    Quat q = pose.rotation;
+    float n2 = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
+    if (!(n2 > 1e-12f)) {  // zero or NaN: no rotation, as Quat::normalized() does
+        q = Quat::identity();
+        n2 = 1;
+    }
+    float k = 2.0f / n2;  // normalises on the way
+    float xx = q.x * q.x * k, yy = q.y * q.y * k, zz = q.z * q.z * k;
+    float xy = q.x * q.y * k, xz = q.x * q.z * k, yz = q.y * q.z * k;
+    float wx = q.w * q.x * k, wy = q.w * q.y * k, wz = q.w * q.z * k;
+    w.axis[0] = {1 - yy - zz, xy + wz, xz - wy};
+    w.axis[1] = {xy - wz, 1 - xx - zz, yz + wx};
+    w.axis[2] = {xz + wy, yz - wx, 1 - xx - yy};
     Vec3 s = absVec(pose.scale);
-    w.center = pose.position + q * engine::scale(shape.center, pose.scale);
-    w.axis[0] = q * Vec3::right();
-    w.axis[1] = q * Vec3::up();
-    w.axis[2] = q * Vec3::forward();
+    Vec3 c = engine::scale(shape.center, pose.scale);
+    w.center = pose.position + w.axis[0] * c.x + w.axis[1] * c.y + w.axis[2] * c.z;
     switch (shape.type) {
         case ShapeType::Sphere: {
             w.radius = nonNegative(shape.radius) * std::max({s.x, s.y, s.z});

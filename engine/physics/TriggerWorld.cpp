@@ -33,7 +33,8 @@ std::uint64_t mix(std::uint64_t k) {
 bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // Strict, like the narrow phase: boxes that only touch cannot hold overlapping shapes.
-bool boundsOverlap(const WorldShape& a, const WorldShape& b) {
+template <class A, class B>
+bool boundsOverlap(const A& a, const B& b) {
     return a.boundsMin.x < b.boundsMax.x && b.boundsMin.x < a.boundsMax.x && a.boundsMin.y < b.boundsMax.y &&
            b.boundsMin.y < a.boundsMax.y && a.boundsMin.z < b.boundsMax.z && b.boundsMin.z < a.boundsMax.z;
 }
@@ -189,15 +190,14 @@ std::uint64_t TriggerWorld::userData(ColliderId id) const {
     return b ? b->userData : 0;
 }
 
+std::size_t TriggerWorld::bucketOf(std::uint64_t cell) const {
+    return static_cast<std::size_t>((cell * 0x9E3779B97F4A7C15ULL) >> bucketShift_);
+}
+
 std::int32_t TriggerWorld::cellCoord(float v) const {
     float c = std::floor(v * invCellSize_);
     c = std::clamp(c, static_cast<float>(-kCellLimit), static_cast<float>(kCellLimit - 1));
     return static_cast<std::int32_t>(c);
-}
-
-TriggerWorld::CellRange TriggerWorld::cellRange(const WorldShape& w) const {
-    return {{cellCoord(w.boundsMin.x), cellCoord(w.boundsMin.y), cellCoord(w.boundsMin.z)},
-            {cellCoord(w.boundsMax.x), cellCoord(w.boundsMax.y), cellCoord(w.boundsMax.z)}};
 }
 
 // Counting sort of (cell, collider) entries into hash buckets: two passes over
@@ -205,21 +205,29 @@ TriggerWorld::CellRange TriggerWorld::cellRange(const WorldShape& w) const {
 void TriggerWorld::buildGrid() {
     gridSlots_.clear();
     largeSlots_.clear();
-    ranges_.resize(bodies_.size());
-    placement_.assign(bodies_.size(), 0);
+    items_.resize(bodies_.size());
     std::size_t total = 0;
     for (std::uint32_t slot = 0; slot < bodies_.size(); ++slot) {
         const Body& b = bodies_[slot];
+        GridItem& item = items_[slot];
+        item.placement = kOutOfStep;
         if (b.id == 0 || !b.enabled || !finite(b.world.boundsMin) || !finite(b.world.boundsMax)) continue;
-        CellRange r = cellRange(b.world);
-        ranges_[slot] = r;
+        item.boundsMin = b.world.boundsMin;
+        item.boundsMax = b.world.boundsMax;
+        item.trigger = b.trigger;
+        item.lo[0] = cellCoord(item.boundsMin.x);
+        item.lo[1] = cellCoord(item.boundsMin.y);
+        item.lo[2] = cellCoord(item.boundsMin.z);
+        item.hi[0] = cellCoord(item.boundsMax.x);
+        item.hi[1] = cellCoord(item.boundsMax.y);
+        item.hi[2] = cellCoord(item.boundsMax.z);
         std::uint64_t cells = 1;
-        for (int i = 0; i < 3; ++i) cells *= static_cast<std::uint64_t>(r.hi[i] - r.lo[i] + 1);
+        for (int i = 0; i < 3; ++i) cells *= static_cast<std::uint64_t>(item.hi[i] - item.lo[i] + 1);
         if (cells > static_cast<std::uint64_t>(kMaxCellsPerCollider)) {
-            placement_[slot] = 2;
+            item.placement = kLarge;
             largeSlots_.push_back(slot);
         } else {
-            placement_[slot] = 1;
+            item.placement = kInGrid;
             gridSlots_.push_back(slot);
             total += cells;
         }
@@ -230,15 +238,13 @@ void TriggerWorld::buildGrid() {
     bucketEnd_.assign(buckets, 0);
     cellEntries_.resize(total);
 
-    auto forEachCell = [this](const CellRange& r, auto&& fn) {
+    auto forEachCell = [](const GridItem& r, auto&& fn) {
         for (std::int32_t z = r.lo[2]; z <= r.hi[2]; ++z)
             for (std::int32_t y = r.lo[1]; y <= r.hi[1]; ++y)
                 for (std::int32_t x = r.lo[0]; x <= r.hi[0]; ++x) fn(packCell(x, y, z));
     };
-    auto bucketOf = [this](std::uint64_t cell) { return (cell * 0x9E3779B97F4A7C15ULL) >> bucketShift_; };
-
     for (std::uint32_t slot : gridSlots_)
-        forEachCell(ranges_[slot], [&](std::uint64_t cell) { ++bucketEnd_[bucketOf(cell)]; });
+        forEachCell(items_[slot], [&](std::uint64_t cell) { ++bucketEnd_[bucketOf(cell)]; });
     std::uint32_t running = 0;
     for (std::uint32_t& n : bucketEnd_) {
         std::uint32_t count = n;
@@ -247,33 +253,31 @@ void TriggerWorld::buildGrid() {
     }
     // Filling advances each bucket's start to its end.
     for (std::uint32_t slot : gridSlots_)
-        forEachCell(ranges_[slot], [&](std::uint64_t cell) { cellEntries_[bucketEnd_[bucketOf(cell)]++] = {cell, slot}; });
+        forEachCell(items_[slot], [&](std::uint64_t cell) { cellEntries_[bucketEnd_[bucketOf(cell)]++] = {cell, slot}; });
 }
 
 void TriggerWorld::queryGrid(std::uint32_t slot, std::vector<Contact>& entered) {
-    const Body& self = bodies_[slot];
-    const CellRange& r = ranges_[slot];
-    for (std::int32_t z = r.lo[2]; z <= r.hi[2]; ++z) {
-        for (std::int32_t y = r.lo[1]; y <= r.hi[1]; ++y) {
-            for (std::int32_t x = r.lo[0]; x <= r.hi[0]; ++x) {
+    const GridItem& self = items_[slot];
+    for (std::int32_t z = self.lo[2]; z <= self.hi[2]; ++z) {
+        for (std::int32_t y = self.lo[1]; y <= self.hi[1]; ++y) {
+            for (std::int32_t x = self.lo[0]; x <= self.hi[0]; ++x) {
                 std::uint64_t cell = packCell(x, y, z);
-                std::size_t bucket = (cell * 0x9E3779B97F4A7C15ULL) >> bucketShift_;
+                std::size_t bucket = bucketOf(cell);
                 std::uint32_t begin = bucket == 0 ? 0 : bucketEnd_[bucket - 1];
                 std::uint32_t end = bucketEnd_[bucket];
                 for (std::uint32_t e = begin; e < end; ++e) {
                     const CellEntry& entry = cellEntries_[e];
                     std::uint32_t other = entry.slot;
                     if (entry.cell != cell || other == slot) continue;
-                    const Body& o = bodies_[other];
+                    const GridItem& o = items_[other];
                     // Two triggers find each other; the lower slot speaks for the pair.
                     if (o.trigger && other < slot) continue;
                     // A pair shares several cells when both span them; only the cell at
                     // the low corner of their shared range counts it.
-                    const CellRange& orng = ranges_[other];
-                    if (x != std::max(r.lo[0], orng.lo[0]) || y != std::max(r.lo[1], orng.lo[1]) ||
-                        z != std::max(r.lo[2], orng.lo[2]))
+                    if (x != std::max(self.lo[0], o.lo[0]) || y != std::max(self.lo[1], o.lo[1]) ||
+                        z != std::max(self.lo[2], o.lo[2]))
                         continue;
-                    if (!boundsOverlap(self.world, o.world)) continue;
+                    if (!boundsOverlap(self, o)) continue;
                     touch(slot, other, entered);
                 }
             }
@@ -284,13 +288,13 @@ void TriggerWorld::queryGrid(std::uint32_t slot, std::vector<Contact>& entered) 
 // Large colliders are few (zones spanning a level); a linear pass each is cheaper
 // than filling hundreds of cells.
 void TriggerWorld::queryLarge(std::uint32_t slot, std::vector<Contact>& entered) {
-    const Body& self = bodies_[slot];
-    for (std::uint32_t other = 0; other < bodies_.size(); ++other) {
-        if (other == slot || placement_[other] == 0) continue;
-        if (placement_[other] == 2 && other < slot) continue;
-        const Body& o = bodies_[other];
+    const GridItem& self = items_[slot];
+    for (std::uint32_t other = 0; other < items_.size(); ++other) {
+        const GridItem& o = items_[other];
+        if (other == slot || o.placement == kOutOfStep) continue;
+        if (o.placement == kLarge && other < slot) continue;
         if (!self.trigger && !o.trigger) continue;
-        if (!boundsOverlap(self.world, o.world)) continue;
+        if (!boundsOverlap(self, o)) continue;
         touch(slot, other, entered);
     }
 }

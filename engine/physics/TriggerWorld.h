@@ -82,8 +82,14 @@ private:
         WorldShape world;
     };
 
-    struct CellRange {
-        std::int32_t lo[3], hi[3];
+    // What the grid passes need of a collider, packed apart from the Body so the
+    // neighbour scans stay in cache.
+    enum : std::uint8_t { kOutOfStep, kInGrid, kLarge };
+    struct GridItem {
+        Vec3 boundsMin, boundsMax;
+        std::int32_t lo[3], hi[3];  // cells covered
+        std::uint8_t placement;     // kOutOfStep, kInGrid or kLarge
+        bool trigger;
     };
 
     struct CellEntry {
@@ -114,7 +120,7 @@ private:
     const Body* find(ColliderId id) const;
     void replace(Body& body);
     std::int32_t cellCoord(float v) const;
-    CellRange cellRange(const WorldShape& w) const;
+    std::size_t bucketOf(std::uint64_t cell) const;
     void buildGrid();
     void queryGrid(std::uint32_t slot, std::vector<Contact>& entered);
     void queryLarge(std::uint32_t slot, std::vector<Contact>& entered);
@@ -130,8 +136,7 @@ private:
     ColliderId nextId_ = 1;
 
     // Per-step scratch, kept to avoid allocating once warmed up.
-    std::vector<CellRange> ranges_;       // by slot
-    std::vector<std::uint8_t> placement_;  // by slot: 0 out of the step, 1 in the grid, 2 large
+    std::vector<GridItem> items_;  // by slot
     std::vector<std::uint32_t> gridSlots_;
     std::vector<std::uint32_t> largeSlots_;
     std::vector<CellEntry> cellEntries_;

@@ -135,3 +135,16 @@ TEST(Overlap, TableThroughTheWorld) {
         }
     }
 }
+
+// place() builds its own rotation matrix; it must turn the shape exactly as the
+// owner's quaternion does, and tolerate a rotation that drifted off unit length.
+TEST(Overlap, PlacedShapeFollowsTheOwnersRotation) {
+    for (Quat q : {Quat::axisAngle({1, 2, 3}, 1.1f), Quat::axisAngle({-0.3f, 1, 0.2f}, -2.5f), Quat{0.2f, -0.4f, 0.1f, 1.7f}}) {
+        Quat unit = q.normalized();
+        WorldShape w = place(box(1, 2, 3, {0.5f, -1, 2}), {{1, 2, 3}, q, {2, 1, -1}});
+        Vec3 expected[3] = {unit * Vec3::right(), unit * Vec3::up(), unit * Vec3::forward()};
+        Vec3 center = Vec3{1, 2, 3} + unit * Vec3{1, -1, -2};
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(distance(w.axis[i], expected[i]), 0.0f, 1e-5f) << i;
+        EXPECT_NEAR(distance(w.center, center), 0.0f, 1e-5f);
+    }
+}
