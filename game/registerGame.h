@@ -6,8 +6,10 @@ class Engine;
 
 namespace game {
 
-// Gives every game component its data name and hooks the game's reports and
-// services into a fresh engine.
+// Gives every game component its data name.
+void registerGameComponents();
+// Names the engine's and the game's components and installs the services and
+// reports a fresh engine needs.
 void registerGame(engine::Engine& engine);
 
 }  // namespace game

@@ -33,6 +33,10 @@ public:
 
 private:
     ComponentType(std::type_index t) : type_(t) {}
+    // Which hooks T overrides. A component that keeps its hooks protected
+    // declares `friend class engine::ComponentType;`.
+    template <typename T>
+    static constexpr std::uint32_t hooksOf();
     template <typename T>
     static ComponentType& ensure();
     static ComponentType* lookup(std::type_index t);
@@ -46,9 +50,9 @@ private:
     std::type_index type_;
 };
 
-namespace detail {
+
 template <typename T>
-constexpr std::uint32_t hooksOf() {
+constexpr std::uint32_t ComponentType::hooksOf() {
     std::uint32_t m = 0;
     if constexpr (!std::is_same_v<decltype(&T::awake), void (Component::*)()>) m |= HookAwake;
     if constexpr (!std::is_same_v<decltype(&T::onEnable), void (Component::*)()>) m |= HookOnEnable;
@@ -64,7 +68,6 @@ constexpr std::uint32_t hooksOf() {
     if constexpr (!std::is_same_v<decltype(&T::onDestroy), void (Component::*)()>) m |= HookOnDestroy;
     return m;
 }
-}  // namespace detail
 
 template <typename T>
 ComponentType& ComponentType::ensure() {
@@ -73,7 +76,7 @@ ComponentType& ComponentType::ensure() {
     if (ComponentType* t = lookup(typeid(T))) return *(cached = t);
     auto t = std::unique_ptr<ComponentType>(new ComponentType(typeid(T)));
     t->name_ = typeid(T).name();
-    t->hooks_ = detail::hooksOf<T>();
+    t->hooks_ = hooksOf<T>();
     t->factory_ = [] { return std::unique_ptr<Component>(new T()); };
     if constexpr (requires(Fields& f) { T::describe(f); }) T::describe(t->fields_);
     return *(cached = &insert(std::move(t)));

@@ -1,0 +1,83 @@
+#include "engine/physics/Collider.h"
+
+#include <algorithm>
+
+namespace engine {
+
+PhysicsSystem::PhysicsSystem(Engine& engine) : engine_(engine) {
+    engine_.addSystem(Stage::AfterFixedStep, [this] { step(); });
+}
+
+void PhysicsSystem::add(Collider& c) {
+    c.system_ = this;
+    c.id_ = world_.add(c.toShape(), c.isTrigger, reinterpret_cast<std::uint64_t>(&c));
+    const GameObject& o = c.gameObject();
+    world_.setPose(c.id_, o.position(), o.rotation(), o.lossyScale());
+    colliders_.push_back(&c);
+}
+
+void PhysicsSystem::remove(Collider& c) {
+    auto it = std::find(colliders_.begin(), colliders_.end(), &c);
+    if (it != colliders_.end()) {
+        *it = colliders_.back();
+        colliders_.pop_back();
+    }
+    world_.remove(c.id_);
+    c.id_ = 0;
+    c.system_ = nullptr;
+}
+
+void PhysicsSystem::step() {
+    for (Collider* c : colliders_) {
+        const GameObject& o = c->gameObject();
+        world_.setPose(c->id_, o.position(), o.rotation(), o.lossyScale());
+    }
+    world_.step(entered_);
+    for (const physics::Contact& k : entered_) {
+        auto* a = reinterpret_cast<Collider*>(k.userA);
+        auto* b = reinterpret_cast<Collider*>(k.userB);
+        // An earlier contact of this step may have switched one of them off (a unit that died).
+        auto live = [this](Collider* c, physics::ColliderId id) {
+            return c->id_ == id && c->isActiveAndEnabled() && !c->gameObject().removalPending() && world_.enabled(id);
+        };
+        for (GameObject* side : {&a->gameObject(), &b->gameObject()}) {
+            Collider& other = side == &a->gameObject() ? *b : *a;
+            for (size_t i = 0; i < side->components().size(); ++i) {
+                if (!live(a, k.a) || !live(b, k.b)) break;
+                Component* comp = side->components()[i].get();
+                if ((comp->type().hooks() & HookTriggerEnter) && comp->isActiveAndEnabled()) comp->onTriggerEnter(other);
+            }
+        }
+    }
+}
+
+void Collider::describe(Fields& f) {
+    f.field("shape", &Collider::shape);
+    f.field("center", &Collider::center);
+    f.field("radius", &Collider::radius);
+    f.field("height", &Collider::height);
+    f.field("size", &Collider::size);
+    f.field("isTrigger", &Collider::isTrigger);
+}
+
+physics::Shape Collider::toShape() const {
+    physics::Shape s;
+    s.type = shape;
+    s.center = center;
+    s.radius = radius;
+    s.height = height;
+    s.halfExtents = size * 0.5f;
+    return s;
+}
+
+void Collider::onEnable() {
+    if (!system_) gameObject().engine().service<PhysicsSystem>().add(*this);
+}
+
+void Collider::onDisable() {
+    if (system_) system_->remove(*this);
+}
+
+void Collider::onDestroy() { onDisable(); }
+
+}  // namespace engine

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/physics/TriggerWorld.h"
+
+namespace engine {
+
+class Collider;
+
+template <>
+struct EnumNames<physics::ShapeType> {
+    static constexpr const char* names[] = {"Sphere", "Capsule", "Box"};
+};
+
+// Owns the trigger world of the running game: after each fixed step's
+// fixedUpdate it moves every collider to its object's pose, finds the contacts
+// that began, and tells both objects.
+class PhysicsSystem {
+public:
+    explicit PhysicsSystem(Engine& engine);
+    physics::TriggerWorld& world() { return world_; }
+    Vec3 gravity() const { return world_.gravity(); }
+    void setGravity(Vec3 g) { world_.setGravity(g); }
+    void add(Collider& c);
+    void remove(Collider& c);
+    size_t colliderCount() const { return colliders_.size(); }
+
+private:
+    void step();
+    Engine& engine_;
+    physics::TriggerWorld world_;
+    std::vector<Collider*> colliders_;
+    std::vector<physics::Contact> entered_;
+};
+
+// A sphere, capsule (along the object's up axis) or box volume on its object,
+// a trigger or solid. Contacts are reported when at least one of the two is a trigger.
+class Collider : public Component {
+public:
+    physics::ShapeType shape = physics::ShapeType::Capsule;
+    Vec3 center{};
+    float radius = 0.5f;
+    float height = 2.0f;
+    Vec3 size{1, 1, 1};  // a box's full extents
+    bool isTrigger = false;
+
+    static void describe(Fields& f);
+    void onEnable() override;
+    void onDisable() override;
+    void onDestroy() override;
+
+private:
+    friend class PhysicsSystem;
+    physics::Shape toShape() const;
+    PhysicsSystem* system_ = nullptr;
+    physics::ColliderId id_ = 0;
+};
+
+}  // namespace engine

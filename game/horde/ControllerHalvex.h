@@ -1,0 +1,48 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+
+#include "engine/core/Engine.h"
+#include "engine/nav/NavComponents.h"
+
+class AgentLinkMover;
+
+// The unit's navigation controller: the one way game code steers a unit, plus a
+// vertical body offset that a jump can raise and lower.
+class ControllerHalvex : public engine::Component {
+public:
+    engine::Ref<engine::NavMeshAgent> agent;
+    float jump_power = 20;  // default strength; JumpOverFence takes its own
+    float gravity_multiplier = 1;
+    engine::Ref<engine::GameObject> transform_cached;
+
+    static void describe(engine::Fields& f);
+
+    void SetDestination(engine::Vec3 pos);
+    // Nothing in the game assigns the state: unconfigured controllers answer none.
+    std::optional<std::string> GetCurrentState() const { return current_state; }
+
+    // A timed routine that lifts the body and lets it fall back under gravity.
+    virtual engine::Routine JumpOverFence(float jump_power);
+
+    float baseHeight() const { return base_height; }
+    engine::Vec3 horizontalVelocity() const { return speed; }
+
+protected:
+    friend class engine::ComponentType;
+    void onEnable() override;
+    void start() override;
+    void update() override;
+
+    engine::Ref<AgentLinkMover> agent_link_mover;
+    float base_height = 0;
+    float base_offset = 0;
+    float jump_cooldown = 0;
+    std::optional<std::string> current_state;
+    std::map<int, std::string> states;
+
+private:
+    engine::Vec3 speed{};
+};
