@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include "engine/physics/Collider.h"
+#include "support/GameWorld.h"
+
+using namespace engine;
+
+namespace {
+
+class ContactLog : public Component {
+public:
+    std::vector<std::string> touched;
+    void onTriggerEnter(Collider& other) override { touched.push_back(other.gameObject().name()); }
+};
+
+const bool registered = [] {
+    ComponentType::registerAs<ContactLog>("ContactLog");
+    return true;
+}();
+
+const char* kScene = R"({"objects": [
+  {"name": "Trigger", "position": [0, 0, 0], "components": [
+     {"type": "Collider", "shape": "Sphere", "radius": 1, "isTrigger": true}, {"type": "ContactLog"}]},
+  {"name": "Walker", "position": [10, 0, 0], "components": [
+     {"type": "Collider", "shape": "Capsule", "radius": 0.4, "height": 1.8}, {"type": "ContactLog"}]},
+  {"name": "Wall", "position": [20, 0, 0], "components": [
+     {"type": "Collider", "shape": "Box", "size": [1, 1, 1]}, {"type": "ContactLog"}]}]})";
+
+}  // namespace
+
+TEST(Collider, EnterReachesBothObjectsOncePerContact) {
+    GameWorld w;
+    ASSERT_TRUE(w.load("s", kScene)) << w.lastError;
+    GameObject* walker = w.engine.find("Walker");
+    auto* tLog = w.engine.find("Trigger")->getComponent<ContactLog>();
+    auto* wLog = walker->getComponent<ContactLog>();
+    w.frames(5);
+    EXPECT_TRUE(tLog->touched.empty());
+    walker->setPosition({0.5f, 0, 0});
+    w.frames(30);  // staying in contact tells nobody again
+    EXPECT_EQ(tLog->touched, std::vector<std::string>{"Walker"});
+    EXPECT_EQ(wLog->touched, std::vector<std::string>{"Trigger"});
+    walker->setPosition({10, 0, 0});
+    w.frames(3);
+    walker->setPosition({0.5f, 0, 0});
+    w.frames(3);
+    EXPECT_EQ(tLog->touched.size(), 2u);  // leaving and coming back is a new contact
+
+    // Two solids never report.
+    GameObject* wall = w.engine.find("Wall");
+    walker->setPosition({20, 0, 0.5f});
+    w.frames(3);
+    EXPECT_TRUE(wall->getComponent<ContactLog>()->touched.empty());
+}
+
+TEST(Collider, DisabledCollidersAndInactiveObjectsTakePartInNothing) {
+    GameWorld w;
+    ASSERT_TRUE(w.load("s", kScene)) << w.lastError;
+    GameObject* walker = w.engine.find("Walker");
+    auto* tLog = w.engine.find("Trigger")->getComponent<ContactLog>();
+    auto* collider = walker->getComponent<Collider>();
+    collider->setEnabled(false);
+    walker->setPosition({0.5f, 0, 0});
+    w.frames(10);
+    EXPECT_TRUE(tLog->touched.empty());
+    collider->setEnabled(true);  // switched on inside the volume: a new contact
+    w.frames(2);
+    EXPECT_EQ(tLog->touched.size(), 1u);
+
+    collider->setEnabled(false);
+    collider->setEnabled(true);  // within one frame: the old contact ended all the same
+    w.frames(2);
+    EXPECT_EQ(tLog->touched.size(), 2u);
+
+    walker->setPosition({10, 0, 0});
+    w.frames(2);
+    walker->setActive(false);
+    walker->setPosition({0.5f, 0, 0});
+    w.frames(5);
+    EXPECT_EQ(tLog->touched.size(), 2u);
+}
