@@ -2,18 +2,10 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Report.h"
 #include "engine/core/SceneManager.h"
 
 namespace app {
-
-namespace {
-std::vector<ReportWriter>& writers() {
-    static std::vector<ReportWriter> w;
-    return w;
-}
-}  // namespace
-
-void addReportWriter(ReportWriter writer) { writers().push_back(std::move(writer)); }
 
 nlohmann::json buildReport(engine::Engine& engine, const std::string& scene) {
     const auto& t = engine.time();
@@ -25,7 +17,7 @@ nlohmann::json buildReport(engine::Engine& engine, const std::string& scene) {
     r["time"] = t.frameTime;
     r["objects"] = engine.objectCount();
     r["log"] = {{"info", counts[0]}, {"warning", counts[1]}, {"error", counts[2]}};
-    for (auto& w : writers()) w(engine, r);
+    engine::ReportWriters::writeAll(engine, r);
     return r;
 }
 

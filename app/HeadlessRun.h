@@ -14,10 +14,6 @@ class Engine;
 
 namespace app {
 
-// Adds what one part of the game has to say to the end-of-run report.
-using ReportWriter = std::function<void(engine::Engine&, nlohmann::json&)>;
-void addReportWriter(ReportWriter writer);
-
 struct RunResult {
     int exitCode = 0;
     nlohmann::json report;
