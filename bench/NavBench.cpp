@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <map>
 #include <random>
 
@@ -138,7 +139,9 @@ struct Horde {
     std::vector<AgentId> ids;
     bool ok = false;
 
-    Horde(int n, Avoidance avoidance) {
+    // `spread` < 1 gathers the agents toward the centre, so that a smaller horde can be
+    // measured at the same density as the full one.
+    Horde(int n, Avoidance avoidance, float spread = 1) {
         const City& c = city();
         NavSettings s;
         s.avoidance = avoidance;
@@ -146,9 +149,9 @@ struct Horde {
         std::string error;
         if (!world.build(c.geometry, c.links, s, error)) return;
         for (int i = 0; i < n; ++i) {
-            AgentId id = world.addAgent(c.spawns[i], {});
+            AgentId id = world.addAgent(world.closestPoint(c.spawns[i] * spread), {});
             if (id < 0) return;
-            world.setDestination(id, c.targets[i]);
+            world.setDestination(id, world.closestPoint(c.targets[i] * spread));
             ids.push_back(id);
         }
         for (int i = 0; i < kWarmupSteps; ++i) world.update(kStep);
@@ -176,9 +179,9 @@ void BM_NavWorldUpdateAvoidance(benchmark::State& state) {
     runWorldUpdate(state, static_cast<Avoidance>(state.range(1)));
 }
 
-void BM_NavigationStep(benchmark::State& state) {
+void runNavigationStep(benchmark::State& state, bool sameDensity) {
     const int n = static_cast<int>(state.range(0));
-    Horde h(n, NavSettings{}.avoidance);
+    Horde h(n, NavSettings{}.avoidance, sameDensity ? std::sqrt(static_cast<float>(n) / kMaxAgents) : 1.0f);
     if (!h.ok) return state.SkipWithError("could not set up the horde");
     const City& c = city();
     std::vector<double> samples;
@@ -201,6 +204,11 @@ void BM_NavigationStep(benchmark::State& state) {
         static_cast<double>(h.world.replanCount() - n) / std::max(step, 1);
 }
 
+void BM_NavigationStep(benchmark::State& state) { runNavigationStep(state, false); }
+// The same step with the horde packed as densely at every size as at 4,000: the cost
+// per agent then shows how the step itself grows, apart from crowding.
+void BM_NavigationStepSameDensity(benchmark::State& state) { runNavigationStep(state, true); }
+
 void BM_CityBuild(benchmark::State& state) {
     const City& c = city();
     for (auto _ : state) {
@@ -222,6 +230,7 @@ BENCHMARK(BM_CityBuild)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DetourCrowdDefaultAvoidance)->Apply(agentCounts);
 BENCHMARK(BM_NavWorldUpdate)->Apply(agentCounts);
 BENCHMARK(BM_NavigationStep)->Apply(agentCounts);
+BENCHMARK(BM_NavigationStepSameDensity)->Apply(agentCounts);
 // Which avoidance level to default to: None, Low, Medium, High at 4,000 agents.
 BENCHMARK(BM_NavWorldUpdateAvoidance)
     ->ArgsProduct({{4000}, {0, 1, 2, 3}})
