@@ -161,6 +161,18 @@ bool readQuat(const nlohmann::json& j, Quat& out, std::string& err);
 bool readColor(const nlohmann::json& j, Color& out, std::string& err);
 
 template <>
+struct FieldCodec<Vec2> {
+    static bool read(const nlohmann::json& j, Vec2& out, FieldContext&, std::string& err) {
+        if (j.is_array() && j.size() == 2 && j[0].is_number() && j[1].is_number()) {
+            out = {j[0].get<float>(), j[1].get<float>()};
+            return true;
+        }
+        return err = "expected [x, y]", false;
+    }
+    static nlohmann::json write(Vec2 v) { return {v.x, v.y}; }
+};
+
+template <>
 struct FieldCodec<Vec3> {
     static bool read(const nlohmann::json& j, Vec3& out, FieldContext&, std::string& err) { return readVec3(j, out, err); }
     static nlohmann::json write(Vec3 v) { return {v.x, v.y, v.z}; }

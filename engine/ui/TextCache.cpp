@@ -1,0 +1,28 @@
+#include "engine/ui/TextCache.h"
+
+namespace engine::ui {
+
+const TextLayout& TextCache::layout(const std::string& text, Color color, float size, float scale, float maxWidth,
+                                    Align align, const FontMetrics& metrics) {
+    if (!parsed_ || text != text_ || !(color == color_) || size != size_) {
+        text_ = text;
+        color_ = color;
+        size_ = size;
+        runs_ = parseRichText(text_, color_, size_);
+        parsed_ = true;
+        laidOut_ = false;
+    }
+    if (!laidOut_ || scale != scale_ || maxWidth != maxWidth_ || align != align_ || &metrics != metrics_) {
+        scale_ = scale;
+        maxWidth_ = maxWidth;
+        align_ = align;
+        metrics_ = &metrics;
+        scaled_ = runs_;
+        for (TextRun& r : scaled_) r.size *= scale_;
+        layout_ = layoutText(scaled_, metrics, maxWidth_, align_);
+        laidOut_ = true;
+    }
+    return layout_;
+}
+
+}  // namespace engine::ui

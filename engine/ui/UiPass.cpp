@@ -1,0 +1,143 @@
+#include "engine/ui/UiPass.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/ui/Canvas.h"
+#include "engine/ui/VirtualJoystick.h"
+#include "engine/ui/Widgets.h"
+
+namespace engine::ui {
+
+namespace {
+
+// Reused every frame so the pass allocates only when canvases are added.
+std::vector<Canvas*>& sortedCanvases(const Engine& engine) {
+    static std::vector<Canvas*> list;
+    list.clear();
+    for (size_t i = 0; i < Canvas::registeredCount(); ++i) {
+        Canvas& c = Canvas::registeredAt(i);
+        if (&c.gameObject().engine() == &engine && c.isActiveAndEnabled()) list.push_back(&c);
+    }
+    std::sort(list.begin(), list.end(), [](const Canvas* a, const Canvas* b) {
+        if (a->sortOrder != b->sortOrder) return a->sortOrder < b->sortOrder;
+        return a->gameObject().creationIndex() < b->gameObject().creationIndex();
+    });
+    return list;
+}
+
+struct Frame {
+    Vec2 screen;
+    float scale;
+};
+
+Rect childRect(const GameObject& o, Rect parent) {
+    const UiRect* r = o.getComponent<UiRect>();
+    return r ? resolveRect(r->rectTransform(), parent) : parent;
+}
+
+void drawTree(GameObject& o, Rect parent, const Frame& f, UiPainter& painter) {
+    Rect rect = childRect(o, parent);
+    Rect screen = toScreenTopLeft(rect, f.scale, f.screen);
+    for (const auto& c : o.components())
+        if (auto* w = dynamic_cast<UiWidget*>(c.get()); w && w->enabled()) w->draw(painter, screen, f.scale);
+    for (GameObject* child : o.children())
+        if (child->activeSelf() && !child->getComponent<Canvas>()) drawTree(*child, rect, f, painter);
+}
+
+// Mirrors drawTree's order backwards, so what was drawn last is hit first.
+UiWidget* hitTree(GameObject& o, Rect parent, const Frame& f, Vec2 point) {
+    Rect rect = childRect(o, parent);
+    const auto& kids = o.children();
+    for (size_t i = kids.size(); i-- > 0;)
+        if (kids[i]->activeSelf() && !kids[i]->getComponent<Canvas>())
+            if (UiWidget* w = hitTree(*kids[i], rect, f, point)) return w;
+    if (!contains(toScreenTopLeft(rect, f.scale, f.screen), point)) return nullptr;
+    const auto& comps = o.components();
+    for (size_t i = comps.size(); i-- > 0;)
+        if (auto* w = dynamic_cast<UiWidget*>(comps[i].get()); w && w->enabled() && w->takesPointer()) return w;
+    return nullptr;
+}
+
+struct PointerState {
+    const Engine* engine = nullptr;
+    bool captured = false;
+    Ref<Button> pressed;
+};
+
+PointerState& pointerState(const Engine& engine) {
+    static PointerState s;
+    if (s.engine != &engine) s = PointerState{&engine};
+    return s;
+}
+
+void tellJoysticks(const Engine& engine, bool taken, Vec2 screenSize) {
+    for (size_t i = 0; i < VirtualJoystick::registeredCount(); ++i) {
+        VirtualJoystick& j = VirtualJoystick::registeredAt(i);
+        if (&j.gameObject().engine() == &engine) j.notePointer(taken, screenSize);
+    }
+}
+
+}  // namespace
+
+void drawUi(Engine& engine, UiPainter& painter, const WorldProjector* projector) {
+    if (projector)
+        for (size_t i = 0; i < TextLabel3D::registeredCount(); ++i) {
+            TextLabel3D& l = TextLabel3D::registeredAt(i);
+            if (&l.gameObject().engine() == &engine && l.isActiveAndEnabled()) l.draw(painter, *projector);
+        }
+    Vec2 screen = painter.screenSize();
+    for (Canvas* c : sortedCanvases(engine)) {
+        CanvasScaler s = c->scaler();
+        drawTree(c->gameObject(), s.canvasRect(screen), Frame{screen, s.scaleFactor(screen)}, painter);
+    }
+    for (size_t i = 0; i < VirtualJoystick::registeredCount(); ++i) {
+        VirtualJoystick& j = VirtualJoystick::registeredAt(i);
+        if (&j.gameObject().engine() == &engine && j.isActiveAndEnabled()) j.draw(painter);
+    }
+}
+
+UiWidget* widgetAt(Engine& engine, Vec2 point, Vec2 screen) {
+    auto& canvases = sortedCanvases(engine);
+    for (size_t i = canvases.size(); i-- > 0;) {
+        CanvasScaler s = canvases[i]->scaler();
+        if (UiWidget* w = hitTree(canvases[i]->gameObject(), s.canvasRect(screen), Frame{screen, s.scaleFactor(screen)}, point))
+            return w;
+    }
+    return nullptr;
+}
+
+bool routePointer(Engine& engine, const Input& input, Vec2 screenSize) {
+    PointerState& s = pointerState(engine);
+    const Input::Pointer& p = input.pointer;
+    if (p.pressedThisFrame) {
+        if (Button* old = s.pressed.get()) old->setPressed(false);
+        s.pressed.reset();
+        UiWidget* hit = widgetAt(engine, p.position, screenSize);
+        s.captured = hit != nullptr;
+        if (auto* b = dynamic_cast<Button*>(hit); b && b->interactable()) s.pressed = Ref<Button>(b);
+    } else if (!p.held && !p.releasedThisFrame) {
+        // A release we never saw (focus lost): start clean.
+        if (Button* old = s.pressed.get()) old->setPressed(false);
+        s.pressed.reset();
+        s.captured = false;
+    }
+    Button* b = s.pressed.get();
+    if (b && !(b->interactable() && b->isActiveAndEnabled())) {
+        b->setPressed(false);
+        s.pressed.reset();
+        b = nullptr;
+    }
+    bool over = b && contains(screenRect(b->gameObject(), screenSize), p.position);
+    if (b) b->setPressed(over && !p.releasedThisFrame);
+    bool taken = s.captured;
+    if (p.releasedThisFrame) {
+        s.captured = false;
+        s.pressed.reset();
+        if (over) b->click();
+    }
+    tellJoysticks(engine, taken, screenSize);
+    return taken;
+}
+
+}  // namespace engine::ui

@@ -1,0 +1,90 @@
+#include "engine/ui/VirtualJoystick.h"
+
+#include "engine/core/Engine.h"
+
+namespace engine::ui {
+
+void VirtualJoystick::describe(Fields& f) {
+    f.field("target", &VirtualJoystick::target_);
+    f.field("moveSpeed", &VirtualJoystick::moveSpeed_);
+    f.field("mode", &VirtualJoystick::mode_);
+    f.field("stickRadius", &VirtualJoystick::radius_);
+    f.field("deadZone", &VirtualJoystick::deadZone_);
+    f.field("curveExponent", &VirtualJoystick::curveExponent_);
+    f.field("zoneHeightFraction", &VirtualJoystick::zoneHeightFraction_);
+    f.field("cameraYaw", &VirtualJoystick::cameraYaw_);
+    f.field("baseTexture", &VirtualJoystick::baseTexture_);
+    f.field("knobTexture", &VirtualJoystick::knobTexture_);
+}
+
+void VirtualJoystick::setExternalStick(std::optional<Vec2> stick) {
+    external_ = stick;
+    if (external_) held_ = false;
+}
+
+void VirtualJoystick::notePointer(bool takenByUi, Vec2 screenSize) {
+    pointerTaken_ = takenByUi;
+    screenSize_ = screenSize;
+}
+
+Vec2 VirtualJoystick::knobPosition() const {
+    Vec2 d = touch_ - origin_;
+    float len = d.length();
+    if (len > radius_ && len > 0) d = d * (radius_ / len);
+    return origin_ + d;
+}
+
+Vec2 VirtualJoystick::pointerStick(const Input& in) {
+    const Input::Pointer& p = in.pointer;
+    if (p.pressedThisFrame && !pointerTaken_ && !held_) {
+        float zoneTop = screenSize_.y * (1 - zoneHeightFraction_);
+        if (p.position.y >= zoneTop) {
+            held_ = true;
+            origin_ = touch_ = p.position;
+        }
+    }
+    if (held_) {
+        touch_ = p.position;
+        if (!p.held || p.releasedThisFrame) held_ = false;
+    }
+    return held_ ? stickDeflection(origin_, touch_, config()) : Vec2{};
+}
+
+Vec2 VirtualJoystick::gamepadStick(Vec2 raw) const {
+    float len = raw.length();
+    float dz = std::clamp(deadZone_, 0.0f, 0.99f);
+    if (!(len > dz)) return {};
+    float out = std::min((len - dz) / (1 - dz), 1.0f);
+    return raw * (out / len);
+}
+
+void VirtualJoystick::update() {
+    const Input& in = gameObject().engine().input();
+    if (external_) {
+        stick_ = *external_;
+    } else {
+        stick_ = pointerStick(in);
+        if (stick_ == Vec2{}) {
+            stick_ = keysToStick(in.keyHeld(Key::W) || in.keyHeld(Key::Up), in.keyHeld(Key::S) || in.keyHeld(Key::Down),
+                                 in.keyHeld(Key::A) || in.keyHeld(Key::Left), in.keyHeld(Key::D) || in.keyHeld(Key::Right));
+        }
+        if (stick_ == Vec2{}) stick_ = gamepadStick(in.gamepadStick);
+    }
+    GameObject* target = target_.get();
+    if (!target || stick_ == Vec2{}) return;
+    TurnAndMove step = turnAndMove(target->rotation(), stick_, moveSpeed_, gameObject().engine().time().deltaTime,
+                                   cameraYaw_, config());
+    target->setRotation(step.rotation);
+    target->translate(step.displacement);
+}
+
+void VirtualJoystick::draw(UiPainter& painter) const {
+    if (!held_) return;
+    float r = radius_;
+    painter.image({origin_.x - r, origin_.y - r, 2 * r, 2 * r}, baseTexture_, Color::white());
+    Vec2 k = knobPosition();
+    float kr = r * 0.5f;
+    painter.image({k.x - kr, k.y - kr, 2 * kr, 2 * kr}, knobTexture_, Color::white());
+}
+
+}  // namespace engine::ui

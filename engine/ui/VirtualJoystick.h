@@ -1,0 +1,77 @@
+#pragma once
+
+#include <algorithm>
+#include <optional>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Input.h"
+#include "engine/ui/JoystickMath.h"
+#include "engine/ui/Registered.h"
+#include "engine/ui/UiPainter.h"
+
+namespace engine::ui {
+
+enum class JoystickMode { TurnAndMove };
+
+// Drives its target from a floating touch/mouse stick in the lower part of the
+// screen, WASD or the arrow keys, or a game controller's left stick (first
+// that is deflected, in that order); a bot's stick replaces all of them.
+// The window calls routePointer before each tick, which tells the stick the
+// screen size and whether the UI took the pointer.
+class VirtualJoystick : public Component, public Registered<VirtualJoystick> {
+public:
+    static void describe(Fields& f);
+
+    float moveSpeed() const { return moveSpeed_; }
+    void setMoveSpeed(float speed) { moveSpeed_ = speed; }
+    float cameraYaw() const { return cameraYaw_; }
+    void setCameraYaw(float degrees) { cameraYaw_ = degrees; }
+    GameObject* target() const { return target_.get(); }
+    void setTarget(GameObject* target) { target_ = Ref<GameObject>(target); }
+    StickConfig config() const { return {radius_, deadZone_, curveExponent_}; }
+
+    // A touch or mouse drag is steering.
+    bool isHeld() const { return held_; }
+    // Where that drag began, in screen pixels (top-left origin).
+    Vec2 stickOrigin() const { return origin_; }
+    // This frame's stick, x right and y up, length 0..1, from whichever source steered.
+    Vec2 stickValue() const { return stick_; }
+    // The knob's centre on screen: the drag point held within the stick's radius.
+    Vec2 knobPosition() const;
+
+    // The autoplay bot's stick; while set, the player's input is ignored.
+    void setExternalStick(std::optional<Vec2> stick);
+    // From routePointer, every frame before the tick.
+    void notePointer(bool takenByUi, Vec2 screenSize);
+
+    void update() override;
+    void draw(UiPainter& painter) const;
+
+private:
+    Vec2 pointerStick(const Input& in);
+    Vec2 gamepadStick(Vec2 raw) const;
+
+    Ref<GameObject> target_;
+    float moveSpeed_ = 5;
+    JoystickMode mode_ = JoystickMode::TurnAndMove;
+    float radius_ = 80, deadZone_ = 0.1f, curveExponent_ = 1.5f;
+    float zoneHeightFraction_ = 0.6f;
+    float cameraYaw_ = 0;
+    Texture baseTexture_{"joystick_base"}, knobTexture_{"joystick_knob"};
+
+    std::optional<Vec2> external_;
+    bool pointerTaken_ = false;
+    Vec2 screenSize_{};
+    bool held_ = false;
+    Vec2 origin_{}, touch_{};
+    Vec2 stick_{};
+};
+
+}  // namespace engine::ui
+
+namespace engine {
+template <>
+struct EnumNames<ui::JoystickMode> {
+    static constexpr const char* names[] = {"TurnAndMove"};
+};
+}  // namespace engine

@@ -1,0 +1,144 @@
+#pragma once
+
+#include <string>
+
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Fill.h"
+#include "engine/ui/TextCache.h"
+
+namespace engine::ui {
+
+// Rich text (see RichText.h) laid out in its rect: aligned left, centred or
+// right, centred vertically, wrapped on spaces at the rect's width when `wrap`.
+class Text : public UiWidget {
+public:
+    static void describe(Fields& f);
+
+    // The text as written, markup included.
+    const std::string& text() const { return text_; }
+    void setText(std::string text) { text_ = std::move(text); }
+    Color color() const { return color_; }
+    void setColor(Color c) { color_ = c; }
+    float fontSize() const { return fontSize_; }  // canvas units
+    void setFontSize(float size) { fontSize_ = size; }
+    Align alignment() const { return alignment_; }
+    void setAlignment(Align a) { alignment_ = a; }
+
+    void draw(UiPainter& painter, Rect screen, float scale) override;
+
+private:
+    std::string text_;
+    float fontSize_ = 24;
+    Color color_ = Color::white();
+    Align alignment_ = Align::Left;
+    bool wrap_ = false;
+    TextCache cache_;
+};
+
+enum class FillMethod { None, Horizontal, Vertical, Radial };
+
+// A sprite (or, without one, a flat colour) over the rect. A fill shows the
+// left part (Horizontal) or the bottom part (Vertical) in proportion to
+// fillAmount; Radial is shown as a vertical fill, which reads well enough for
+// cooldowns at the sizes the HUD uses.
+class Image : public UiWidget {
+public:
+    static void describe(Fields& f);
+
+    const Texture& sprite() const { return sprite_; }
+    void setSprite(Texture t) { sprite_ = std::move(t); }
+    Color color() const { return color_; }
+    void setColor(Color c) { color_ = c; }
+    float fillAmount() const { return clampFill(fillAmount_); }
+    void setFillAmount(float amount) { fillAmount_ = clampFill(amount); }
+    FillMethod fillMethod() const { return fillMethod_; }
+    void setFillMethod(FillMethod m) { fillMethod_ = m; }
+
+    void draw(UiPainter& painter, Rect screen, float scale) override;
+    // A panel with blocksPointer keeps presses on it away from the joystick.
+    bool takesPointer() const override { return blocksPointer_; }
+
+private:
+    Texture sprite_;
+    Color color_ = Color::white();
+    float fillAmount_ = 1;
+    FillMethod fillMethod_ = FillMethod::None;
+    bool blocksPointer_ = false;
+};
+
+// A bar showing value between minValue and maxValue through its fill image's
+// fillAmount (a fill image without a fill method gets Horizontal).
+class Slider : public UiWidget {
+public:
+    static void describe(Fields& f);
+
+    float value() const { return value_; }
+    void setValue(float v);
+    float minValue() const { return minValue_; }
+    float maxValue() const { return maxValue_; }
+    void setRange(float minValue, float maxValue);
+    // 0..1 across the range; 0 for an empty range.
+    float normalizedValue() const;
+    Image* fillImage() const { return fill_.get(); }
+    void setFillImage(Image* fill) {
+        fill_ = Ref<Image>(fill);
+        apply();
+    }
+
+    void start() override;
+    void draw(UiPainter&, Rect, float) override {}
+
+private:
+    void apply();
+
+    float minValue_ = 0, maxValue_ = 1, value_ = 0;
+    Ref<Image> fill_;
+};
+
+// Calls `handler` ("componentType.method") on the target object's component of
+// that type when a press on it is released over it. A handler that takes a
+// component gets the argument object's component of that type.
+class Button : public UiWidget {
+public:
+    static void describe(Fields& f);
+
+    bool interactable() const { return interactable_; }
+    void setInteractable(bool on);
+    // True while a press that began on the button is held over it.
+    bool pressed() const { return pressed_; }
+    void setPressed(bool on) { pressed_ = on; }
+    const std::string& handler() const { return handler_; }
+    void setHandler(std::string qualified) { handler_ = std::move(qualified); }
+    void setTarget(GameObject* target) { target_ = Ref<GameObject>(target); }
+    void setArgument(GameObject* argument) { argument_ = Ref<GameObject>(argument); }
+
+    // Fires the bound handler, as a release over an interactable button does.
+    // A broken binding is logged with the button's path and nothing is called.
+    // Returns whether a handler ran.
+    bool click();
+
+    void start() override;
+    void draw(UiPainter& painter, Rect screen, float scale) override;
+    bool takesPointer() const override { return true; }
+
+private:
+    Ref<GameObject> target_;
+    std::string handler_;
+    Ref<GameObject> argument_;
+    bool interactable_ = true;
+    Texture normalSprite_, pressedSprite_;
+    bool pressed_ = false;
+};
+
+}  // namespace engine::ui
+
+namespace engine {
+template <>
+struct EnumNames<ui::Align> {
+    static constexpr const char* names[] = {"Left", "Center", "Right"};
+};
+template <>
+struct EnumNames<ui::FillMethod> {
+    static constexpr const char* names[] = {"None", "Horizontal", "Vertical", "Radial"};
+};
+}  // namespace engine

@@ -1,0 +1,21 @@
+#include "engine/ui/registerUi.h"
+
+#include "engine/ui/Canvas.h"
+#include "engine/ui/TextLabel3D.h"
+#include "engine/ui/VirtualJoystick.h"
+#include "engine/ui/Widgets.h"
+
+namespace engine::ui {
+
+void registerUiComponents() {
+    ComponentType::registerAs<UiRect>("UiRect");
+    ComponentType::registerAs<Canvas>("Canvas");
+    ComponentType::registerAs<Text>("Text");
+    ComponentType::registerAs<Image>("Image");
+    ComponentType::registerAs<Slider>("Slider");
+    ComponentType::registerAs<Button>("Button");
+    ComponentType::registerAs<TextLabel3D>("TextLabel3D");
+    ComponentType::registerAs<VirtualJoystick>("VirtualJoystick");
+}
+
+}  // namespace engine::ui
