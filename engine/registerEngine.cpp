@@ -3,6 +3,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/nav/NavComponents.h"
 #include "engine/physics/Collider.h"
+#include "engine/ui/registerUi.h"
 
 namespace engine {
 
@@ -13,6 +14,7 @@ void registerEngineComponents() {
     ComponentType::registerAs<NavLink>("NavLink");
     ComponentType::registerAs<NavMeshSettings>("NavMeshSettings");
     ComponentType::registerAs<Animator>("Animator");
+    ui::registerUiComponents();
 }
 
 void installEngineServices(Engine& engine) {

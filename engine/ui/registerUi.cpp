@@ -3,12 +3,14 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/TextLabel3D.h"
 #include "engine/ui/VirtualJoystick.h"
+#include "engine/ui/VerticalLayout.h"
 #include "engine/ui/Widgets.h"
 
 namespace engine::ui {
 
 void registerUiComponents() {
     ComponentType::registerAs<UiRect>("UiRect");
+    ComponentType::registerAs<VerticalLayout>("VerticalLayout");
     ComponentType::registerAs<Canvas>("Canvas");
     ComponentType::registerAs<Text>("Text");
     ComponentType::registerAs<Image>("Image");

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "engine/core/GameObject.h"
+
+namespace engine::ui {
+
+// Stacks the active children of its object from the top down, each at its own
+// height, so that rows added at run time (the rival list) fall into place.
+class VerticalLayout : public Component {
+public:
+    float spacing = 4;
+    float padding = 0;
+
+    static void describe(Fields& f) {
+        f.field("spacing", &VerticalLayout::spacing);
+        f.field("padding", &VerticalLayout::padding);
+    }
+    void lateUpdate() override;
+    void arrange();
+};
+
+}  // namespace engine::ui
