@@ -174,7 +174,7 @@ TEST(AssetFiles, TexturesLoad) {
     }
 }
 
-TEST(AssetFiles, HordeSkinsAreTellApart) {
+TEST(AssetFiles, HordeSkinsTellApart) {
     // The team band (torso column, upper rows) must differ clearly between hordes.
     std::vector<std::array<int, 3>> bands;
     for (int i = -1; i < 7; ++i) {
