@@ -1,0 +1,374 @@
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "AssetGen.h"
+
+// Our own copy of the writer, file-local, so that the tool never clashes with
+// another stb implementation linked into the engine.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+#pragma GCC diagnostic pop
+
+namespace assetgen {
+
+namespace {
+
+struct Rgba {
+    float r = 0, g = 0, b = 0, a = 255;
+};
+
+Rgba rgb(float r, float g, float b, float a = 255) { return {r, g, b, a}; }
+Rgba mix(Rgba x, Rgba y, float t) {
+    return {x.r + (y.r - x.r) * t, x.g + (y.g - x.g) * t, x.b + (y.b - x.b) * t, x.a + (y.a - x.a) * t};
+}
+Rgba shade(Rgba c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
+
+class Image {
+public:
+    Image(int w, int h) : w_(w), h_(h), px_(static_cast<size_t>(w * h * 4), 0) {}
+    int w() const { return w_; }
+    int h() const { return h_; }
+    void set(int x, int y, Rgba c) {
+        auto* p = &px_[static_cast<size_t>((y * w_ + x) * 4)];
+        p[0] = to8(c.r);
+        p[1] = to8(c.g);
+        p[2] = to8(c.b);
+        p[3] = to8(c.a);
+    }
+    template <class F>
+    void paint(F f) {
+        for (int y = 0; y < h_; ++y)
+            for (int x = 0; x < w_; ++x) set(x, y, f(x, y));
+    }
+    void save(const std::filesystem::path& path) const {
+        if (!stbi_write_png(path.string().c_str(), w_, h_, 4, px_.data(), w_ * 4))
+            throw std::runtime_error("cannot write " + path.string());
+    }
+
+private:
+    static std::uint8_t to8(float v) { return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
+    int w_, h_;
+    std::vector<std::uint8_t> px_;
+};
+
+// Value noise on a lattice, smooth enough for dirt, grass and grime.
+float lattice(int x, int y, std::uint32_t seed) {
+    std::uint32_t h = static_cast<std::uint32_t>(x) * 374761393u + static_cast<std::uint32_t>(y) * 668265263u +
+                      seed * 2246822519u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return static_cast<float>((h ^ (h >> 16)) & 0xffff) / 65535.0f;
+}
+// Wraps at `period` cells so tiles repeat without a seam.
+float valueNoise(float x, float y, int period, std::uint32_t seed) {
+    int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
+    float fx = x - static_cast<float>(x0), fy = y - static_cast<float>(y0);
+    auto w = [&](int i) { return ((i % period) + period) % period; };
+    float a = lattice(w(x0), w(y0), seed), b = lattice(w(x0 + 1), w(y0), seed);
+    float c = lattice(w(x0), w(y0 + 1), seed), d = lattice(w(x0 + 1), w(y0 + 1), seed);
+    fx = fx * fx * (3 - 2 * fx);
+    fy = fy * fy * (3 - 2 * fy);
+    return a + (b - a) * fx + (c - a) * fy + (a - b - c + d) * fx * fy;
+}
+
+// ---- character skins: one column per part, v down the part ----------------
+
+struct Outfit {
+    Rgba skin, shirt, band, legs, shoes, hair, gear;
+    bool zombie = true;
+    bool bareShins = false;  // shorts and skirts
+};
+
+Image characterSkin(const Outfit& o, std::uint32_t seed) {
+    Image img(64, 64);
+    Noise n(seed);
+    img.paint([&](int x, int y) {
+        int col = x * kColumns / img.w();
+        float local = (static_cast<float>(x % (img.w() / kColumns)) + 0.5f) / (static_cast<float>(img.w()) / static_cast<float>(kColumns));
+        float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(img.h());
+        Rgba c;
+        switch (col) {
+            case kHead:
+                c = v < 0.14f ? o.hair : o.skin;
+                if (v > 0.42f && v < 0.52f && local > 0.3f && local < 0.7f)
+                    c = o.zombie ? rgb(150, 20, 20) : shade(o.skin, 0.55f);
+                if (o.zombie && v > 0.72f && v < 0.8f && local > 0.35f && local < 0.65f) c = rgb(40, 10, 10);
+                break;
+            case kTorso:
+                c = (v > 0.16f && v < 0.34f) ? o.band : o.shirt;
+                break;
+            case kArmL:
+            case kArmR:
+                c = v < 0.5f ? o.shirt : o.skin;
+                if (o.zombie && v > 0.2f && v < 0.32f) c = o.band;  // armband: the horde's colour again
+                break;
+            case kLegL:
+            case kLegR:
+                c = v > 0.88f ? o.shoes : (o.bareShins && v > 0.45f ? o.skin : o.legs);
+                break;
+            case kHair: c = o.hair; break;
+            default: c = o.gear; break;
+        }
+        float grain = 1 + 0.08f * n.signedUnit();
+        c = shade(c, grain);
+        // Zombies are torn and stained; keep the band readable.
+        if (o.zombie && col != kHair && valueNoise(static_cast<float>(x) / 5, static_cast<float>(y) / 5, 13, seed) > 0.78f)
+            c = mix(c, rgb(90, 10, 12), 0.55f);
+        c.a = 255;
+        return c;
+    });
+    return img;
+}
+
+Outfit horde(Rgba skin, Rgba band) {
+    Outfit o;
+    o.skin = skin;
+    o.band = band;
+    o.shirt = mix(rgb(70, 66, 60), band, 0.25f);
+    o.legs = mix(rgb(50, 50, 58), band, 0.12f);
+    o.shoes = rgb(35, 30, 28);
+    o.hair = rgb(40, 36, 30);
+    o.gear = mix(rgb(120, 110, 95), band, 0.35f);
+    return o;
+}
+
+// ---- city ------------------------------------------------------------------
+
+Image tileable(int size, std::uint32_t seed, Rgba base, Rgba alt, float cells, float grain) {
+    Image img(size, size);
+    Noise n(seed);
+    int period = static_cast<int>(cells);
+    img.paint([&](int x, int y) {
+        float fx = static_cast<float>(x) * cells / static_cast<float>(size);
+        float fy = static_cast<float>(y) * cells / static_cast<float>(size);
+        float t = 0.65f * valueNoise(fx, fy, period, seed) + 0.35f * valueNoise(fx * 2, fy * 2, period * 2, seed + 1);
+        return shade(mix(base, alt, t), 1 + grain * n.signedUnit());
+    });
+    return img;
+}
+
+// Wall height fraction (0 at the ground, 1 at the top) of a row below the roof strip.
+float wallHeight(int y, int h, int roofRows) {
+    return 1 - (static_cast<float>(y - roofRows) + 0.5f) / static_cast<float>(h - roofRows);
+}
+
+struct FacadeStyle {
+    Rgba wall, window, frame, roof;
+    int floors;
+    float ground;       // height fraction of the ground floor
+    int windows;        // across
+    bool shopFront = false;
+    bool door = false;
+    bool balconies = false;
+};
+
+Image facade(int w, int h, const FacadeStyle& s, std::uint32_t seed) {
+    constexpr int kRoofRows = 4;  // matches the models' roof strip (4 / 128 of a tall facade)
+    int roofRows = kRoofRows * h / 128;
+    Image img(w, h);
+    Noise n(seed);
+    img.paint([&](int x, int y) {
+        if (y < std::max(roofRows, 2)) return shade(s.roof, 1 + 0.05f * n.signedUnit());
+        float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(w);
+        float hgt = wallHeight(y, h, std::max(roofRows, 2));
+        Rgba c = shade(s.wall, 1 + 0.06f * n.signedUnit());
+        if (hgt < s.ground) {
+            float g = hgt / s.ground;
+            if (s.shopFront && g > 0.1f && g < 0.8f && u > 0.08f && u < 0.92f && std::abs(u - 0.5f) > 0.08f)
+                return (g < 0.14f || g > 0.76f) ? s.frame : shade(s.window, 1 + 0.3f * (g - 0.4f));
+            if (s.door && g < 0.75f && std::abs(u - 0.5f) < 0.09f) return rgb(90, 55, 35);
+            if (!s.door && !s.shopFront && g < 0.72f && std::abs(u - 0.5f) < 0.1f) return rgb(60, 60, 66);
+            if (s.door && g > 0.3f && g < 0.75f && std::abs(std::abs(u - 0.5f) - 0.28f) < 0.1f) return s.window;
+            return c;
+        }
+        float f = (hgt - s.ground) / (1 - s.ground) * static_cast<float>(s.floors);
+        float inFloor = f - std::floor(f);
+        float cell = u * static_cast<float>(s.windows);
+        float inCell = cell - std::floor(cell);
+        bool window = inFloor > 0.25f && inFloor < 0.85f && inCell > 0.2f && inCell < 0.8f;
+        if (window) {
+            bool frame = inFloor < 0.3f || inFloor > 0.8f || inCell < 0.26f || inCell > 0.74f;
+            // A few lit windows, fixed by the seed.
+            bool lit = lattice(static_cast<int>(cell), static_cast<int>(f), seed) > 0.8f;
+            return frame ? s.frame : (lit ? rgb(235, 215, 140) : shade(s.window, 0.9f + 0.25f * inFloor));
+        }
+        if (s.balconies && inFloor < 0.18f && inCell > 0.12f && inCell < 0.88f) return shade(s.frame, 0.8f);
+        return c;
+    });
+    return img;
+}
+
+// ---- UI ----------------------------------------------------------------------
+
+float roundedRectCoverage(float x, float y, float w, float h, float r) {
+    float qx = std::max(std::abs(x - w / 2) - (w / 2 - r), 0.0f);
+    float qy = std::max(std::abs(y - h / 2) - (h / 2 - r), 0.0f);
+    float d = std::sqrt(qx * qx + qy * qy) - r;  // < 0 inside
+    return std::clamp(0.5f - d, 0.0f, 1.0f);
+}
+
+// Rounded panels: `border` pixels of frame; drawn for nine-slicing with a 8 px border.
+Image panel(Rgba top, Rgba bottom, Rgba frame, float border) {
+    Image img(32, 32);
+    img.paint([&](int x, int y) {
+        float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
+        float outer = roundedRectCoverage(px, py, 32, 32, 7);
+        float inner = roundedRectCoverage(px - border, py - border, 32 - 2 * border, 32 - 2 * border, 7 - border);
+        Rgba fill = mix(top, bottom, py / 32);
+        Rgba c = mix(frame, fill, inner);
+        c.a = c.a * outer;
+        return c;
+    });
+    return img;
+}
+
+Image disc(int size, Rgba fill, Rgba rim, float rimWidth, float highlight) {
+    Image img(size, size);
+    float r = static_cast<float>(size) / 2 - 1;
+    img.paint([&](int x, int y) {
+        float dx = static_cast<float>(x) + 0.5f - static_cast<float>(size) / 2;
+        float dy = static_cast<float>(y) + 0.5f - static_cast<float>(size) / 2;
+        float d = std::sqrt(dx * dx + dy * dy);
+        float cover = std::clamp(r - d + 0.5f, 0.0f, 1.0f);
+        float rimT = std::clamp(d - (r - rimWidth) + 0.5f, 0.0f, 1.0f);
+        Rgba c = mix(fill, rim, rimT);
+        // A soft light from the upper left, for the knob.
+        float lift = highlight * std::clamp(1 - std::sqrt((dx + r * 0.35f) * (dx + r * 0.35f) +
+                                                          (dy + r * 0.35f) * (dy + r * 0.35f)) / r, 0.0f, 1.0f);
+        c = mix(c, rgb(255, 255, 255, c.a), lift);
+        c.a *= cover;
+        return c;
+    });
+    return img;
+}
+
+Image solid(int size, Rgba c) {
+    Image img(size, size);
+    img.paint([&](int, int) { return c; });
+    return img;
+}
+
+Image palette() {
+    Rgba colours[kSwatches] = {};
+    colours[kConcrete] = rgb(150, 148, 142);
+    colours[kMetal] = rgb(60, 64, 70);
+    colours[kWood] = rgb(140, 95, 55);
+    colours[kBark] = rgb(90, 62, 40);
+    colours[kLeaf] = rgb(80, 150, 60);
+    colours[kLeafDark] = rgb(50, 110, 45);
+    colours[kCarRed] = rgb(180, 40, 35);
+    colours[kCarBlue] = rgb(40, 80, 170);
+    colours[kGlass] = rgb(40, 55, 75);
+    colours[kTyre] = rgb(25, 25, 28);
+    colours[kLampLight] = rgb(255, 235, 160);
+    colours[kBinGreen] = rgb(40, 90, 55);
+    colours[kBrick] = rgb(150, 70, 50);
+    colours[kPaint] = rgb(235, 235, 230);
+    colours[kGold] = rgb(240, 190, 40);
+    colours[kHealGreen] = rgb(60, 230, 90);
+    colours[kBlood] = rgb(150, 10, 15);
+    colours[kSpark] = rgb(255, 200, 80);
+    colours[kArrow] = rgb(60, 230, 255);
+    colours[kMarker] = rgb(255, 150, 30);
+    colours[kBrass] = rgb(220, 170, 70);
+    colours[kFenceDark] = rgb(45, 45, 40);
+    colours[kStone] = rgb(190, 180, 160);
+    colours[kHeadlight] = rgb(250, 250, 225);
+    Image img(64, 64);
+    img.paint([&](int x, int y) {
+        int s = (y / 8) * 8 + x / 8;
+        return s < kSwatches ? colours[s] : rgb(255, 0, 255);
+    });
+    return img;
+}
+
+}  // namespace
+
+int writeTextures(const std::filesystem::path& root) {
+    auto dir = root / "textures";
+    std::filesystem::create_directories(dir);
+    stbi_write_png_compression_level = 9;
+    int count = 0;
+    auto save = [&](const std::string& name, const Image& img) {
+        img.save(dir / (name + ".png"));
+        ++count;
+    };
+
+    // Hordes: the player sickly green with a hazard-yellow band; rivals each own a hue.
+    save("skin_player", characterSkin(horde(rgb(120, 170, 80), rgb(255, 225, 20)), 1));
+    const Rgba rivalBand[7] = {rgb(230, 30, 30),  rgb(40, 90, 255),   rgb(150, 50, 220), rgb(255, 130, 20),
+                               rgb(20, 220, 230), rgb(245, 245, 245), rgb(255, 60, 180)};
+    for (int i = 0; i < 7; ++i) {
+        Rgba skin = mix(rgb(135, 140, 125), rivalBand[i], 0.35f);
+        save("skin_rival" + std::to_string(i), characterSkin(horde(skin, rivalBand[i]), 10u + static_cast<unsigned>(i)));
+    }
+
+    Outfit man{rgb(225, 180, 150), rgb(60, 100, 170), rgb(60, 100, 170), rgb(60, 60, 66), rgb(30, 25, 22),
+               rgb(85, 55, 30), rgb(60, 100, 170), false};
+    Outfit woman{rgb(235, 195, 165), rgb(190, 50, 70), rgb(190, 50, 70), rgb(70, 40, 80), rgb(40, 20, 25),
+                 rgb(220, 180, 90), rgb(70, 40, 80), false, true};
+    Outfit child{rgb(210, 160, 120), rgb(240, 200, 40), rgb(240, 200, 40), rgb(50, 120, 70), rgb(200, 50, 40),
+                 rgb(30, 25, 20), rgb(50, 120, 70), false, true};
+    Outfit elder{rgb(230, 200, 180), rgb(130, 95, 60), rgb(130, 95, 60), rgb(180, 165, 130), rgb(60, 40, 30),
+                 rgb(70, 70, 75), rgb(130, 95, 60), false};
+    save("civ0", characterSkin(man, 20));
+    save("civ1", characterSkin(woman, 21));
+    save("civ2", characterSkin(child, 22));
+    save("civ3", characterSkin(elder, 23));
+
+    save("blood_red", solid(4, rgb(200, 20, 20)));
+    save("blood_green", solid(4, rgb(40, 200, 60)));
+    save("blood_black", solid(4, rgb(15, 15, 15)));
+    save("white", solid(4, rgb(255, 255, 255)));
+
+    save("ground", tileable(64, 30, rgb(105, 85, 60), rgb(140, 120, 90), 8, 0.06f));
+    save("grass", tileable(64, 31, rgb(55, 115, 45), rgb(95, 160, 60), 8, 0.12f));
+    {
+        // The top rows are white road paint for the crossing's stripes.
+        Image asphalt = tileable(64, 32, rgb(52, 52, 56), rgb(78, 78, 82), 16, 0.1f);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 64; ++x) asphalt.set(x, y, rgb(235, 235, 228));
+        save("asphalt", asphalt);
+    }
+    {
+        Image slabs = tileable(64, 33, rgb(160, 158, 150), rgb(190, 188, 180), 8, 0.05f);
+        for (int i = 0; i < 64; ++i)
+            for (int k : {0, 16, 32, 48}) {
+                slabs.set(i, k, rgb(120, 118, 112));
+                slabs.set(k, i, rgb(120, 118, 112));
+            }
+        save("sidewalk", slabs);
+    }
+
+    save("building_a", facade(64, 128, {rgb(120, 130, 140), rgb(60, 90, 120), rgb(200, 205, 210), rgb(70, 72, 76),
+                                         8, 0.125f, 4}, 40));
+    save("building_b", facade(64, 64, {rgb(150, 75, 55), rgb(70, 100, 120), rgb(235, 230, 220), rgb(95, 95, 100),
+                                        1, 0.5f, 3, true}, 41));
+    save("building_c", facade(64, 128, {rgb(205, 190, 160), rgb(70, 85, 100), rgb(240, 240, 235), rgb(110, 105, 100),
+                                         5, 0.2f, 3, false, false, true}, 42));
+    save("building_d", facade(64, 64, {rgb(235, 225, 200), rgb(80, 110, 140), rgb(250, 250, 250), rgb(160, 70, 50),
+                                        1, 1.0f, 2, false, true}, 43));
+
+    save("ui_panel", panel(rgb(30, 34, 42, 230), rgb(20, 22, 28, 230), rgb(110, 120, 135), 2));
+    save("ui_button", panel(rgb(110, 180, 90), rgb(60, 120, 50), rgb(230, 240, 220), 2));
+    save("ui_button_pressed", panel(rgb(40, 85, 35), rgb(70, 125, 60), rgb(200, 210, 190), 2));
+    {
+        Image fill(16, 16);  // white, tinted by the bar's colour; light top edge
+        fill.paint([](int, int y) { return mix(rgb(255, 255, 255), rgb(200, 200, 200), static_cast<float>(y) / 15); });
+        save("ui_bar_fill", fill);
+    }
+    save("joystick_base", disc(128, rgb(20, 20, 24, 70), rgb(230, 230, 235, 170), 5, 0));
+    save("joystick_knob", disc(64, rgb(210, 215, 220, 210), rgb(140, 145, 150, 230), 3, 0.35f));
+    save("props", palette());
+    return count;
+}
+
+}  // namespace assetgen
