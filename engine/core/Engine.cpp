@@ -58,7 +58,10 @@ GameObject& Engine::createObject(std::string name, GameObject* parent) {
     o.id_ = ObjectSlots::acquire(&o);
     o.creationIndex_ = nextCreationIndex_++;
     objects_.push_back(std::move(obj));
-    byTag_[o.tag_].push_back(&o);
+    TagList& list = byTag_[o.tag_];
+    list.objects.push_back(&o);
+    ++list.version;
+    o.tagList_ = &list;
     if (parent) o.setParent(parent, false);
     if (!batches_.empty()) batches_.back().push_back(&o);
     return o;
@@ -110,11 +113,16 @@ GameObject* Engine::findByPath(std::string_view path) const {
     return nullptr;
 }
 
+const TagList* Engine::tagList(std::string_view tag) const {
+    auto it = byTag_.find(std::string(tag));
+    return it == byTag_.end() ? nullptr : &it->second;
+}
+
 void Engine::findWithTag(std::string_view tag, std::vector<GameObject*>& out) const {
     out.clear();
     auto it = byTag_.find(std::string(tag));
     if (it == byTag_.end()) return;
-    for (GameObject* o : it->second)
+    for (GameObject* o : it->second.objects)
         if (o->activeInHierarchy_ && ObjectSlots::alive(o->id_)) out.push_back(o);
 }
 
@@ -127,15 +135,20 @@ std::vector<GameObject*> Engine::findWithTag(std::string_view tag) const {
 GameObject* Engine::findFirstWithTag(std::string_view tag) const {
     auto it = byTag_.find(std::string(tag));
     if (it == byTag_.end()) return nullptr;
-    for (GameObject* o : it->second)
+    for (GameObject* o : it->second.objects)
         if (o->activeInHierarchy_ && ObjectSlots::alive(o->id_)) return o;
     return nullptr;
 }
 
 void Engine::tagChanged(GameObject& object, const std::string& oldTag) {
-    auto& from = byTag_[oldTag];
+    TagList& fromList = byTag_[oldTag];
+    auto& from = fromList.objects;
     from.erase(std::remove(from.begin(), from.end(), &object), from.end());
-    auto& to = byTag_[object.tag_];
+    ++fromList.version;
+    TagList& toList = byTag_[object.tag_];
+    ++toList.version;
+    object.tagList_ = &toList;
+    auto& to = toList.objects;
     // Keep creation order so tag searches list objects as they were made.
     auto pos = std::upper_bound(to.begin(), to.end(), &object, [](const GameObject* a, const GameObject* b) {
         return a->creationIndex_ < b->creationIndex_;
@@ -329,7 +342,7 @@ void Engine::compact() {
     for (auto* list : {&updateList_, &fixedList_, &lateList_, &guiList_, &sceneLoadedList_, &pendingStart_})
         std::erase_if(*list, dead);
     for (auto& [tag, list] : byTag_)
-        std::erase_if(list, [](GameObject* o) { return !ObjectSlots::alive(o->id_); });
+        if (std::erase_if(list.objects, [](GameObject* o) { return !ObjectSlots::alive(o->id_); }) > 0) ++list.version;
     std::erase_if(routines_, [](const OwnedRoutine& r) { return !ObjectSlots::alive(r.owner); });
     std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return !ObjectSlots::alive(o->id_); });
 }
@@ -368,8 +381,9 @@ void Engine::discardBatch() {
     batches_.pop_back();
     // Nothing of these ran yet, and they sit in no hook list: dropping them is enough.
     for (GameObject* o : created) {
-        auto& tagged = byTag_[o->tag_];
-        tagged.erase(std::remove(tagged.begin(), tagged.end(), o), tagged.end());
+        TagList& tagged = byTag_[o->tag_];
+        tagged.objects.erase(std::remove(tagged.objects.begin(), tagged.objects.end(), o), tagged.objects.end());
+        ++tagged.version;
         ObjectSlots::release(o->id_);
     }
     std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return !ObjectSlots::alive(o->id_); });

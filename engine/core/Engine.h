@@ -17,6 +17,14 @@ namespace engine {
 
 class ProgressStore;
 class Resources;
+
+// The objects that carry one tag, in creation order, and a counter that moves
+// whenever one of them is added, removed, (de)activated or moved: nearest-object
+// indexes rebuild only when it has.
+struct TagList {
+    std::vector<GameObject*> objects;
+    std::uint64_t version = 0;
+};
 class SceneManager;
 
 // Where engine services (physics, navigation, animation, rendering) hook into
@@ -64,6 +72,8 @@ public:
     std::vector<GameObject*> findWithTag(std::string_view tag) const;
     GameObject* findFirstWithTag(std::string_view tag) const;
     size_t objectCount() const { return objects_.size(); }
+    // The tag's objects, active or not, in creation order (null when nothing carries it).
+    const TagList* tagList(std::string_view tag) const;
     const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
 
     // ---- frames
@@ -135,7 +145,7 @@ private:
 
     std::string assetRoot_;
     std::vector<std::unique_ptr<GameObject>> objects_;
-    std::unordered_map<std::string, std::vector<GameObject*>> byTag_;
+    std::unordered_map<std::string, TagList> byTag_;  // node-based: objects keep a pointer to theirs
     std::vector<Component*> updateList_, fixedList_, lateList_, guiList_, sceneLoadedList_;
     std::vector<Component*> pendingStart_;
     struct OwnedRoutine {

@@ -50,6 +50,8 @@ GameObject::GameObject(Engine& engine, std::string name) : engine_(&engine), nam
 
 GameObject::~GameObject() = default;
 
+void GameObject::moved() { ++tagList_->version; }
+
 void GameObject::setTag(std::string tag) {
     if (tag == tag_) return;
     std::string old = std::move(tag_);
@@ -67,6 +69,7 @@ void GameObject::refreshActiveInHierarchy(bool parentActive) {
     bool now = parentActive && activeSelf_;
     if (now != activeInHierarchy_) {
         activeInHierarchy_ = now;
+        moved();
         engine_->activeChanged(*this, now);
     }
     for (GameObject* c : children_) c->refreshActiveInHierarchy(activeInHierarchy_);
@@ -83,6 +86,7 @@ Vec3 GameObject::position() const {
 
 void GameObject::setPosition(Vec3 world) {
     localPosition_ = parent_ ? parent_->worldMatrix().inverse().transformPoint(world) : world;
+    moved();
 }
 
 Quat GameObject::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
@@ -104,6 +108,7 @@ void GameObject::setParent(GameObject* parent, bool worldPositionStays) {
     }
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
+    moved();
     if (worldPositionStays) {
         setPosition(wp);
         setRotation(wr);

@@ -15,6 +15,7 @@ namespace engine {
 
 class Engine;
 struct ObjectSource;
+struct TagList;
 
 // A scene object: name, tag, active flag, a transform in its parent's space,
 // children and components. Created and owned by the Engine.
@@ -40,7 +41,10 @@ public:
 
     // Transform. Local values are in the parent's space; world values in the scene's.
     Vec3 localPosition() const { return localPosition_; }
-    void setLocalPosition(Vec3 p) { localPosition_ = p; }
+    void setLocalPosition(Vec3 p) {
+        localPosition_ = p;
+        moved();
+    }
     Quat localRotation() const { return localRotation_; }
     void setLocalRotation(Quat q) { localRotation_ = q; }
     Vec3 localScale() const { return localScale_; }
@@ -90,8 +94,10 @@ private:
     friend class SceneLoader;
     GameObject(Engine& engine, std::string name);
     void refreshActiveInHierarchy(bool parentActive);
+    void moved();
 
     Engine* engine_;
+    TagList* tagList_ = nullptr;
     ObjectSlots::Id id_{};
     std::uint64_t creationIndex_ = 0;
     std::string name_;

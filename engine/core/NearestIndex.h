@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/math/Vec3.h"
+
+namespace engine {
+
+class Engine;
+class GameObject;
+struct TagList;
+
+// The nearest-object search the game runs every step, answered exactly as the
+// plain scan over the tag's active objects in creation order answers it: the
+// smallest squared distance wins, and on equal distances the earlier object.
+// Candidates must also be strictly inside `maxDistanceSquared`, differ from
+// `exclude` and pass `accept`.
+struct NearestQuery {
+    Vec3 point;
+    float maxDistanceSquared = INFINITY;
+    const GameObject* exclude = nullptr;
+    std::function<bool(GameObject&)> accept;  // empty: every object qualifies
+};
+
+// The scan itself: the reference the index is tested against.
+GameObject* nearestByScan(const Engine& engine, std::string_view tag, const NearestQuery& q);
+
+// A uniform grid per tag over the root objects that carry it, rebuilt only when
+// one of them was added, removed, switched or moved since the last build.
+// Objects with a parent move with it unseen, so they are always checked directly.
+class NearestIndex {
+public:
+    explicit NearestIndex(Engine& engine, float cellSize = 8.0f) : engine_(engine), cellSize_(cellSize) {}
+    GameObject* nearest(std::string_view tag, const NearestQuery& q);
+    std::uint64_t rebuilds() const { return rebuilds_; }
+    // Off: every search is the plain scan (benchmarks compare the two).
+    void setEnabled(bool on) { enabled_ = on; }
+
+private:
+    struct Item {
+        std::uint64_t key;
+        GameObject* object;
+    };
+    struct Grid {
+        std::uint64_t version = ~0ull;
+        std::vector<Item> items;  // sorted by cell, creation order within a cell
+        std::unordered_map<std::uint64_t, std::pair<std::uint32_t, std::uint32_t>> cells;
+        std::vector<GameObject*> loose;
+        int minX = 0, maxX = -1, minZ = 0, maxZ = -1;
+    };
+    void rebuild(Grid& g, const TagList& list);
+    static std::uint64_t key(int x, int z) {
+        return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32) | static_cast<std::uint32_t>(z);
+    }
+    int cellOf(float v) const { return static_cast<int>(std::floor(v / cellSize_)); }
+
+    Engine& engine_;
+    float cellSize_;
+    std::unordered_map<std::string, Grid> grids_;
+    std::uint64_t rebuilds_ = 0;
+    bool enabled_ = true;
+};
+
+// The search game code calls: through the running engine's index.
+GameObject* findNearest(std::string_view tag, const NearestQuery& q);
+
+}  // namespace engine

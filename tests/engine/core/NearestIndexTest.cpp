@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "engine/core/Engine.h"
+#include "engine/core/NearestIndex.h"
+
+using namespace engine;
+
+// The index must give exactly what the plain scan gives, whatever the scene:
+// clustered objects, equal distances, inactive ones, children, a range limit,
+// an excluded object, a filter, and moves between searches.
+TEST(NearestIndex, EqualsTheScanOnRandomScenes) {
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 rng(seed);
+        std::uniform_real_distribution<float> coord(-60, 60);
+        std::uniform_int_distribution<int> grid(-6, 6);  // lattice points: many exact ties
+        Engine e;
+        NearestIndex index(e, seed % 2 ? 8.0f : 3.0f);
+        std::vector<GameObject*> all;
+        const int n = 50 + static_cast<int>(seed) * 40;
+        for (int i = 0; i < n; ++i) {
+            GameObject& o = e.createObject("z");
+            o.setTag(i % 7 == 0 ? "other" : "zombie");
+            if (i % 3 == 0)
+                o.setPosition({static_cast<float>(grid(rng)) * 2, 0, static_cast<float>(grid(rng)) * 2});
+            else
+                o.setPosition({coord(rng), coord(rng) * 0.05f, coord(rng)});
+            if (i % 11 == 0) o.setActive(false);
+            all.push_back(&o);
+        }
+        GameObject& parent = e.createObject("leader");
+        parent.setPosition({5, 0, 5});
+        GameObject& child = e.createObject("point", &parent);
+        child.setTag("zombie");
+        child.setLocalPosition({1, 0, 0});
+
+        for (int round = 0; round < 40; ++round) {
+            NearestQuery q;
+            q.point = round % 4 == 0 ? Vec3{static_cast<float>(grid(rng)), 0, static_cast<float>(grid(rng))}
+                                     : Vec3{coord(rng) * 1.5f, 0, coord(rng) * 1.5f};
+            if (round % 3 == 1) q.maxDistanceSquared = 400;
+            if (round % 5 == 2) q.exclude = all[static_cast<size_t>(round) % all.size()];
+            if (round % 4 == 3) q.accept = [](GameObject& o) { return o.creationIndex() % 2 == 0; };
+            EXPECT_EQ(index.nearest("zombie", q), nearestByScan(e, "zombie", q)) << "round " << round;
+            // Things move between searches: the index must notice.
+            all[static_cast<size_t>(round * 7) % all.size()]->setPosition({coord(rng), 0, coord(rng)});
+            if (round == 20) parent.setPosition({-30, 0, 40});  // moves the child with it
+        }
+        EXPECT_EQ(index.nearest("nothing", {}), nullptr);
+    }
+}
+
+TEST(NearestIndex, RebuildsOnlyWhenItsTagChanged) {
+    Engine e;
+    NearestIndex index(e);
+    GameObject& a = e.createObject("a");
+    a.setTag("people");
+    GameObject& b = e.createObject("b");
+    b.setTag("zombie");
+    NearestQuery q;
+    index.nearest("people", q);
+    index.nearest("people", q);
+    EXPECT_EQ(index.rebuilds(), 1u);
+    b.setPosition({3, 0, 3});  // another tag's object moved
+    index.nearest("people", q);
+    EXPECT_EQ(index.rebuilds(), 1u);
+    a.setPosition({1, 0, 1});
+    EXPECT_EQ(index.nearest("people", q), &a);
+    EXPECT_EQ(index.rebuilds(), 2u);
+}
