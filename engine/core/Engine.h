@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
@@ -17,6 +18,9 @@ namespace engine {
 class ProgressStore;
 class Resources;
 class SceneManager;
+namespace audio {
+class AudioDevice;
+}
 
 // Where engine services (physics, navigation, animation, rendering) hook into
 // the frame; the order is the tick order every component relies on.
@@ -80,6 +84,19 @@ public:
     const std::string& assetRoot() const { return assetRoot_; }
     ProgressStore& store();
     void setStore(ProgressStore* store) { store_ = store; }
+    // The mixer the window build plugs in; null goes back to the silent device
+    // every engine starts with (tests and the headless runner keep that one).
+    audio::AudioDevice& audio() { return *audio_; }
+    void setAudio(audio::AudioDevice* device);
+    // One object of type T per engine, made on first use: the lists services keep
+    // of their components (the renderers to draw, say) so that a frame walks those
+    // rather than every object.
+    template <typename T>
+    T& service() {
+        auto& slot = services_[std::type_index(typeid(T))];
+        if (!slot) slot = std::make_shared<T>();
+        return *static_cast<T*>(slot.get());
+    }
     void addSystem(Stage stage, std::function<void()> system);
     void addSceneLoadedListener(std::function<void(const std::string&)> listener);
 
@@ -142,6 +159,9 @@ private:
     std::unique_ptr<Resources> resources_;
     std::unique_ptr<SceneManager> scenes_;
     ProgressStore* store_ = nullptr;
+    std::unique_ptr<audio::AudioDevice> silentAudio_;
+    audio::AudioDevice* audio_ = nullptr;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
     std::vector<std::vector<GameObject*>> batches_;  // nested: loading a template validates it
     Engine* previous_ = nullptr;
 };
