@@ -13,7 +13,7 @@
 
 namespace app {
 
-int runGame(const Options& options, const std::string& dataDir) {
+int runGame(const Options& options, const std::string& dataDir, const WindowRunner& window) {
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);
     if (!engine::log::openFile(dataDir + "/shamble.log"))
@@ -31,15 +31,22 @@ int runGame(const Options& options, const std::string& dataDir) {
         return 1;
     }
 
-    Options run = options;
-    if (run.headless && run.seconds <= 0) run.seconds = 10.0;
-    if (!run.headless) {
-        // The window arrives with the renderer; until then the game runs headless.
-        std::cerr << "shamble: no window yet, running the " << (run.scene.empty() ? "loading" : run.scene)
-                  << " scene headless for " << (run.seconds > 0 ? run.seconds : 3.0) << " s\n";
-        if (run.seconds <= 0) run.seconds = 3.0;
-        run.reportJson = true;
+    if (!options.headless) {
+        std::string scene = options.scene.empty() && !engine.scenes().buildList().empty()
+                                ? engine.scenes().buildList().front()
+                                : options.scene;
+        if (!engine.scenes().loadSceneNow(scene, error)) {
+            engine::log::error("cannot start: " + error);
+            return 1;
+        }
+        if (!window) {
+            engine::log::error("this build has no window; run with --headless");
+            return 2;
+        }
+        return window(options, engine);
     }
+    Options run = options;
+    if (run.seconds <= 0) run.seconds = 10.0;
     RunResult result = runHeadless(run, engine);
     if (run.reportJson) std::cout << result.report.dump(2) << std::endl;
     return result.exitCode;

@@ -6,6 +6,11 @@
 #include "app/Game.h"
 #include "app/HeadlessRun.h"
 #include "app/Options.h"
+#include "app/window/WindowLoop.h"
+#include "engine/core/Engine.h"
+#include "engine/render/CameraProjector.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/UiPass.h"
 #include "engine/core/Log.h"
 #include "engine/store/ProgressStore.h"
 #include "engine/store/StoreCommand.h"
@@ -28,5 +33,19 @@ int main(int argc, char** argv) {
         auto store = engine::openProgressStore(dataDir);
         return engine::runStoreCommand(options->storeArgs, *store, std::cout, std::cerr);
     }
-    return app::runGame(*options, dataDir);
+    auto window = [&dataDir](const app::Options& o, engine::Engine& engine) {
+        app::GameWindow w;
+        w.screenshotFolder = dataDir + "/screenshots";
+        engine::Vec2 screen{};
+        w.beforeTick = [&engine, &screen](float width, float height) {
+            screen = {width, height};
+            engine::ui::routePointer(engine, engine.input(), screen);
+        };
+        w.uiPass = [&engine](engine::ui::UiPainter& painter) {
+            engine::render::CameraProjector projector(engine::render::findMainCamera(engine), painter.screenSize());
+            engine::ui::drawUi(engine, painter, &projector);
+        };
+        return w.run(o, engine);
+    };
+    return app::runGame(*options, dataDir, window);
 }

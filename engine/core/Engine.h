@@ -5,6 +5,7 @@
 #include <typeindex>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
@@ -26,6 +27,9 @@ struct TagList {
     std::uint64_t version = 0;
 };
 class SceneManager;
+namespace audio {
+class AudioDevice;
+}
 
 // Where engine services (physics, navigation, animation, rendering) hook into
 // the frame; the order is the tick order every component relies on.
@@ -91,13 +95,21 @@ public:
     const std::string& assetRoot() const { return assetRoot_; }
     ProgressStore& store();
     void setStore(ProgressStore* store) { store_ = store; }
+    // The mixer the window build plugs in; null goes back to the silent device
+    // every engine starts with (tests and the headless runner keep that one).
+    audio::AudioDevice& audio() { return *audio_; }
+    void setAudio(audio::AudioDevice* device);
     void addSystem(Stage stage, std::function<void()> system);
-    // One instance per engine of a service class T(Engine&), made on first use.
+    // One object of type T per engine, made on first use (from the engine when T
+    // takes one): the services and the lists they keep of their components, so
+    // that a frame walks those rather than every object.
     template <typename T>
     T& service() {
         auto it = services_.find(typeid(T));
         if (it != services_.end()) return *static_cast<T*>(it->second.get());
-        auto made = std::make_shared<T>(*this);
+        std::shared_ptr<T> made;
+        if constexpr (std::is_constructible_v<T, Engine&>) made = std::make_shared<T>(*this);
+        else made = std::make_shared<T>();
         T& ref = *made;
         services_.emplace(typeid(T), std::move(made));
         serviceOrder_.push_back(typeid(T));
@@ -171,6 +183,8 @@ private:
     std::unique_ptr<Resources> resources_;
     std::unique_ptr<SceneManager> scenes_;
     ProgressStore* store_ = nullptr;
+    std::unique_ptr<audio::AudioDevice> silentAudio_;
+    audio::AudioDevice* audio_ = nullptr;
     std::vector<std::vector<GameObject*>> batches_;  // nested: loading a template validates it
     Engine* previous_ = nullptr;
 };

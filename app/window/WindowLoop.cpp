@@ -1,0 +1,423 @@
+#include "app/window/WindowLoop.h"
+
+#include <GLES3/gl3.h>
+#include <SDL.h>
+#include <imgui.h>
+#include <imgui_impl_opengl3.h>
+#include <imgui_impl_sdl.h>
+
+#include <chrono>
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+
+#include "app/window/InputMap.h"
+#include "engine/audio/window/MixerAudio.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/render/Image.h"
+#include "engine/render/RenderComponents.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/gles/GlesBackend.h"
+#include "engine/ui/Gui.h"
+#include "engine/ui/window/ImGuiPainter.h"
+
+namespace app {
+
+namespace {
+
+using engine::log::error;
+using engine::log::info;
+using engine::log::warning;
+
+// The drawn frame, read back before the swap, flipped to rows from the top.
+bool writeScreenshot(int width, int height, const std::string& file, std::string& why) {
+    engine::render::Image image;
+    image.width = width;
+    image.height = height;
+    image.rgba.resize(static_cast<size_t>(width) * height * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
+    if (GLenum e = glGetError(); e != GL_NO_ERROR) {
+        why = "reading the frame failed (GL error " + std::to_string(e) + ")";
+        return false;
+    }
+    const size_t row = static_cast<size_t>(width) * 4;
+    std::vector<std::uint8_t> tmp(row);
+    for (int y = 0; y < height / 2; ++y) {
+        std::uint8_t* a = image.rgba.data() + y * row;
+        std::uint8_t* b = image.rgba.data() + (height - 1 - y) * row;
+        std::copy(a, a + row, tmp.data());
+        std::copy(b, b + row, a);
+        std::copy(tmp.data(), tmp.data() + row, b);
+    }
+    for (size_t i = 3; i < image.rgba.size(); i += 4) image.rgba[i] = 255;
+    auto parent = std::filesystem::path(file).parent_path();
+    std::error_code ec;
+    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+    return engine::render::writePng(file, image, why);
+}
+
+std::string timestampName() {
+    std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char buf[64];
+    std::strftime(buf, sizeof buf, "shamble-%Y%m%d-%H%M%S", &tm);
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                  std::chrono::system_clock::now().time_since_epoch()).count() % 1000;
+    return std::string(buf) + "-" + std::to_string(ms) + ".png";
+}
+
+std::string fontFile(const std::string& assetRoot) {
+    for (std::string f : {assetRoot + "/fonts/DejaVuSans.ttf", std::string(SHAMBLE_FONT_FILE),
+                          std::string("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")})
+        if (std::filesystem::is_regular_file(f)) return f;
+    return SHAMBLE_FONT_FILE;
+}
+
+// Everything that needs the GL context, torn down before it goes.
+struct Graphics {
+    engine::render::GlesBackend backend;
+    std::unique_ptr<engine::render::Renderer> renderer;
+    engine::ui::ImGuiPainter painter;
+    bool imgui = false;
+    ~Graphics() {
+        if (imgui) {
+            ImGui_ImplOpenGL3_Shutdown();
+            ImGui_ImplSDL2_Shutdown();
+            ImGui::DestroyContext();
+        }
+    }
+};
+
+class Session {
+public:
+    Session(GameWindow& owner, const Options& o, engine::Engine& e) : owner_(owner), options_(o), engine_(e) {}
+    ~Session() {
+        engine_.setAudio(nullptr);
+        mixer_.reset();
+        graphics_.reset();
+        if (controller_) SDL_GameControllerClose(controller_);
+        if (context_) SDL_GL_DeleteContext(context_);
+        if (window_) SDL_DestroyWindow(window_);
+        if (sdl_) SDL_Quit();
+    }
+
+    int run() {
+        if (int status = open(); status != 0) return status;
+        return loop();
+    }
+
+private:
+    int open() {
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
+            error(std::string("window: SDL cannot start its video (") + SDL_GetError() + ")");
+            return kExitNoDisplay;
+        }
+        sdl_ = true;
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        int w = options_.width > 0 ? options_.width : 1280;
+        int h = options_.height > 0 ? options_.height : 720;
+        Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+        if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        window_ = SDL_CreateWindow("Shamble", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+        if (!window_) {
+            error(std::string("window: cannot open a window (") + SDL_GetError() + ")");
+            return kExitNoDisplay;
+        }
+        context_ = SDL_GL_CreateContext(window_);
+        if (!context_) {
+            error(std::string("window: no OpenGL ES 3.0 context (") + SDL_GetError() + ")");
+            return kExitNoDisplay;
+        }
+        SDL_GL_MakeCurrent(window_, context_);
+        vsync_ = SDL_GL_SetSwapInterval(1) == 0;
+        info(std::string("window: ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
+             reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + " (" + SDL_GetCurrentVideoDriver() + ")");
+
+        graphics_ = std::make_unique<Graphics>();
+        std::string why;
+        if (!graphics_->backend.init(why)) {
+            error("window: the renderer cannot start: " + why);
+            return kExitNoDisplay;
+        }
+        graphics_->renderer = std::make_unique<engine::render::Renderer>(graphics_->backend, engine_.assetRoot());
+
+        IMGUI_CHECKVERSION();
+        ImGui::CreateContext();
+        graphics_->imgui = true;
+        ImGuiIO& io = ImGui::GetIO();
+        io.IniFilename = nullptr;  // the overlay keeps no layout file
+        if (!graphics_->painter.loadFonts(fontFile(engine_.assetRoot()), why)) warning("window: " + why);
+        ImGui_ImplSDL2_InitForOpenGL(window_, context_);
+        ImGui_ImplOpenGL3_Init("#version 300 es");
+        auto* g = graphics_.get();
+        graphics_->painter.setTextureLookup([g](const engine::Texture& t) -> void* {
+            std::uintptr_t id = g->backend.glTexture(g->renderer->assets().texture(t.name));
+            return reinterpret_cast<void*>(id);
+        });
+
+        openAudio();
+        return 0;
+    }
+
+    void openAudio() {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            warning(std::string("audio: SDL cannot start its audio (") + SDL_GetError() + "); the game plays silent");
+            return;
+        }
+        mixer_ = std::make_unique<engine::audio::MixerAudio>(engine_.assetRoot());
+        if (mixer_->open())
+            engine_.setAudio(mixer_.get());
+        else
+            mixer_.reset();
+    }
+
+    void setActive(bool active) {
+        if (active == active_) return;
+        active_ = active;
+        engine_.audio().setPaused(!active);
+        // Keys held when focus went never see their release.
+        engine_.input().clear();
+        last_ = SDL_GetPerformanceCounter();
+    }
+
+    void toggleFullscreen() {
+        bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+        SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+
+    void handle(const SDL_Event& ev) {
+        engine::Input& in = engine_.input();
+        switch (ev.type) {
+            case SDL_QUIT: running_ = false; break;
+            case SDL_APP_WILLENTERBACKGROUND: background_ = true; break;
+            case SDL_APP_DIDENTERFOREGROUND: background_ = false; break;
+            case SDL_WINDOWEVENT:
+                switch (ev.window.event) {
+                    case SDL_WINDOWEVENT_FOCUS_LOST: focused_ = false; break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED: focused_ = true; break;
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                    case SDL_WINDOWEVENT_HIDDEN: minimized_ = true; break;
+                    case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_SHOWN:
+                    case SDL_WINDOWEVENT_MAXIMIZED: minimized_ = false; break;
+                    default: break;
+                }
+                break;
+            case SDL_KEYDOWN: {
+                if (ev.key.repeat) break;
+                SDL_Scancode sc = ev.key.keysym.scancode;
+                if (sc == SDL_SCANCODE_F11 || (sc == SDL_SCANCODE_RETURN && (ev.key.keysym.mod & KMOD_ALT))) {
+                    toggleFullscreen();
+                    if (sc == SDL_SCANCODE_RETURN) break;  // Alt+Enter is the window's, not the game's
+                }
+                if (sc == SDL_SCANCODE_F3) overlay_ = !overlay_;
+                if (sc == SDL_SCANCODE_F12) screenshotAsked_ = true;
+                if (auto k = engineKey(sc)) in.press(*k);
+                break;
+            }
+            case SDL_KEYUP:
+                if (auto k = engineKey(ev.key.keysym.scancode)) in.release(*k);
+                break;
+            case SDL_MOUSEMOTION:
+                if (ev.motion.which == SDL_TOUCH_MOUSEID) break;  // touches come as finger events
+                in.pointer.position = {static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)};
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) break;
+                in.pointer.position = {static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)};
+                in.pointer.held = in.pointer.pressedThisFrame = true;
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) break;
+                in.pointer.position = {static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)};
+                in.pointer.held = false;
+                in.pointer.releasedThisFrame = true;
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: finger(ev.tfinger, ev.type); break;
+            case SDL_CONTROLLERDEVICEADDED:
+                if (!controller_) controller_ = SDL_GameControllerOpen(ev.cdevice.which);
+                break;
+            case SDL_CONTROLLERDEVICEREMOVED:
+                if (controller_ &&
+                    SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller_)) == ev.cdevice.which) {
+                    SDL_GameControllerClose(controller_);
+                    controller_ = nullptr;
+                    in.gamepadStick = {};
+                }
+                break;
+            default: break;
+        }
+    }
+
+    // The first finger down is the pointer until it lifts.
+    void finger(const SDL_TouchFingerEvent& f, Uint32 type) {
+        engine::Input& in = engine_.input();
+        if (type == SDL_FINGERDOWN && fingerDown_) return;
+        if (type != SDL_FINGERDOWN && (!fingerDown_ || f.fingerId != finger_)) return;
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        in.pointer.position = {f.x * static_cast<float>(w), f.y * static_cast<float>(h)};
+        if (type == SDL_FINGERDOWN) {
+            fingerDown_ = true;
+            finger_ = f.fingerId;
+            in.pointer.held = in.pointer.pressedThisFrame = true;
+        } else if (type == SDL_FINGERUP) {
+            fingerDown_ = false;
+            in.pointer.held = false;
+            in.pointer.releasedThisFrame = true;
+        }
+    }
+
+    void drawOverlay(float frameMs) {
+        const auto& s = graphics_->renderer->stats();
+        ImGui::SetNextWindowPos({8, 8});
+        ImGui::SetNextWindowBgAlpha(0.6f);
+        ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoInputs |
+                                 ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
+                                 ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav;
+        if (ImGui::Begin("##debug", nullptr, flags)) {
+            ImGui::Text("frame %.2f ms (%.0f fps)", frameMs, frameMs > 0 ? 1000.0f / frameMs : 0.0f);
+            ImGui::Text("units %d (culled %d)", s.unitsDrawn, s.unitsCulled);
+            ImGui::Text("draw calls %d", s.drawCalls);
+            ImGui::Text("triangles %llu", static_cast<unsigned long long>(s.triangles));
+            if (!active_) ImGui::TextUnformatted("paused: window in the background");
+        }
+        ImGui::End();
+    }
+
+    std::string screenshotPath() {
+        std::string folder = owner_.screenshotFolder;
+        if (folder.empty()) folder = options_.dataDir;
+        if (folder.empty()) {
+            if (char* pref = SDL_GetPrefPath("shamble", "shamble")) {
+                folder = pref;
+                SDL_free(pref);
+            } else {
+                folder = ".";
+            }
+        }
+        return (std::filesystem::path(folder) / "screenshots" / timestampName()).string();
+    }
+
+    int loop() {
+        last_ = SDL_GetPerformanceCounter();
+        const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+        float smoothedMs = 16.7f;
+        int frame = 0;
+        const int shotFrame = options_.screenshotAfter < 0 ? -1 : (options_.screenshotAfter < 1 ? 1 : options_.screenshotAfter);
+        while (running_) {
+            SDL_Event ev;
+            while (SDL_PollEvent(&ev)) {
+                ImGui_ImplSDL2_ProcessEvent(&ev);
+                handle(ev);
+            }
+            if (!running_) break;
+            setActive(focused_ && !minimized_ && !background_);
+            if ((minimized_ || background_) && shotFrame < 0) {
+                SDL_WaitEventTimeout(nullptr, 100);  // nothing to draw: sleep until something happens
+                continue;
+            }
+            Uint64 now = SDL_GetPerformanceCounter();
+            float dt = static_cast<float>((now - last_) / freq);
+            last_ = now;
+            smoothedMs += (dt * 1000.0f - smoothedMs) * 0.1f;
+            if (controller_)
+                engine_.input().gamepadStick =
+                    stickFromAxes(SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTX),
+                                  SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTY));
+            if (active_) {
+                if (owner_.beforeTick) {
+                    int ww = 0, wh = 0;
+                    SDL_GetWindowSize(window_, &ww, &wh);
+                    owner_.beforeTick(static_cast<float>(ww), static_cast<float>(wh));
+                }
+                engine_.tick(dt);
+            }
+
+            int dw = 0, dh = 0;
+            SDL_GL_GetDrawableSize(window_, &dw, &dh);
+            auto& renderer = *graphics_->renderer;
+            renderer.render(engine_, renderer.mainCamera(engine_), dw, dh);
+
+            ImGui_ImplOpenGL3_NewFrame();
+            ImGui_ImplSDL2_NewFrame();
+            ImGui::NewFrame();
+            ImGuiIO& io = ImGui::GetIO();
+            graphics_->painter.beginFrame(ImGui::GetBackgroundDrawList(), {io.DisplaySize.x, io.DisplaySize.y});
+            if (owner_.uiPass) owner_.uiPass(graphics_->painter);
+            engine::Gui gui(graphics_->painter);
+            engine_.forEachWithHook(engine::HookGui, [&](engine::Component& c) { c.onGui(gui); });
+            if (overlay_) drawOverlay(smoothedMs);
+            ImGui::Render();
+            glViewport(0, 0, dw, dh);
+            ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+            ++frame;
+
+            std::string why;
+            if (screenshotAsked_) {
+                screenshotAsked_ = false;
+                std::string file = screenshotPath();
+                if (writeScreenshot(dw, dh, file, why))
+                    info("screenshot: " + file);
+                else
+                    error("screenshot: " + why);
+            }
+            if (frame == shotFrame) {
+                if (!writeScreenshot(dw, dh, options_.screenshotFile, why)) {
+                    error("screenshot: " + why);
+                    return 1;
+                }
+                info("screenshot: frame " + std::to_string(frame) + " written to " + options_.screenshotFile);
+                return 0;
+            }
+            SDL_GL_SwapWindow(window_);
+            if (!vsync_ || !active_) {
+                // No vertical sync to pace us (or nobody looking): keep to about 60 frames a second.
+                double spent = (SDL_GetPerformanceCounter() - now) / freq;
+                double budget = active_ ? 1.0 / 60 : 1.0 / 20;
+                if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000));
+            }
+        }
+        return 0;
+    }
+
+    GameWindow& owner_;
+    const Options& options_;
+    engine::Engine& engine_;
+    bool sdl_ = false;
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext context_ = nullptr;
+    std::unique_ptr<Graphics> graphics_;
+    std::unique_ptr<engine::audio::MixerAudio> mixer_;
+    SDL_GameController* controller_ = nullptr;
+    bool vsync_ = false;
+    bool running_ = true, focused_ = true, minimized_ = false, background_ = false, active_ = true;
+    bool overlay_ = false, screenshotAsked_ = false;
+    bool fingerDown_ = false;
+    SDL_FingerID finger_ = 0;
+    Uint64 last_ = 0;
+};
+
+}  // namespace
+
+int GameWindow::run(const Options& options, engine::Engine& engine) {
+    Session s(*this, options, engine);
+    return s.run();
+}
+
+int runWindow(const Options& options, engine::Engine& engine) {
+    GameWindow w;
+    return w.run(options, engine);
+}
+
+}  // namespace app

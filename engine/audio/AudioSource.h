@@ -1,0 +1,42 @@
+#pragma once
+
+#include "engine/audio/AudioDevice.h"
+#include "engine/core/Component.h"
+#include "engine/core/Fields.h"
+
+namespace engine::audio {
+
+// A voice on a scene object, forwarding to the engine's audio device. It plays one
+// clip at a time: playing again, or another clip, starts over on the same voice.
+class AudioSource : public Component {
+public:
+    AssetName clip;
+    float volume = 1;
+    bool playOnStart = false;
+
+    static void describe(Fields& f) {
+        f.field("clip", &AudioSource::clip);
+        f.field("volume", &AudioSource::volume);
+        f.field("playOnStart", &AudioSource::playOnStart);
+    }
+
+    void start() override;
+    void onDisable() override;
+    void onDestroy() override;
+
+    void play();
+    void stop();
+    // Changes the clip the next play() uses; what plays now goes on.
+    void setClip(AssetName c) { clip = std::move(c); }
+    bool isPlaying() const;
+    void setVolume(float v);
+
+private:
+    SourceId voice();
+    SourceId id_ = kNoSource;
+    std::uint64_t device_ = 0;  // serial of the device that issued id_
+};
+
+void registerAudioComponents();
+
+}  // namespace engine::audio

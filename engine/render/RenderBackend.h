@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "engine/math/Color.h"
+#include "engine/math/Mat4.h"
+#include "engine/render/Image.h"
+#include "engine/render/ModelAsset.h"
+
+namespace engine::render {
+
+using MeshId = std::uint32_t;
+using TextureId = std::uint32_t;
+
+// One drawn copy of a mesh: its model-to-world matrix and a colour multiplied in.
+// The layout is what the GPU reads per instance.
+struct InstanceData {
+    Mat4 model;
+    Color tint;
+};
+static_assert(sizeof(InstanceData) == 20 * sizeof(float));
+
+// A soft dark disc on the ground under a unit.
+struct ShadowBlob {
+    Vec3 center;
+    float radius = 0;
+};
+static_assert(sizeof(ShadowBlob) == 4 * sizeof(float));
+
+// A model's parts become meshes firstMesh, firstMesh + 1, ... in part order.
+struct ModelHandle {
+    MeshId firstMesh = 0;
+    std::uint32_t partCount = 0;
+};
+
+struct FrameParams {
+    Mat4 view;
+    Mat4 projection;
+    int viewportWidth = 0, viewportHeight = 0;
+    Color clear{0.2f, 0.2f, 0.22f, 1};
+    Vec3 lightDirection{0, -1, 0};  // the way the light travels, world space, unit length
+    Color lightColor{1, 1, 1, 1};
+    Color ambient{0.35f, 0.35f, 0.38f, 1};
+};
+
+// Counted over the current frame, since beginFrame.
+struct RenderStats {
+    int drawCalls = 0;
+    std::uint64_t triangles = 0;
+    std::uint64_t instances = 0;
+};
+
+// What the renderer asks of the GPU layer: the GLES 3 backend in the window build,
+// NullBackend in tests.
+class RenderBackend {
+public:
+    virtual ~RenderBackend() = default;
+    virtual ModelHandle uploadModel(const ModelAsset& model) = 0;
+    // `name` is for messages and debugging; the renderer keeps the by-name cache.
+    virtual TextureId uploadTexture(std::string_view name, const Image& image) = 0;
+    virtual void beginFrame(const FrameParams& frame) = 0;
+    virtual void drawInstanced(MeshId mesh, TextureId texture, const InstanceData* instances, std::size_t count) = 0;
+    virtual void drawShadowBlobs(const ShadowBlob* blobs, std::size_t count) = 0;
+    virtual void endFrame() = 0;
+    virtual const RenderStats& stats() const = 0;
+};
+
+}  // namespace engine::render

@@ -1,0 +1,90 @@
+#include "engine/render/RenderComponents.h"
+
+#include <algorithm>
+
+#include "engine/core/Engine.h"
+
+namespace engine::render {
+
+namespace {
+RenderRegistry& registryOf(const Component& c) { return c.gameObject().engine().service<RenderRegistry>(); }
+}  // namespace
+
+// ---- registry ---------------------------------------------------------------------
+
+void RenderRegistry::add(MeshRenderer& r) {
+    if (r.registryIndex_ >= 0) return;
+    r.registryIndex_ = static_cast<int>(renderers_.size());
+    renderers_.push_back(&r);
+}
+
+void RenderRegistry::remove(MeshRenderer& r) {
+    if (r.registryIndex_ < 0) return;
+    auto i = static_cast<size_t>(r.registryIndex_);
+    renderers_[i] = renderers_.back();
+    renderers_[i]->registryIndex_ = static_cast<int>(i);
+    renderers_.pop_back();
+    r.registryIndex_ = -1;
+}
+
+void RenderRegistry::add(DirectionalLight& l) {
+    if (std::find(lights_.begin(), lights_.end(), &l) == lights_.end()) lights_.push_back(&l);
+}
+
+void RenderRegistry::remove(DirectionalLight& l) { std::erase(lights_, &l); }
+
+const DirectionalLight* RenderRegistry::light() const { return lights_.empty() ? nullptr : lights_.front(); }
+
+// ---- MeshRenderer -----------------------------------------------------------------
+
+void MeshRenderer::onEnable() { registryOf(*this).add(*this); }
+void MeshRenderer::onDisable() { registryOf(*this).remove(*this); }
+void MeshRenderer::onDestroy() { registryOf(*this).remove(*this); }
+
+void MeshRenderer::setMainTexture(Texture t) {
+    texture = std::move(t);
+    ownMaterial_ = true;
+}
+
+// ---- Camera -----------------------------------------------------------------------
+
+Mat4 Camera::view() const {
+    // Inverse of the camera's rotation and position; scale never reaches the view.
+    Quat inv = gameObject().rotation().conjugate();
+    Mat4 v = Mat4::trs({}, inv, Vec3::one());
+    Vec3 t = inv * -gameObject().position();
+    v.m[12] = t.x;
+    v.m[13] = t.y;
+    v.m[14] = t.z;
+    return v;
+}
+
+Mat4 Camera::projection(float aspect) const {
+    float n = nearClip > 1e-4f ? nearClip : 1e-4f;
+    float f = farClip > n * 1.001f ? farClip : n * 1.001f;
+    return Mat4::perspective(fov, aspect > 0 ? aspect : 1, n, f);
+}
+
+Vec3 Camera::worldToScreen(Vec3 world, Vec2 screenSize) const {
+    Mat4 v = view();
+    Vec3 inView = v.transformPoint(world);
+    float aspect = screenSize.y > 0 ? screenSize.x / screenSize.y : 1;
+    Vec4 clip = projection(aspect) * Vec4{inView.x, inView.y, inView.z, 1};
+    float w = std::abs(clip.w) > 1e-6f ? clip.w : 1e-6f;
+    return {(clip.x / w * 0.5f + 0.5f) * screenSize.x, (clip.y / w * 0.5f + 0.5f) * screenSize.y, inView.z};
+}
+
+// ---- DirectionalLight -------------------------------------------------------------
+
+void DirectionalLight::onEnable() { registryOf(*this).add(*this); }
+void DirectionalLight::onDisable() { registryOf(*this).remove(*this); }
+void DirectionalLight::onDestroy() { registryOf(*this).remove(*this); }
+Vec3 DirectionalLight::direction() const { return gameObject().forward().normalized(); }
+
+void registerRenderComponents() {
+    ComponentType::registerAs<MeshRenderer>("MeshRenderer");
+    ComponentType::registerAs<Camera>("Camera");
+    ComponentType::registerAs<DirectionalLight>("DirectionalLight");
+}
+
+}  // namespace engine::render

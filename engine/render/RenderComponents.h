@@ -1,0 +1,120 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Fields.h"
+#include "engine/math/Mat4.h"
+#include "engine/render/RenderBackend.h"
+
+namespace engine::render {
+
+struct ModelEntry;
+class RenderList;
+
+// A model drawn at its object's transform. Units of the same model and texture
+// are drawn together, so a horde costs as many draw calls as it has looks.
+class MeshRenderer : public Component {
+public:
+    AssetName model;
+    Texture texture;
+    Color color = Color::white();  // multiplied into the texture
+    bool castShadow = true;
+    // Written by the animator every frame: the clip being played and how far through it.
+    std::string clip;
+    float phase = 0;
+
+    static void describe(Fields& f) {
+        f.field("model", &MeshRenderer::model);
+        f.field("texture", &MeshRenderer::texture);
+        f.field("color", &MeshRenderer::color);
+        f.field("castShadow", &MeshRenderer::castShadow);
+        f.field("clip", &MeshRenderer::clip);
+        f.field("phase", &MeshRenderer::phase);
+    }
+
+    void onEnable() override;
+    void onDisable() override;
+    void onDestroy() override;
+
+    // This renderer gets a material of its own with another main texture (a horde
+    // colour); renderers that shared its look keep theirs.
+    void setMainTexture(Texture t);
+    const Texture& mainTexture() const { return texture; }
+    bool hasOwnMaterial() const { return ownMaterial_; }
+
+private:
+    friend class RenderRegistry;
+    friend class RenderList;
+    int registryIndex_ = -1;
+    bool ownMaterial_ = false;
+    // What the names resolved to, for the RenderAssets whose serial is resolvedBy_.
+    std::uint64_t resolvedBy_ = 0;
+    std::string resolvedModel_, resolvedTexture_;
+    const ModelEntry* modelEntry_ = nullptr;
+    TextureId textureId_ = 0;
+};
+
+// The view the scene is drawn from: the first active object tagged "MainCamera" that has one.
+class Camera : public Component {
+public:
+    float fov = 60;  // vertical, degrees
+    float nearClip = 0.3f;
+    float farClip = 1000;
+    Color clearColor = Color::rgba8(46, 52, 64);
+
+    static void describe(Fields& f) {
+        f.field("fov", &Camera::fov);
+        f.field("near", &Camera::nearClip);
+        f.field("far", &Camera::farClip);
+        f.field("clearColor", &Camera::clearColor);
+    }
+
+    Mat4 view() const;
+    Mat4 projection(float aspect) const;
+    // Pixels with the origin at the bottom left; z is the distance in front of the
+    // camera in world units (negative behind it).
+    Vec3 worldToScreen(Vec3 world, Vec2 screenSize) const;
+};
+
+// The sun: it shines along its object's forward.
+class DirectionalLight : public Component {
+public:
+    Color color = Color::white();
+    float intensity = 1;
+    Color ambient{0.35f, 0.35f, 0.38f, 1};
+
+    static void describe(Fields& f) {
+        f.field("color", &DirectionalLight::color);
+        f.field("intensity", &DirectionalLight::intensity);
+        f.field("ambient", &DirectionalLight::ambient);
+    }
+
+    void onEnable() override;
+    void onDisable() override;
+    void onDestroy() override;
+    Vec3 direction() const;
+};
+
+// The engine's list of renderers to draw and lights, kept by their own
+// enable/disable/destroy hooks (see Engine::service).
+class RenderRegistry {
+public:
+    void add(MeshRenderer& r);
+    void remove(MeshRenderer& r);
+    void add(DirectionalLight& l);
+    void remove(DirectionalLight& l);
+    const std::vector<MeshRenderer*>& renderers() const { return renderers_; }
+    // The first light still enabled, or null.
+    const DirectionalLight* light() const;
+
+private:
+    std::vector<MeshRenderer*> renderers_;
+    std::vector<DirectionalLight*> lights_;
+};
+
+void registerRenderComponents();
+
+}  // namespace engine::render

@@ -1,0 +1,106 @@
+#include "engine/render/RenderList.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/render/PoseSource.h"
+#include "engine/render/RenderComponents.h"
+
+namespace engine::render {
+
+namespace {
+struct Plane {
+    Vec3 n;
+    float d;
+};
+
+// The six clip planes of a view-projection (Gribb and Hartmann), normalised so
+// that a signed distance compares with a radius.
+void frustumPlanes(const Mat4& m, Plane out[6]) {
+    auto row = [&](int r) { return Vec4{m.at(r, 0), m.at(r, 1), m.at(r, 2), m.at(r, 3)}; };
+    Vec4 r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
+    Vec4 p[6] = {{r3.x + r0.x, r3.y + r0.y, r3.z + r0.z, r3.w + r0.w}, {r3.x - r0.x, r3.y - r0.y, r3.z - r0.z, r3.w - r0.w},
+                 {r3.x + r1.x, r3.y + r1.y, r3.z + r1.z, r3.w + r1.w}, {r3.x - r1.x, r3.y - r1.y, r3.z - r1.z, r3.w - r1.w},
+                 {r3.x + r2.x, r3.y + r2.y, r3.z + r2.z, r3.w + r2.w}, {r3.x - r2.x, r3.y - r2.y, r3.z - r2.z, r3.w - r2.w}};
+    for (int i = 0; i < 6; ++i) {
+        Vec3 n{p[i].x, p[i].y, p[i].z};
+        float len = n.length();
+        if (len < 1e-12f) len = 1;
+        out[i] = {n / len, p[i].w / len};
+    }
+}
+
+float columnLength(const Mat4& m, int c) {
+    return std::sqrt(m.m[c * 4] * m.m[c * 4] + m.m[c * 4 + 1] * m.m[c * 4 + 1] + m.m[c * 4 + 2] * m.m[c * 4 + 2]);
+}
+
+// Poses swing limbs past the resting outline; a margin keeps them from popping at the edges.
+constexpr float kPoseMargin = 1.25f;
+}  // namespace
+
+RenderList::Batch& RenderList::batchFor(MeshId mesh, TextureId texture) {
+    std::uint64_t key = (static_cast<std::uint64_t>(mesh) << 32) | texture;
+    auto [it, added] = index_.try_emplace(key, static_cast<std::uint32_t>(batches_.size()));
+    if (added) batches_.push_back({mesh, texture, {}});
+    return batches_[it->second];
+}
+
+void RenderList::build(const std::vector<MeshRenderer*>& renderers, RenderAssets& assets, const ViewPoint& view,
+                       const RenderSettings& settings) {
+    for (auto& b : batches_) b.instances.clear();
+    shadows_.clear();
+    drawn_ = culled_ = 0;
+    Plane planes[6];
+    frustumPlanes(view.viewProjection, planes);
+    PoseFunction pose = poseFunction();
+
+    for (MeshRenderer* r : renderers) {
+        if (!r->isActiveAndEnabled()) continue;
+        if (r->resolvedBy_ != assets.serial() || r->resolvedModel_ != r->model.name) {
+            r->modelEntry_ = assets.model(r->model.name);
+            r->resolvedModel_ = r->model.name;
+        }
+        if (r->resolvedBy_ != assets.serial() || r->resolvedTexture_ != r->texture.name) {
+            r->textureId_ = assets.texture(r->texture.name);
+            r->resolvedTexture_ = r->texture.name;
+        }
+        r->resolvedBy_ = assets.serial();
+        const ModelEntry* entry = r->modelEntry_;
+        if (!entry) continue;
+
+        Mat4 world = r->gameObject().worldMatrix();
+        float sx = columnLength(world, 0), sy = columnLength(world, 1), sz = columnLength(world, 2);
+        float radius = entry->radius * std::max({sx, sy, sz}) * kPoseMargin;
+        Vec3 center = world.translation();
+        bool visible = distance(center, view.eye) - radius <= settings.cullDistance;
+        for (int i = 0; visible && i < 6; ++i) visible = dot(planes[i].n, center) + planes[i].d >= -radius;
+        if (!visible) {
+            ++culled_;
+            continue;
+        }
+        ++drawn_;
+
+        TextureId tex = entry->placeholder ? assets.placeholderTexture() : r->textureId_;
+        Color tint = entry->placeholder ? Color::white() : r->color;
+        const auto& parts = entry->asset->parts;
+        bool posed = !r->clip.empty();
+        for (std::uint32_t p = 0; p < entry->handle.partCount && p < parts.size(); ++p) {
+            Batch& b = batchFor(entry->handle.firstMesh + p, tex);
+            if (posed)
+                b.instances.push_back({world * pose(r->clip, r->phase, parts[p].name, parts[p].pivot), tint});
+            else
+                b.instances.push_back({world, tint});
+        }
+        if (settings.shadows && r->castShadow)
+            shadows_.push_back({{center.x, center.y + 0.03f, center.z}, entry->footprint * std::max(sx, sz) * 1.1f});
+    }
+}
+
+void RenderList::submit(RenderBackend& backend) const {
+    for (const auto& b : batches_)
+        if (!b.instances.empty()) backend.drawInstanced(b.mesh, b.texture, b.instances.data(), b.instances.size());
+    if (!shadows_.empty()) backend.drawShadowBlobs(shadows_.data(), shadows_.size());
+}
+
+}  // namespace engine::render

@@ -1,0 +1,295 @@
+#include "engine/render/gles/GlesBackend.h"
+
+#include <GLES3/gl3.h>
+
+namespace engine::render {
+
+namespace {
+
+const char* kSceneVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 iModel0;
+layout(location = 4) in vec4 iModel1;
+layout(location = 5) in vec4 iModel2;
+layout(location = 6) in vec4 iModel3;
+layout(location = 7) in vec4 iTint;
+uniform mat4 uViewProj;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vTint;
+void main() {
+    mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+    // Rotation times inverse scale: the normal matrix of a TRS without an inverse.
+    vec3 s2 = vec3(dot(iModel0.xyz, iModel0.xyz), dot(iModel1.xyz, iModel1.xyz), dot(iModel2.xyz, iModel2.xyz));
+    vNormal = mat3(model) * (aNormal / max(s2, vec3(1e-8)));
+    vUv = aUv;
+    vTint = iTint;
+    gl_Position = uViewProj * model * vec4(aPosition, 1.0);
+}
+)";
+
+const char* kSceneFragment = R"(#version 300 es
+precision mediump float;
+uniform sampler2D uTexture;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vTint;
+out vec4 fragColor;
+void main() {
+    vec4 base = texture(uTexture, vUv) * vTint;
+    float lambert = max(dot(normalize(vNormal), -uLightDir), 0.0);
+    fragColor = vec4(base.rgb * (uAmbient + uLightColor * lambert), base.a);
+}
+)";
+
+const char* kBlobVertex = R"(#version 300 es
+layout(location = 0) in vec2 aCorner;
+layout(location = 1) in vec4 iBlob;
+uniform mat4 uViewProj;
+out vec2 vLocal;
+void main() {
+    vLocal = aCorner;
+    vec3 p = iBlob.xyz + vec3(aCorner.x, 0.0, aCorner.y) * iBlob.w;
+    gl_Position = uViewProj * vec4(p, 1.0);
+}
+)";
+
+const char* kBlobFragment = R"(#version 300 es
+precision mediump float;
+in vec2 vLocal;
+out vec4 fragColor;
+void main() {
+    float d = length(vLocal);
+    float a = 0.45 * (1.0 - smoothstep(0.55, 1.0, d));
+    if (a <= 0.0) discard;
+    fragColor = vec4(0.0, 0.0, 0.0, a);
+}
+)";
+
+GLuint compile(GLenum kind, const char* source, std::string& error) {
+    GLuint s = glCreateShader(kind);
+    glShaderSource(s, 1, &source, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        error = std::string(kind == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+GLuint link(const char* vs, const char* fs, std::string& error) {
+    GLuint v = compile(GL_VERTEX_SHADER, vs, error);
+    if (!v) return 0;
+    GLuint f = compile(GL_FRAGMENT_SHADER, fs, error);
+    if (!f) {
+        glDeleteShader(v);
+        return 0;
+    }
+    GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        error = std::string("shader program: ") + log;
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+const void* offset(std::size_t bytes) { return reinterpret_cast<const void*>(bytes); }
+
+}  // namespace
+
+GlesBackend::~GlesBackend() {
+    if (!ready_) return;
+    for (const Mesh& m : meshes_) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vertices);
+        glDeleteBuffers(1, &m.indices);
+    }
+    if (!textures_.empty()) glDeleteTextures(static_cast<GLsizei>(textures_.size()), textures_.data());
+    glDeleteBuffers(1, &instanceBuffer_);
+    glDeleteVertexArrays(1, &blobVao_);
+    glDeleteBuffers(1, &blobQuad_);
+    glDeleteBuffers(1, &blobInstances_);
+    glDeleteProgram(program_);
+    glDeleteProgram(blobProgram_);
+}
+
+bool GlesBackend::init(std::string& error) {
+    program_ = link(kSceneVertex, kSceneFragment, error);
+    if (!program_) return false;
+    blobProgram_ = link(kBlobVertex, kBlobFragment, error);
+    if (!blobProgram_) return false;
+    uViewProj_ = glGetUniformLocation(program_, "uViewProj");
+    uLightDir_ = glGetUniformLocation(program_, "uLightDir");
+    uLightColor_ = glGetUniformLocation(program_, "uLightColor");
+    uAmbient_ = glGetUniformLocation(program_, "uAmbient");
+    uTexture_ = glGetUniformLocation(program_, "uTexture");
+    uBlobViewProj_ = glGetUniformLocation(blobProgram_, "uViewProj");
+    glGenBuffers(1, &instanceBuffer_);
+
+    const float quad[8] = {-1, -1, 1, -1, 1, 1, -1, 1};
+    glGenVertexArrays(1, &blobVao_);
+    glGenBuffers(1, &blobQuad_);
+    glGenBuffers(1, &blobInstances_);
+    glBindVertexArray(blobVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, blobQuad_);
+    glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), offset(0));
+    glBindBuffer(GL_ARRAY_BUFFER, blobInstances_);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(ShadowBlob), offset(0));
+    glVertexAttribDivisor(1, 1);
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    if (GLenum e = glGetError(); e != GL_NO_ERROR) {
+        error = "GL error " + std::to_string(e) + " while setting up the renderer";
+        return false;
+    }
+    ready_ = true;
+    return true;
+}
+
+ModelHandle GlesBackend::uploadModel(const ModelAsset& model) {
+    ModelHandle h{static_cast<MeshId>(meshes_.size()), static_cast<std::uint32_t>(model.parts.size())};
+    for (const ModelPart& part : model.parts) {
+        Mesh m;
+        m.indexCount = static_cast<int>(part.indices.size());
+        glGenVertexArrays(1, &m.vao);
+        glGenBuffers(1, &m.vertices);
+        glGenBuffers(1, &m.indices);
+        glBindVertexArray(m.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, m.vertices);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(part.vertices.size() * sizeof(Vertex)),
+                     part.vertices.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), offset(offsetof(Vertex, position)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), offset(offsetof(Vertex, normal)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), offset(offsetof(Vertex, uv)));
+        // Every mesh reads its instances from the one shared stream.
+        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+        for (int c = 0; c < 4; ++c) {
+            glEnableVertexAttribArray(3 + c);
+            glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                                  offset(offsetof(InstanceData, model) + c * 4 * sizeof(float)));
+            glVertexAttribDivisor(3 + c, 1);
+        }
+        glEnableVertexAttribArray(7);
+        glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData), offset(offsetof(InstanceData, tint)));
+        glVertexAttribDivisor(7, 1);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(part.indices.size() * sizeof(std::uint32_t)),
+                     part.indices.data(), GL_STATIC_DRAW);
+        glBindVertexArray(0);
+        meshes_.push_back(m);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    return h;
+}
+
+TextureId GlesBackend::uploadTexture(std::string_view, const Image& image) {
+    GLuint t = 0;
+    glGenTextures(1, &t);
+    glBindTexture(GL_TEXTURE_2D, t);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 image.rgba.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    textures_.push_back(t);
+    return static_cast<TextureId>(textures_.size() - 1);
+}
+
+void GlesBackend::beginFrame(const FrameParams& f) {
+    stats_ = {};
+    glViewport(0, 0, f.viewportWidth, f.viewportHeight);
+    glClearColor(f.clear.r, f.clear.g, f.clear.b, 1);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_BLEND);
+    // Models come from our own tools and from artists; faces are drawn from both sides
+    // rather than trusting every file's winding.
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    Mat4 vp = f.projection * f.view;
+    glUseProgram(blobProgram_);
+    glUniformMatrix4fv(uBlobViewProj_, 1, GL_FALSE, vp.m);
+    glUseProgram(program_);
+    glUniformMatrix4fv(uViewProj_, 1, GL_FALSE, vp.m);
+    glUniform3f(uLightDir_, f.lightDirection.x, f.lightDirection.y, f.lightDirection.z);
+    glUniform3f(uLightColor_, f.lightColor.r, f.lightColor.g, f.lightColor.b);
+    glUniform3f(uAmbient_, f.ambient.r, f.ambient.g, f.ambient.b);
+    glUniform1i(uTexture_, 0);
+    glActiveTexture(GL_TEXTURE0);
+}
+
+void GlesBackend::drawInstanced(MeshId mesh, TextureId texture, const InstanceData* instances, std::size_t count) {
+    if (count == 0 || mesh >= meshes_.size()) return;
+    const Mesh& m = meshes_[mesh];
+    glBindTexture(GL_TEXTURE_2D, glTexture(texture));
+    // Fresh storage each draw: the driver never waits for the previous batch.
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(InstanceData)), instances, GL_STREAM_DRAW);
+    glBindVertexArray(m.vao);
+    glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
+    ++stats_.drawCalls;
+    stats_.instances += count;
+    stats_.triangles += static_cast<std::uint64_t>(m.indexCount / 3) * count;
+}
+
+void GlesBackend::drawShadowBlobs(const ShadowBlob* blobs, std::size_t count) {
+    if (count == 0) return;
+    glUseProgram(blobProgram_);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    // Lifted toward the camera so the disc never fights the ground it lies on.
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1, -1);
+    glBindBuffer(GL_ARRAY_BUFFER, blobInstances_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(ShadowBlob)), blobs, GL_STREAM_DRAW);
+    glBindVertexArray(blobVao_);
+    glDrawArraysInstanced(GL_TRIANGLE_FAN, 0, 4, static_cast<GLsizei>(count));
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glUseProgram(program_);
+    ++stats_.drawCalls;
+    stats_.triangles += 2 * count;
+    stats_.instances += count;
+}
+
+void GlesBackend::endFrame() {
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glUseProgram(0);
+}
+
+}  // namespace engine::render

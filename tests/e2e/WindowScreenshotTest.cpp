@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+#include <stb/stb_image.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "support/TempAssets.h"
+
+namespace {
+
+constexpr int kNoDisplay = 3;  // the binary's exit status when no GL ES context can be made
+
+int runShamble(const std::string& prefix, const std::string& args, const std::string& log) {
+    // Mesa and SDL leave a few allocations behind at exit that LeakSanitizer cannot
+    // attribute (a bare SDL program that opens a GL context shows the same); in a
+    // sanitizer build the child still fails on any address error.
+    std::string cmd = prefix + " ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy '" + std::string(SHAMBLE_BINARY) + "' " + args + " >'" + log +
+                      "' 2>&1";
+    int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string readAll(const std::string& file) {
+    std::ifstream in(file);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The real binary opens its window without a display (EGL offscreen, or Xvfb when
+// that is missing), draws the demo scene and writes its tenth frame.
+TEST(WindowScreenshot, DemoSceneDrawsAFullPicture) {
+    TempAssets dir;
+    const std::string shot = dir.root() + "/frame.png", log = dir.root() + "/run.log";
+    const std::string args = "--scene demo --size 480x270 --screenshot-after 10 '" + shot + "'";
+    int rc = runShamble("SDL_VIDEODRIVER=offscreen", args, log);
+    if (rc == kNoDisplay && std::system("command -v xvfb-run >/dev/null 2>&1") == 0)
+        rc = runShamble("SDL_VIDEODRIVER=x11 xvfb-run -a -s '-screen 0 640x480x24'", args, log);
+    if (rc == kNoDisplay) GTEST_SKIP() << "no OpenGL ES context on this machine:\n" << readAll(log);
+    ASSERT_EQ(rc, 0) << readAll(log);
+
+    int w = 0, h = 0, n = 0;
+    unsigned char* px = stbi_load(shot.c_str(), &w, &h, &n, 3);
+    ASSERT_NE(px, nullptr) << "no PNG at " << shot << "\n" << readAll(log);
+    EXPECT_EQ(w, 480);
+    EXPECT_EQ(h, 270);
+
+    std::set<unsigned> colours;
+    // Mean brightness of a 4×4 grid of regions: a lit scene varies across them.
+    double regionSum[16] = {};
+    int regionCount[16] = {};
+    // The demo's clear colour (#5B7A99): sky above the horizon, never over the ground below it.
+    int clearInBottom = 0, bottomPixels = 0, clearAnywhere = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const unsigned char* p = px + (static_cast<size_t>(y) * w + x) * 3;
+            colours.insert(p[0] << 16 | p[1] << 8 | p[2]);
+            int r = (y * 4 / h) * 4 + x * 4 / w;
+            regionSum[r] += 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2];
+            ++regionCount[r];
+            bool clear = std::abs(p[0] - 0x5B) <= 2 && std::abs(p[1] - 0x7A) <= 2 && std::abs(p[2] - 0x99) <= 2;
+            clearAnywhere += clear;
+            if (y >= h / 2) {
+                ++bottomPixels;
+                clearInBottom += clear;
+            }
+        }
+    stbi_image_free(px);
+
+    EXPECT_GE(colours.size(), 20u) << "a blank or flat picture";
+    double mean = 0, var = 0;
+    for (int i = 0; i < 16; ++i) mean += regionSum[i] / regionCount[i] / 16;
+    for (int i = 0; i < 16; ++i) var += std::pow(regionSum[i] / regionCount[i] - mean, 2) / 16;
+    EXPECT_GT(std::sqrt(var), 4.0) << "regions look alike: nothing drawn over the clear colour?";
+    EXPECT_GT(clearAnywhere, 0) << "the camera's clear colour never shows: wrong camera?";
+    EXPECT_LT(clearInBottom, bottomPixels / 20) << "the ground is missing from the lower half";
+}
+
+}  // namespace

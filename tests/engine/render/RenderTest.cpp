@@ -1,0 +1,305 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneManager.h"
+#include "engine/render/ModelSource.h"
+#include "engine/render/NullBackend.h"
+#include "engine/render/PoseSource.h"
+#include "engine/render/RenderComponents.h"
+#include "engine/render/Renderer.h"
+#include "support/TempAssets.h"
+
+using namespace engine;
+using namespace engine::render;
+
+namespace {
+
+// A two-part model: counts of draw calls per look are then 2 (parts) + 1 (shadows).
+const char* kFigure = R"({"parts": [
+  {"name": "torso", "pivot": [0, 1, 0], "positions": [0,0,0, 1,0,0, 0,1,0], "normals": [0,0,1, 0,0,1, 0,0,1],
+   "indices": [0, 1, 2]},
+  {"name": "head", "pivot": [0, 1.5, 0], "positions": [0,1,0, 1,1,0, 0,2,0, 1,2,0], "normals": [0,0,1, 0,0,1, 0,0,1, 0,0,1],
+   "uvs": [0,0, 1,0, 0,1, 1,1], "indices": [0, 1, 2, 1, 3, 2]}]})";
+
+// An engine with a camera at the origin looking along +Z, and a renderer on a NullBackend.
+class RenderScene : public ::testing::Test {
+protected:
+    RenderScene() {
+        registerRenderComponents();
+        assets.write("models/figure.json", kFigure);
+        assets.write("models/broken.json", R"({"parts": [{"name": "x", "positions": [0,0,0], "normals": [0,0,1], "indices": [0, 1, 2]}]})");
+        GameObject& cam = engine.createObject("Camera");
+        cam.setTag("MainCamera");
+        camera = &cam.addComponent<Camera>();
+        camera->fov = 90;
+    }
+
+    MeshRenderer& unit(Vec3 at, const char* model = "figure", const char* texture = "") {
+        GameObject& o = engine.createObject("Unit");
+        o.setPosition(at);
+        auto& r = o.addComponent<MeshRenderer>();
+        r.model.name = model;
+        r.texture.name = texture;
+        return r;
+    }
+
+    void frame() { renderer.render(engine, renderer.mainCamera(engine), 800, 600); }
+
+    void texture(const std::string& name) {
+        assets.write("textures/" + name + ".png", "");
+        std::string error;
+        ASSERT_TRUE(writePng(assets.root() + "/textures/" + name + ".png", Image::solid(2, 2, 200, 40, 40), error)) << error;
+    }
+
+    TempAssets assets;
+    Engine engine{assets.root()};
+    NullBackend backend;
+    Renderer renderer{backend, assets.root()};
+    Camera* camera = nullptr;
+};
+
+// ---- camera --------------------------------------------------------------------------
+
+TEST_F(RenderScene, WorldToScreenPutsPixelsWithTheOriginBottomLeft) {
+    const Vec2 screen{800, 600};
+    struct Case {
+        const char* what;
+        Vec3 world;
+        Vec3 expected;  // pixels x, y and the depth in front of the camera
+    };
+    // fov 90 and aspect 4:3: at depth 10 the screen spans ±10 up and ±13.33 across.
+    const Case cases[] = {
+        {"straight ahead lands in the centre", {0, 0, 10}, {400, 300, 10}},
+        {"to the right", {10, 0, 10}, {700, 300, 10}},
+        {"to the left", {-10, 0, 10}, {100, 300, 10}},
+        {"up is toward the top: larger y", {0, 10, 10}, {400, 600, 10}},
+        {"down reaches the bottom edge, y = 0", {0, -5, 5}, {400, 0, 5}},
+        {"farther away, nearer the centre", {10, 10, 40}, {475, 375, 40}},
+    };
+    for (const Case& c : cases) {
+        Vec3 p = camera->worldToScreen(c.world, screen);
+        EXPECT_NEAR(p.x, c.expected.x, 0.01f) << c.what;
+        EXPECT_NEAR(p.y, c.expected.y, 0.01f) << c.what;
+        EXPECT_NEAR(p.z, c.expected.z, 0.001f) << c.what;
+    }
+}
+
+TEST_F(RenderScene, WorldToScreenFollowsTheCameraPose) {
+    GameObject& cam = camera->gameObject();
+    cam.setPosition({5, 2, 0});
+    cam.setRotation(Quat::euler(0, 90, 0));  // looking along +X; its right is then -Z
+    Vec3 ahead = camera->worldToScreen({15, 2, 0}, {800, 600});
+    EXPECT_NEAR(ahead.x, 400, 0.01f);
+    EXPECT_NEAR(ahead.y, 300, 0.01f);
+    EXPECT_NEAR(ahead.z, 10, 0.001f);
+    EXPECT_GT(camera->worldToScreen({15, 2, -3}, {800, 600}).x, 400);
+    EXPECT_LT(camera->worldToScreen({-5, 2, 0}, {800, 600}).z, 0) << "behind the camera has negative depth";
+    // The matrices the backend gets agree with worldToScreen.
+    Mat4 vp = camera->projection(800.0f / 600) * camera->view();
+    Vec4 clip = vp * Vec4{15, 2, -3, 1};
+    Vec3 p = camera->worldToScreen({15, 2, -3}, {800, 600});
+    EXPECT_NEAR((clip.x / clip.w * 0.5f + 0.5f) * 800, p.x, 0.01f);
+}
+
+// ---- instancing ------------------------------------------------------------------------
+
+TEST_F(RenderScene, DrawCallsDependOnLooksNotOnUnits) {
+    auto spawn = [&](int n, const char* texture) {
+        for (int i = 0; i < n; ++i) unit({static_cast<float>(i % 40) - 20, 0, 20.0f + static_cast<float>(i / 40)}, "figure", texture);
+    };
+    spawn(10, "");
+    frame();
+    const int callsFor10 = backend.stats().drawCalls;
+    EXPECT_EQ(callsFor10, 3) << "two parts, one shadow pass";
+    EXPECT_EQ(renderer.stats().unitsDrawn, 10);
+    EXPECT_EQ(backend.stats().triangles, 10u * 3 + 10u * 2);
+
+    spawn(990, "");
+    frame();
+    EXPECT_EQ(renderer.stats().unitsDrawn, 1000);
+    EXPECT_EQ(backend.stats().drawCalls, callsFor10);
+    EXPECT_EQ(backend.stats().instances, 2000u);
+    ASSERT_EQ(backend.draws().size(), 2u);
+    EXPECT_EQ(backend.draws()[0].instances, 1000u);
+    EXPECT_EQ(backend.shadowBlobs(), 1000u);
+
+    // A second look (another texture) adds one call per part, whatever its count.
+    texture("red");
+    spawn(500, "red");
+    frame();
+    EXPECT_EQ(backend.stats().drawCalls, 5);
+}
+
+TEST_F(RenderScene, CullsByDistanceAndByView) {
+    renderer.settings.cullDistance = 100;
+    unit({0, 0, 20});
+    unit({0, 0, 99});    // its near side is inside the distance
+    unit({0, 0, 180});   // too far
+    unit({0, 0, -20});   // behind the camera
+    unit({300, 0, 20});  // far off to the side
+    frame();
+    EXPECT_EQ(renderer.stats().unitsDrawn, 2);
+    EXPECT_EQ(renderer.stats().unitsCulled, 3);
+    EXPECT_EQ(backend.stats().instances, 4u);
+
+    renderer.settings.cullDistance = 500;
+    frame();
+    EXPECT_EQ(renderer.stats().unitsDrawn, 3) << "behind and beside stay out of view";
+}
+
+TEST_F(RenderScene, TextureSwapChangesOnlyThatRenderer) {
+    texture("horde");
+    texture("skin");
+    MeshRenderer& a = unit({0, 0, 10});
+    MeshRenderer& b = unit({1, 0, 10});
+    a.texture.name = b.texture.name = "horde";
+    frame();
+    ASSERT_EQ(backend.draws().size(), 2u);
+    EXPECT_EQ(backend.draws()[0].instances, 2u);
+
+    a.setMainTexture({"skin"});
+    frame();
+    EXPECT_TRUE(a.hasOwnMaterial());
+    EXPECT_FALSE(b.hasOwnMaterial());
+    EXPECT_EQ(b.mainTexture().name, "horde");
+    ASSERT_EQ(backend.draws().size(), 4u) << "two looks now, two parts each";
+    for (const auto& d : backend.draws()) EXPECT_EQ(d.instances, 1u);
+    EXPECT_NE(backend.draws()[0].texture, backend.draws()[2].texture);
+}
+
+// ---- registry ----------------------------------------------------------------------------
+
+TEST_F(RenderScene, OnlyActiveLiveRenderersAreDrawn) {
+    MeshRenderer& a = unit({0, 0, 10});
+    MeshRenderer& b = unit({1, 0, 10});
+    MeshRenderer& c = unit({2, 0, 10});
+    GameObject& parent = engine.createObject("Squad");
+    c.gameObject().setParent(&parent);
+    a.gameObject().setActive(false);
+    b.setEnabled(false);
+    frame();
+    EXPECT_EQ(renderer.stats().unitsDrawn, 1);
+
+    parent.setActive(false);
+    a.gameObject().setActive(true);
+    b.setEnabled(true);
+    frame();
+    EXPECT_EQ(renderer.stats().unitsDrawn, 2);
+
+    engine.remove(a.gameObject());
+    engine.remove(parent);
+    engine.tick(0.016f);
+    frame();
+    EXPECT_EQ(renderer.stats().unitsDrawn, 1);
+    EXPECT_EQ(engine.service<RenderRegistry>().renderers().size(), 1u);
+}
+
+TEST_F(RenderScene, ScenesBuildRenderersCamerasAndLights) {
+    assets.scene("street", R"({"objects": [
+        {"name": "Cam", "tag": "MainCamera", "components": [{"type": "Camera", "fov": 70, "clearColor": "#102030"}]},
+        {"name": "Sun", "rotation": [90, 0, 0], "components": [{"type": "DirectionalLight", "intensity": 0.5}]},
+        {"name": "Walker", "position": [0, 0, 10], "components": [
+            {"type": "MeshRenderer", "model": "figure", "texture": "", "color": [1, 0, 0, 1], "castShadow": false,
+             "clip": "walk", "phase": 0.5}]}]})");
+    std::string error;
+    ASSERT_TRUE(engine.scenes().loadSceneNow("street", error)) << error;
+    engine.tick(0.016f);
+    const Camera* cam = renderer.mainCamera(engine);
+    ASSERT_NE(cam, nullptr);
+    EXPECT_EQ(cam->gameObject().name(), "Cam");
+    frame();
+    EXPECT_EQ(renderer.stats().unitsDrawn, 1);
+    EXPECT_EQ(backend.shadowBlobs(), 0u);
+    EXPECT_EQ(backend.frame().clear, Color::rgba8(0x10, 0x20, 0x30));
+    EXPECT_NEAR(backend.frame().lightDirection.y, -1, 1e-5f);
+    EXPECT_NEAR(backend.frame().lightColor.r, 0.5f, 1e-5f);
+    ASSERT_FALSE(backend.draws().empty());
+    EXPECT_EQ(backend.draws()[0].firstTint, (Color{1, 0, 0, 1}));
+}
+
+// ---- poses and assets --------------------------------------------------------------------
+
+Mat4 liftHead(std::string_view clip, float phase, std::string_view part, Vec3 pivot) {
+    if (clip != "nod" || part != "head") return Mat4::identity();
+    return Mat4::trs({0, phase + pivot.y, 0}, {}, Vec3::one());
+}
+
+TEST_F(RenderScene, PartsArePosedThroughThePoseFunction) {
+    struct Restore {
+        ~Restore() { setPoseFunction(nullptr); }
+    } restore;
+    setPoseFunction(&liftHead);
+    MeshRenderer& r = unit({0, 0, 10});
+    r.clip = "nod";
+    r.phase = 0.25f;
+    renderer.render(engine, renderer.mainCamera(engine), 800, 600);
+    const auto& batches = renderer.list().batches();
+    ASSERT_EQ(batches.size(), 2u);
+    // torso unposed at the object's place; head lifted by phase + pivot height
+    EXPECT_FLOAT_EQ(batches[0].instances[0].model.translation().y, 0);
+    EXPECT_FLOAT_EQ(batches[1].instances[0].model.translation().y, 1.75f);
+    EXPECT_FLOAT_EQ(batches[1].instances[0].model.translation().z, 10);
+
+    r.clip.clear();  // no clip: the rest pose, the function is not asked
+    frame();
+    EXPECT_FLOAT_EQ(renderer.list().batches()[1].instances[0].model.translation().y, 0);
+}
+
+TEST_F(RenderScene, MissingAssetsLogOnceAndDrawMagenta) {
+    LogCapture capture;
+    unit({0, 0, 10}, "nowhere");
+    unit({1, 0, 10}, "nowhere");
+    unit({2, 0, 10}, "broken");
+    unit({3, 0, 10}, "figure", "no_such_texture");
+    for (int i = 0; i < 3; ++i) frame();
+    EXPECT_EQ(capture.count(LogLevel::Error), 3);
+    EXPECT_TRUE(capture.contains(LogLevel::Error, "no model 'nowhere'"));
+    EXPECT_TRUE(capture.contains(LogLevel::Error, "broken.json:1"));
+    EXPECT_TRUE(capture.contains(LogLevel::Error, "past the last vertex"));
+    EXPECT_TRUE(capture.contains(LogLevel::Error, "no texture 'no_such_texture'"));
+    EXPECT_EQ(renderer.stats().unitsDrawn, 4);
+    const TextureId magenta = renderer.assets().placeholderTexture();
+    ASSERT_FALSE(backend.draws().empty());
+    for (const auto& d : backend.draws()) EXPECT_EQ(d.texture, magenta);
+    EXPECT_EQ(backend.textureNames()[magenta], "(missing)");
+}
+
+TEST(ModelFile, BadFilesNameTheFileLineAndField) {
+    TempAssets assets;
+    struct Case {
+        const char* text;
+        const char* fragment;
+    };
+    const Case cases[] = {
+        {R"({"shapes": []})", "non-empty list \"parts\""},
+        {R"({"parts": [{"positions": [0,0,0], "normals": [0,0,1], "indices": [0,0,0]}]})", "name: expected a part name"},
+        {"{\"parts\": [{\"name\": \"a\",\n \"positions\": [0,0], \"normals\": [0,0,1], \"indices\": [0,0,0]}]}", "groups of 3"},
+        {R"({"parts": [{"name": "a", "positions": [0,0,0], "normals": [], "indices": [0,0,0]}]})", "one per position"},
+        {R"({"parts": [{"name": "a", "positions": [0,0,0], "normals": [0,0,1], "indices": [0,0]}]})", "multiple of 3"},
+        {R"({"parts": [{"name": "a", "positions": [0,0,0], "normals": [0,0,1], "indices": [0,0,-1]}]})", "whole numbers"},
+        {R"({"parts": [{"name": "a", "pivot": [0, 1], "positions": [0,0,0], "normals": [0,0,1], "indices": [0,0,0]}]})", "pivot"},
+        {R"({"parts": [)", "m.json:1"},
+    };
+    for (const Case& c : cases) {
+        assets.write("m.json", c.text);
+        ModelAsset m;
+        std::string error;
+        EXPECT_FALSE(readModelFile(assets.root() + "/m.json", m, error)) << c.text;
+        EXPECT_NE(error.find(c.fragment), std::string::npos) << error;
+        EXPECT_NE(error.find("m.json:"), std::string::npos) << error;
+    }
+    assets.write("m.json", kFigure);
+    ModelAsset m;
+    std::string error;
+    ASSERT_TRUE(readModelFile(assets.root() + "/m.json", m, error)) << error;
+    ASSERT_EQ(m.parts.size(), 2u);
+    EXPECT_EQ(m.parts[1].name, "head");
+    EXPECT_EQ(m.parts[1].pivot, (Vec3{0, 1.5f, 0}));
+    EXPECT_EQ(m.parts[1].vertices[3].uv, (Vec2{1, 1}));
+    EXPECT_NEAR(m.radius, std::sqrt(5.0f), 1e-5f);
+}
+
+}  // namespace
