@@ -7,7 +7,7 @@ ifeq ($(CI),true)
 CMAKE_FLAGS += -DSHAMBLE_WERROR=ON
 endif
 
-.PHONY: all setup configure build play test test-sanitize bench clean
+.PHONY: all setup configure build play test test-sanitize bench balance clean
 
 all: build
 
@@ -40,3 +40,9 @@ bench: setup
 
 clean:
 	@rm -rf $(BUILD) $(BUILD)-sanitize $(BUILD)-bench
+
+# Bot win rates over levels 1-10: `make balance` (SEEDS=5 SECONDS=300).
+SEEDS ?= 5
+SECONDS ?= 300
+balance: build
+	@$(BUILD)/shamble balance $(SEEDS) 10 $(SECONDS)

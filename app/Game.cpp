@@ -9,6 +9,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
 #include "engine/store/ProgressStore.h"
+#include "game/level/AutoPlayer.h"
 #include "game/registerGame.h"
 
 namespace app {
@@ -25,6 +26,7 @@ int runGame(const Options& options, const std::string& dataDir, const WindowRunn
     engine::Engine engine(SHAMBLE_ASSET_DIR);
     engine.setStore(store.get());
     game::registerGame(engine);
+    if (options.autoplay) game::enableAutoplay(engine);
     std::string error;
     if (!engine.scenes().loadBuildList(error)) {
         engine::log::error(error);

@@ -1,7 +1,10 @@
+#include <algorithm>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "app/Balance.h"
 #include "app/DataDir.h"
 #include "app/Game.h"
 #include "app/HeadlessRun.h"
@@ -17,6 +20,13 @@
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && args[0] == "balance") {
+        app::BalanceOptions b;
+        if (args.size() > 1) b.seeds = std::max(1, std::atoi(args[1].c_str()));
+        if (args.size() > 2) b.lastLevel = std::max(1, std::atoi(args[2].c_str()));
+        if (args.size() > 3) b.seconds = std::max(10, std::atoi(args[3].c_str()));
+        return app::runBalance(b, std::cout);
+    }
     std::string error;
     auto options = app::parseOptions(args, error);
     if (!options) {

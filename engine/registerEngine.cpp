@@ -42,6 +42,7 @@ void registerEngineComponents() {
     ComponentType::registerAs<NavGeometry>("NavGeometry");
     ComponentType::registerAs<NavLink>("NavLink");
     ComponentType::registerAs<NavMeshSettings>("NavMeshSettings");
+    ComponentType::registerAs<StayOnNavMesh>("StayOnNavMesh");
     ComponentType::registerAs<Animator>("Animator");
     ui::registerUiComponents();
     render::registerRenderComponents();

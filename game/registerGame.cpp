@@ -1,9 +1,24 @@
 #include "game/registerGame.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/Report.h"
 #include "engine/registerEngine.h"
 #include "game/horde/AgentLinkMover.h"
 #include "game/horde/ControllerHalvex.h"
+#include "game/horde/atk.h"
+#include "game/horde/bullet.h"
+#include "game/horde/player.h"
+#include "game/horde/zombie.h"
+#include "game/level/AutoPlayer.h"
+#include "game/level/LevelReport.h"
+#include "game/level/gameManage.h"
+#include "game/presentation/HPshow.h"
+#include "game/presentation/existTime.h"
+#include "game/presentation/smoothFollow.h"
+#include "game/civilians/create.h"
+#include "game/civilians/people.h"
+#include "game/presentation/name.h"
+#include "game/rivals/enemy.h"
 
 namespace game {
 
@@ -11,12 +26,30 @@ void registerGameComponents() {
     using engine::ComponentType;
     ComponentType::registerAs<ControllerHalvex>("ControllerHalvex");
     ComponentType::registerAs<AgentLinkMover>("AgentLinkMover");
+    ComponentType::registerAs<zombie>("zombie");
+    ComponentType::registerAs<atk>("atk");
+    ComponentType::registerAs<bullet>("bullet");
+    ComponentType::registerAs<player>("player");
+    ComponentType::registerAs<gameManage>("gameManage");
+    ComponentType::registerAs<enemy>("enemy");
+    ComponentType::registerAs<HPshow>("HPshow");
+    ComponentType::registerAs<existTime>("existTime");
+    ComponentType::registerAs<smoothFollow>("smoothFollow");
+    ComponentType::registerAs<people>("people");
+    ComponentType::registerAs<create>("create");
+    ComponentType::registerAs<name>("name");
+    ComponentType::registerAs<AutoPlayer>("AutoPlayer");
 }
 
 void registerGame(engine::Engine& engine) {
     engine::registerEngineComponents();
     registerGameComponents();
     engine::installEngineServices(engine);
+    static const bool reports = [] {
+        engine::ReportWriters::add(writeLevelReport);
+        return true;
+    }();
+    (void)reports;
 }
 
 }  // namespace game

@@ -5,6 +5,7 @@
 #include "engine/core/DataFile.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
+#include "engine/render/RenderComponents.h"
 
 namespace engine {
 
@@ -86,6 +87,8 @@ void Animator::awake() {
         return;
     }
     instance_ = std::make_unique<anim::AnimGraphInstance>(asset);
+    renderers_.clear();
+    gameObject().getComponentsInChildren(renderers_);
     const auto& states = asset->states();
     behaviourStart_.assign(states.size() + 1, 0);
     BehaviourFieldContext ctx(gameObject().engine());
@@ -161,6 +164,12 @@ float Animator::phase() const { return instance_ ? instance_->clipPhase() : 0.0f
 void Animator::advance(float dt) {
     if (!instance_ || !isActiveAndEnabled()) return;
     instance_->update(dt);
+    const std::string& c = clip();
+    const float p = phase();
+    for (render::MeshRenderer* r : renderers_) {
+        if (r->clip != c) r->clip = c;
+        r->phase = p;
+    }
     const auto& entered = instance_->enteredStates();
     for (size_t i = 0; i < entered.size(); ++i) {
         int s = entered[i];

@@ -12,6 +12,9 @@
 namespace engine {
 
 class Animator;
+namespace render {
+class MeshRenderer;
+}
 
 // Attached by the designer to a state of an animation graph; told on every
 // entry into that state. Types register a data name like components do.
@@ -89,6 +92,7 @@ public:
 private:
     void warnOnce(const std::string& message);
     std::unique_ptr<anim::AnimGraphInstance> instance_;
+    std::vector<render::MeshRenderer*> renderers_;  // posed from the current clip
     std::vector<std::unique_ptr<StateBehaviour>> behaviours_;  // per state and behaviour, made on first entry
     std::vector<int> behaviourStart_;
     size_t warned_ = 0;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <random>
 
 namespace engine {
@@ -15,6 +17,17 @@ int range(int a, int b);
 // Uniform float in [a, b], both ends included.
 float range(float a, float b);
 std::mt19937_64& generator();
+
+// Tests decide the next integer draws: while one lives, range(a, b) returns its
+// values in turn (each must lie in [a, b)), then draws as usual.
+class ScriptedDraws {
+public:
+    explicit ScriptedDraws(std::initializer_list<int> values);
+    ~ScriptedDraws();
+    ScriptedDraws(const ScriptedDraws&) = delete;
+    ScriptedDraws& operator=(const ScriptedDraws&) = delete;
+    size_t remaining() const;
+};
 }  // namespace random
 
 }  // namespace engine

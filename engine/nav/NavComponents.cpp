@@ -193,3 +193,15 @@ void NavMeshAgent::warp(Vec3 position) {
 float NavMeshAgent::remainingDistance() const { return id_ >= 0 ? system_->world().remainingDistance(id_) : 0.0f; }
 
 }  // namespace engine
+
+namespace engine {
+
+void StayOnNavMesh::lateUpdate() {
+    NavSystem& nav = gameObject().engine().service<NavSystem>();
+    if (!nav.world().isBuilt()) return;
+    Vec3 p = gameObject().position();
+    Vec3 q = nav.world().closestPoint(p);
+    if (distanceSquared(p, q) > 1e-8f) gameObject().setPosition({q.x, p.y, q.z});
+}
+
+}  // namespace engine

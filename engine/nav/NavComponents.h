@@ -112,3 +112,14 @@ private:
 };
 
 }  // namespace engine
+
+namespace engine {
+
+// Keeps an object that game code moves directly (the leader under the joystick)
+// on walkable ground: streets, not through buildings.
+class StayOnNavMesh : public Component {
+public:
+    void lateUpdate() override;
+};
+
+}  // namespace engine

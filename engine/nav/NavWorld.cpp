@@ -392,6 +392,28 @@ Vec3 NavWorld::closestPoint(Vec3 point) const {
     return point;
 }
 
+void NavWorld::findPath(Vec3 start, Vec3 end, std::vector<Vec3>& corners, int maxCorners) const {
+    corners.clear();
+    if (!dt_ || maxCorners < 2) return;
+    dtPolyRef startRef = 0, endRef = 0;
+    float s[3], e[3];
+    dt_->query->findNearestPoly(F3(start), kFarExtents, dt_->filter(), &startRef, s);
+    dt_->query->findNearestPoly(F3(end), kFarExtents, dt_->filter(), &endRef, e);
+    if (!startRef || !endRef) return;
+    constexpr int kMaxPolys = 256;
+    dtPolyRef polys[kMaxPolys];
+    int polyCount = 0;
+    dt_->query->findPath(startRef, endRef, s, e, dt_->filter(), polys, &polyCount, kMaxPolys);
+    if (polyCount == 0) return;
+    float target[3] = {e[0], e[1], e[2]};
+    // A partial path ends where the mesh allows: aim the straight path at that end.
+    if (polys[polyCount - 1] != endRef) dt_->query->closestPointOnPoly(polys[polyCount - 1], e, target, nullptr);
+    std::vector<float> pts(static_cast<size_t>(maxCorners) * 3);
+    int count = 0;
+    dt_->query->findStraightPath(s, target, polys, polyCount, pts.data(), nullptr, nullptr, &count, maxCorners);
+    for (int i = 0; i < count; ++i) corners.push_back({pts[static_cast<size_t>(i) * 3], pts[static_cast<size_t>(i) * 3 + 1], pts[static_cast<size_t>(i) * 3 + 2]});
+}
+
 // ---------------------------------------------------------------------------------------
 // Agents
 

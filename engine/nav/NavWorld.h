@@ -78,6 +78,9 @@ public:
     int polygonCount() const;
     // Nearest point on the mesh; the point itself when the mesh is nowhere near.
     Vec3 closestPoint(Vec3 point) const;
+    // The corners of the shortest walkable path (start and end included, at most
+    // maxCorners); empty when either end is off the mesh.
+    void findPath(Vec3 start, Vec3 end, std::vector<Vec3>& corners, int maxCorners = 32) const;
 
     // -1 when there is no mesh near the position or the crowd is full.
     AgentId addAgent(Vec3 position, const AgentParams& params);

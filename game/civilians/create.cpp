@@ -1,0 +1,24 @@
+#include "game/civilians/create.h"
+
+#include "engine/core/Random.h"
+#include "game/state/SceneNames.h"
+
+void create::describe(engine::Fields& f) {
+    f.field("createCD", &create::createCD);
+    f.field("people", &create::people);
+}
+
+void create::start() {
+    createPeoplePoint.clear();
+    for (engine::GameObject* p : engine::findWithTag(tags::createPeoplePoint)) createPeoplePoint.push_back(p->ref());
+}
+
+void create::fixedUpdate() {
+    const float now = engine::clock();
+    if (now <= timeTemp) return;
+    if (createPeoplePoint.empty() || people.empty()) return;
+    createPoint = createPeoplePoint[static_cast<size_t>(engine::random::range(0, static_cast<int>(createPeoplePoint.size())))];
+    const engine::Template& t = people[static_cast<size_t>(engine::random::range(0, static_cast<int>(people.size())))];
+    if (createPoint && engine::instantiate(t, createPoint->position(), engine::Quat::identity())) ++spawned_;
+    timeTemp = now + createCD + engine::random::range(-createCD / 3, createCD / 3);
+}

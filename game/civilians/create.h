@@ -1,0 +1,25 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/core/Engine.h"
+
+// Keeps the level supplied with civilians: at jittered intervals, a random
+// civilian template at a random spawn point.
+class create : public engine::Component {
+public:
+    float createCD = 0;
+    std::vector<engine::Template> people;
+    float timeTemp = 0;
+    std::vector<engine::Ref<engine::GameObject>> createPeoplePoint;
+    engine::Ref<engine::GameObject> createPoint;
+
+    static void describe(engine::Fields& f);
+    void start() override;
+    void fixedUpdate() override;
+
+    int spawned() const { return spawned_; }
+
+private:
+    int spawned_ = 0;
+};

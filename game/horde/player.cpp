@@ -1,0 +1,79 @@
+#include "game/horde/player.h"
+
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/store/ProgressStore.h"
+#include "game/horde/zombie.h"
+#include "game/level/gameManage.h"
+#include "game/state/ProgressKeys.h"
+#include "game/state/SceneNames.h"
+
+void player::describe(engine::Fields& f) {
+    f.field("zombieCount", &player::zombieCount);
+    f.field("zombieColor", &player::zombieColor);
+    f.field("targetPoints", &player::targetPoints);
+    f.field("jiantou", &player::jiantou);
+    f.field("moveStick", &player::moveStick);
+    f.field("zombieObj", &player::zombieObj);
+}
+
+void player::begin() {
+    level = engine::store().getInt(keys::level);
+    if (level > static_cast<int>(zombieObj.size())) level = static_cast<int>(zombieObj.size());
+    if (level < 1) {
+        // A damaged store must not leave the horde without a template to draw from.
+        engine::log::warning("player: stored level " + std::to_string(level) + " is below 1; using 1");
+        level = zombieObj.empty() ? 0 : 1;
+    }
+    for (int i = 0; i < zombieCount; ++i) createZombie();
+    scaleCheck();
+    speedLevel = {3.0f, 3.3f, 3.6f, 3.9f, 4.2f, 4.5f, 4.8f, 5.1f, 5.4f, 5.7f, 6.0f};
+    int stored = engine::store().getInt(keys::speedLevel);
+    int index = stored < 0 ? 0 : stored > 10 ? 10 : stored;
+    if (index != stored)
+        engine::log::warning("player: stored speedLevel " + std::to_string(stored) + " is outside 0-10; using " +
+                             std::to_string(index));
+    if (moveStick) moveStick->setMoveSpeed(speedLevel[static_cast<size_t>(index)]);
+}
+
+void player::createZombie() {
+    if (zombieObj.empty() || level < 1) return;
+    const int k = engine::random::range(0, level);
+    engine::GameObject* o = engine::instantiate(zombieObj[static_cast<size_t>(k)], gameObject().position());
+    if (!o) return;
+    zombie* z = o->getComponent<zombie>();
+    if (!z) return;
+    z->target = gameObject().ref();
+    if (z->body) z->body->setMainTexture(zombieColor);
+    z->isPlayer = true;
+    z->zombieObj = zombieObj;
+    z->level = level;
+    ++zombieCountTemp;
+}
+
+void player::scaleCheck() {
+    if (!targetPoints) return;
+    const float s = static_cast<float>(zombieCountTemp / 10 + 1);
+    targetPoints->setLocalScale({s, s, s});
+}
+
+void player::addZombie() {
+    createZombie();
+    scaleCheck();
+}
+
+void player::zombieAdd() {
+    ++zombieCountTemp;
+    scaleCheck();
+}
+
+void player::zombieDown() {
+    --zombieCountTemp;
+    scaleCheck();
+    if (zombieCountTemp > 0) return;
+    if (jiantou) jiantou->setActive(false);
+    if (engine::GameObject* gm = engine::findFirstWithTag(tags::gameManage))
+        if (auto* manager = gm->getComponent<gameManage>()) manager->gameLose();
+}

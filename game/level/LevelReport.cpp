@@ -1,0 +1,85 @@
+#include "game/level/LevelReport.h"
+
+#include <map>
+
+#include "engine/core/Engine.h"
+#include "engine/store/ProgressStore.h"
+#include "game/horde/player.h"
+#include "game/horde/zombie.h"
+#include "game/level/LevelStats.h"
+#include "game/level/gameManage.h"
+#include "game/civilians/create.h"
+#include "game/civilians/people.h"
+#include "game/rivals/enemy.h"
+#include "game/state/SceneNames.h"
+
+namespace game {
+
+void writeLevelReport(engine::Engine& engine, nlohmann::json& report) {
+    gameManage* gm = nullptr;
+    if (engine::GameObject* o = engine.findFirstWithTag(tags::gameManage)) gm = o->getComponent<gameManage>();
+    if (!gm) return;  // not a level
+    report["levelText"] = gm->levelText ? gm->levelText->text() : "";
+    report["coinText"] = gm->coinText ? gm->coinText->text() : "";
+    report["level"] = gm->level;
+
+    auto rivals = nlohmann::json::array();
+    std::map<std::string, std::map<std::string, int>> byHorde;
+    int alive = 0, frightened = 0, cowering = 0, spawned = 0;
+    for (const auto& o : engine.objects()) {
+        if (auto* c = o->getComponent<create>()) spawned += c->spawned();
+        if (o->removalPending()) continue;
+        if (auto* e = o->getComponent<enemy>()) {
+            engine::Vec3 p = o->position();
+            rivals.push_back({{"nameText", e->nameText},
+                              {"zombieCountTemp", e->zombieCountTemp},
+                              {"state", e->stateName()},
+                              {"position", {p.x, p.y, p.z}},
+                              {"distanceTravelled", e->distanceTravelled()}});
+        }
+        if (auto* c = o->getComponent<people>()) {
+            ++alive;
+            frightened += c->frightened();
+            cowering += c->cowering();
+        }
+        if (auto* z = o->getComponent<zombie>()) {
+            std::string horde = !z->target ? "none" : z->target->name() == names::playerTarget ? "player" : "rival";
+            if (z->dieDO) horde = "dying";
+            else if (z->recoverDO) horde = "downed";
+            ++byHorde[horde][std::to_string(z->zombieNum)];
+        }
+    }
+    report["rivals"] = rivals;
+    report["civilians"] = {{"alive", alive}, {"spawned", spawned}, {"frightened", frightened}, {"cowering", cowering}};
+    nlohmann::json zombies = nlohmann::json::object();
+    for (const auto& [horde, types] : byHorde) {
+        int total = 0;
+        nlohmann::json t = nlohmann::json::object();
+        for (const auto& [type, n] : types) {
+            t[type] = n;
+            total += n;
+        }
+        zombies[horde] = {{"total", total}, {"byType", t}};
+    }
+    report["zombies"] = zombies;
+
+    if (player* p = gm->playerScript.get()) {
+        report["player"] = {{"zombieCountTemp", p->zombieCountTemp},
+                            {"moveSpeed", p->moveStick ? p->moveStick->moveSpeed() : 0.0f},
+                            {"holderScale", p->targetPoints ? p->targetPoints->localScale().x : 1.0f}};
+    }
+    const LevelStats& st = engine.service<LevelStats>();
+    report["outcome"] = st.outcome;
+    report["outcomeTime"] = st.outcomeTime;
+    report["counts"] = {{"kills", st.kills},
+                        {"bites", st.bites},
+                        {"recruitments", st.recruitments},
+                        {"removedDeaths", st.removedDeaths},
+                        {"downedDeaths", st.downedDeaths},
+                        {"coinsEarned", st.coinsEarned}};
+    nlohmann::json store = nlohmann::json::object();
+    for (const auto& [key, value] : engine.store().all()) store[key] = value;
+    report["store"] = store;
+}
+
+}  // namespace game

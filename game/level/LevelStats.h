@@ -1,0 +1,24 @@
+#pragma once
+
+namespace engine {
+class Engine;
+}
+
+// What happened in a level, for the run report and the balance runs.
+struct LevelStats {
+    explicit LevelStats(engine::Engine&) {}
+    int kills = 0;          // units knocked to zero life
+    int bites = 0;          // civilians turned
+    int recruitments = 0;   // downed units taken into a horde
+    int removedDeaths = 0;  // deaths that ended in removal
+    int downedDeaths = 0;   // deaths that ended downed
+    int coinsEarned = 0;    // kill coins of the player's horde
+    // The first outcome declared: "won" or "lost", and when (game seconds).
+    const char* outcome = "none";
+    double outcomeTime = 0;
+    void declare(const char* what, double when) {
+        if (outcome[0] != 'n') return;
+        outcome = what;
+        outcomeTime = when;
+    }
+};

@@ -1,0 +1,180 @@
+#include "game/level/gameManage.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Random.h"
+#include "engine/store/ProgressStore.h"
+#include "game/horde/player.h"
+#include "game/level/LevelStats.h"
+#include "game/rivals/enemy.h"
+#include "game/state/ProgressKeys.h"
+#include "game/state/SceneNames.h"
+
+namespace {
+const char* const kNameSuffix = "<color=#81C194FF><size=10>'s Zombie</size></color>";
+const char* const kBannerSuffix = "<color=#81C194FF><size=90>'s Zombies Destroyed</size></color>";
+
+int capIndex(int level, size_t length) {
+    const int last = static_cast<int>(length) - 1;
+    return level < last ? level : last;
+}
+}  // namespace
+
+void gameManage::describe(engine::Fields& f) {
+    f.field("zombieColor", &gameManage::zombieColor);
+    f.field("zombieCountLevel", &gameManage::zombieCountLevel);
+    f.field("levelText", &gameManage::levelText);
+    f.field("zombieObj", &gameManage::zombieObj);
+    f.field("playerScript", &gameManage::playerScript);
+    f.field("gameWinUI", &gameManage::gameWinUI);
+    f.field("gameLoseUI", &gameManage::gameLoseUI);
+    f.field("showText", &gameManage::showText);
+    f.field("coinText", &gameManage::coinText);
+    f.field("rewardText", &gameManage::rewardText);
+    f.field("nameInUI", &gameManage::nameInUI);
+    f.field("btnRecoverCD", &gameManage::btnRecoverCD);
+    f.field("btnAddZombieCD", &gameManage::btnAddZombieCD);
+    f.field("controlTis", &gameManage::controlTis);
+    f.field("playTis", &gameManage::playTis);
+}
+
+void gameManage::countCheck() {
+    rewardLevel.assign(31, 0);
+    for (int i = 1; i <= 30; ++i) rewardLevel[static_cast<size_t>(i)] = 30 + 20 * i;
+    enemyName = {"Malcolm", "Linda",  "Lily",   "Joan",   "Betty", "Whitney", "Charles", "Vincent", "James",
+                 "Gary",    "Mark",   "William", "Henry", "Martin", "Bill",   "Joseph",  "Gigi",    "Rachel",
+                 "Reese",   "Jennie", "Michelle", "Carmen", "Jeff",  "Eric",   "Jackie"};
+    sceneName = {"Shanghai", "Shanghai", "bombay", "Nagasaki", "Busan",   "Singapore",    "Chicago",
+                 "London",   "Paris",    "Munich", "Moscow",   "Geneva",  "Turin",        "Sydney",
+                 "Madrid",   "Seoul",    "Toronto", "Kuala Lumpur", "Milan", "Jakarta", "Taipei",
+                 "St Paul",  "Mexico City", "Vienna", "Bragg",  "Melbourne"};
+    enemyCountLevel = {1, 1, 2, 3, 4, 5, 6, 7};
+}
+
+void gameManage::start() {
+    engine::setTimeScale(1);
+    // A new level counts afresh.
+    gameObject().engine().service<LevelStats>() = LevelStats(gameObject().engine());
+    countCheck();
+    engine::ProgressStore& store = engine::store();
+
+    level = store.getInt(keys::level);
+    if (level == 0) {
+        store.setInt(keys::level, 1);
+        level = 1;
+    } else if (level < 0) {
+        // A damaged store: play the first level rather than index before the tables.
+        engine::log::warning("gameManage: stored level " + std::to_string(level) + " is below 1; playing level 1");
+        level = 1;
+    }
+    if (level == 1) {
+        if (controlTis) controlTis->setActive(true);
+        if (playTis) playTis->setActive(true);
+    }
+
+    int c = level;
+    if (level >= static_cast<int>(sceneName.size())) c = engine::random::range(0, static_cast<int>(sceneName.size()));
+    if (levelText) levelText->setText("Level  " + std::to_string(level) + " - " + sceneName[static_cast<size_t>(c)]);
+
+    coinCount = store.getInt(keys::coin);
+    if (coinText) coinText->setText(std::to_string(coinCount));
+
+    std::vector<engine::GameObject*> walkPoints = engine::findWithTag(tags::enemyWalkPoint);
+
+    levelTempZombieCount = capIndex(level, zombieCountLevel.size());
+    levelTempEnemyCount = capIndex(level, enemyCountLevel.size());
+    const int R = enemyCountLevel[static_cast<size_t>(levelTempEnemyCount)];
+    const int B = zombieCountLevel.empty() ? 0 : zombieCountLevel[static_cast<size_t>(levelTempZombieCount)];
+
+    engine::Template leaderTemplate = gameObject().engine().resources().load(resources::enemyTarget);
+    std::vector<engine::GameObject*> free;
+    for (int i = 0; i < R; ++i) {
+        engine::findWithTag(tags::enemyWalkPoint, free);
+        // Fewer walk points than rivals: share them rather than fail.
+        const std::vector<engine::GameObject*>& pool = free.empty() ? walkPoints : free;
+        if (pool.empty() || !leaderTemplate) break;
+        engine::GameObject* point = pool[static_cast<size_t>(engine::random::range(0, static_cast<int>(pool.size())))];
+        engine::GameObject* leader = engine::instantiate(leaderTemplate, point->position(), engine::Quat::identity());
+        enemy* e = leader ? leader->getComponent<enemy>() : nullptr;
+        if (e) {
+            e->zombieObj = zombieObj;
+            e->zombieCount = engine::random::range(B - 2, B + 2);
+            if (!zombieColor.empty())
+                e->zombieColor = i < static_cast<int>(zombieColor.size())
+                                     ? zombieColor[static_cast<size_t>(i)]
+                                     : zombieColor[static_cast<size_t>(
+                                           engine::random::range(0, static_cast<int>(zombieColor.size())))];
+            e->level = level;
+            const int F = static_cast<int>(enemyName.size()) / R;
+            const int index = engine::random::range(i * F, i * F + F);
+            e->nameText = enemyName[static_cast<size_t>(index)] + kNameSuffix;
+            if (nameInUI) {
+                engine::GameObject* row = engine::instantiate(*nameInUI, nameInUI->position(), engine::Quat::identity());
+                if (row) {
+                    if (auto* t = row->getComponent<engine::ui::Text>()) t->setText(e->nameText);
+                    row->setActive(true);
+                    row->setParent(nameInUI->parent(), true);
+                    row->setLocalScale({1, 1, 1});
+                    e->nameInUI = row->ref();
+                }
+            }
+        }
+        point->setActive(false);
+    }
+    for (engine::GameObject* p : walkPoints) p->setActive(true);
+
+    if (playerScript) {
+        playerScript->zombieObj = zombieObj;
+        playerScript->begin();
+    }
+    enemyCountTemp = R;
+    if (engine::GameObject* ads = engine::find(names::KavixAds)) kavixAds = ads->ref();
+}
+
+void gameManage::update() {
+    if (engine::keyDown(engine::Key::Delete)) engine::store().deleteAll();
+}
+
+void gameManage::enemyDie(const std::string& name) {
+    --enemyCountTemp;
+    if (showText) {
+        showText->gameObject().setActive(false);
+        showText->gameObject().setActive(true);
+        showText->setText(name + kBannerSuffix);
+    }
+    startRoutine(waitShowText());
+    if (enemyCountTemp > 0) return;
+    gameObject().engine().service<LevelStats>().declare("won", engine::time().frameTime);
+    startRoutine(waitGameWin());
+    const int r = rewardLevel[static_cast<size_t>(capIndex(level, rewardLevel.size()))];
+    if (rewardText) rewardText->setText("+" + std::to_string(r));
+    engine::store().setInt(keys::coin, coinCount + r);
+    ++level;
+    engine::store().setInt(keys::level, level);
+}
+
+void gameManage::gameLose() {
+    gameObject().engine().service<LevelStats>().declare("lost", engine::time().frameTime);
+    startRoutine(waitGameLose());
+    engine::store().setInt(keys::coin, coinCount);
+}
+
+void gameManage::coinAdd() {
+    ++coinCount;
+    if (coinText) coinText->setText(std::to_string(coinCount));
+}
+
+engine::Routine gameManage::waitShowText() {
+    co_await engine::seconds(1.7f);
+    if (showText) showText->gameObject().setActive(false);
+}
+
+engine::Routine gameManage::waitGameWin() {
+    co_await engine::seconds(2);
+    if (gameWinUI) gameWinUI->setActive(true);
+}
+
+engine::Routine gameManage::waitGameLose() {
+    co_await engine::seconds(2);
+    if (gameLoseUI) gameLoseUI->setActive(true);
+}

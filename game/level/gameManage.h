@@ -1,0 +1,62 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/ui/Widgets.h"
+
+class player;
+
+// Runs a level: fills the level tables, reads the stored level and coins,
+// spawns the rival hordes, has the player's leader build its horde, and ends
+// the level when every rival horde is gone (won) or the player's is (lost).
+class gameManage : public engine::Component {
+public:
+    // Designer-set.
+    std::vector<engine::Texture> zombieColor;
+    std::vector<int> zombieCountLevel;
+    engine::Ref<engine::ui::Text> levelText;
+    std::vector<engine::Template> zombieObj;
+    engine::Ref<player> playerScript;
+    engine::Ref<engine::GameObject> gameWinUI;
+    engine::Ref<engine::GameObject> gameLoseUI;
+    engine::Ref<engine::ui::Text> showText;
+    engine::Ref<engine::ui::Text> coinText;
+    engine::Ref<engine::ui::Text> rewardText;
+    engine::Ref<engine::GameObject> nameInUI;
+    float btnRecoverCD = 0;
+    float btnAddZombieCD = 0;
+    engine::Ref<engine::GameObject> controlTis;
+    engine::Ref<engine::GameObject> playTis;
+
+    // Level tables, filled at every level start.
+    std::vector<int> rewardLevel;
+    std::vector<std::string> enemyName;
+    std::vector<std::string> sceneName;
+    std::vector<int> enemyCountLevel;
+
+    // Working state.
+    int level = 0;
+    int levelTempZombieCount = 0;
+    int levelTempEnemyCount = 0;
+    int enemyCountTemp = 0;
+    int coinCount = 0;
+    bool btnRecoverDO = true;
+    bool btnAddZombieDO = true;
+    engine::Ref<engine::GameObject> kavixAds;  // the ad controller's object, kept across scenes
+
+    static void describe(engine::Fields& f);
+    void start() override;
+    void update() override;
+
+    void enemyDie(const std::string& enemyName);
+    void gameLose();
+    void coinAdd();
+
+private:
+    void countCheck();
+    engine::Routine waitShowText();
+    engine::Routine waitGameWin();
+    engine::Routine waitGameLose();
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "engine/core/Engine.h"
+
+// A unit's health bar: drawn above it in screen space for 3 seconds after a
+// hit or a heal; red for the player's horde, green for rivals, its width
+// proportional to the unit's full life.
+class HPshow : public engine::Component {
+public:
+    float HP = 100;
+    bool isPlayer = false;
+    float HPAll = 0;
+    bool bloodPlayDO = false;
+    engine::Ref<engine::GameObject> cameraOBJ;
+    engine::Texture blood_red;
+    engine::Texture blood_green;
+    engine::Texture blood_black;
+
+    static void describe(engine::Fields& f);
+    void start() override;
+    void onGui(engine::Gui& gui) override;
+
+    void hit(float HPdown);
+    void recover();
+
+private:
+    engine::Routine waitHP();
+    engine::Routine waitBloodPlay();
+};

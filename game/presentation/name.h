@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Engine.h"
+
+// A rival horde's floating name: keeps beside its leader every physics step
+// and removes itself when the leader is gone.
+class name : public engine::Component {
+public:
+    engine::Ref<engine::GameObject> parentObj;
+    std::vector<engine::Color> colorList;
+    std::string nameText;
+
+    static void describe(engine::Fields& f) { f.field("colorList", &name::colorList); }
+    void start() override;
+    void fixedUpdate() override;
+};

@@ -1,0 +1,22 @@
+#include "game/presentation/smoothFollow.h"
+
+void smoothFollow::describe(engine::Fields& f) {
+    f.field("target", &smoothFollow::target);
+    f.field("smoothTime", &smoothFollow::smoothTime);
+    f.field("velocity", &smoothFollow::velocity);
+}
+
+void smoothFollow::start() {
+    if (!target) return;
+    engine::Vec3 own = gameObject().position(), t = target->position();
+    posTempX = own.x - t.x;
+    posTempY = own.y - t.y;
+    posTempZ = own.z - t.z;
+}
+
+void smoothFollow::lateUpdate() {
+    if (!target) return;
+    engine::Vec3 goal = target->position() + engine::Vec3{posTempX, posTempY, posTempZ};
+    gameObject().setPosition(
+        engine::smoothDamp(gameObject().position(), goal, velocity, smoothTime, engine::deltaTime()));
+}

@@ -1,0 +1,148 @@
+#include "game/rivals/enemy.h"
+
+#include "engine/core/NearestIndex.h"
+#include "engine/core/Random.h"
+#include "engine/core/Resources.h"
+#include "engine/render/RenderComponents.h"
+#include "game/horde/zombie.h"
+#include "game/level/gameManage.h"
+#include "game/presentation/name.h"
+#include "game/state/SceneNames.h"
+
+void enemy::describe(engine::Fields& f) {
+    f.field("speed", &enemy::speed);
+    f.field("turnCD", &enemy::turnCD);
+    f.field("checkCD", &enemy::checkCD);
+    f.field("checkDist", &enemy::checkDist);
+    f.field("checkPlayerDist", &enemy::checkPlayerDist);
+}
+
+float enemy::drawInterval(float mean) const { return mean + engine::random::range(-mean / 2, mean / 2); }
+
+void enemy::start() {
+    if (level > static_cast<int>(zombieObj.size())) level = static_cast<int>(zombieObj.size());
+    if (level == 1) zombieCount = 2;
+    for (int i = 0; i < zombieCount; ++i) {
+        const int r = engine::random::range(0, level);
+        if (r < 0 || r >= static_cast<int>(zombieObj.size())) break;
+        engine::GameObject* o = engine::instantiate(zombieObj[static_cast<size_t>(r)], gameObject().position());
+        zombie* z = o ? o->getComponent<zombie>() : nullptr;
+        if (!z) continue;
+        z->target = gameObject().ref();
+        if (z->body) z->body->setMainTexture(zombieColor);
+        z->zombieObj = zombieObj;
+        z->level = level;
+    }
+    startRoutine(waitBegin());
+    timeTemp_turn = engine::clock() + drawInterval(turnCD);
+    zombieCountTemp = zombieCount;
+    scaleCheck();
+    engine::Template label = gameObject().engine().resources().load(resources::name);
+    if (engine::GameObject* o = label ? engine::instantiate(label, gameObject().position()) : nullptr) {
+        if (auto* n = o->getComponent<name>()) {
+            n->nameText = nameText;
+            n->parentObj = gameObject().ref();
+        }
+        nameObj = o->ref();
+    }
+}
+
+engine::Routine enemy::waitBegin() {
+    co_await engine::seconds(1);
+    beginDO = true;
+    enemyWalkPoint.clear();
+    for (engine::GameObject* p : engine::findWithTag(tags::enemyWalkPoint)) enemyWalkPoint.push_back(p->ref());
+}
+
+void enemy::chase(engine::GameObject& object, int seconds) {
+    target = object.ref();
+    fireDO = true;
+    startRoutine(waitFireOver(seconds));
+}
+
+void enemy::fixedUpdate() {
+    if (!beginDO) return;
+    const float now = engine::clock();
+    if (now > timeTemp_turn && !fireDO) {
+        if (!enemyWalkPoint.empty()) {
+            const int r = engine::random::range(0, static_cast<int>(enemyWalkPoint.size()));
+            if (enemyWalkPoint[static_cast<size_t>(r)]) target = enemyWalkPoint[static_cast<size_t>(r)];
+        }
+        timeTemp_turn = now + drawInterval(turnCD);
+    }
+    if (now > timeTemp_check && !fireDO) {
+        engine::findWithTag(tags::Player, found_);
+        for (engine::GameObject* candidate : found_) {
+            if (candidate->name() != names::playerTarget) continue;
+            if (engine::distance(candidate->position(), gameObject().position()) < checkPlayerDist) {
+                chase(*candidate, 7);
+            } else if (engine::GameObject* person = FindClosester(tags::people)) {
+                chase(*person, 6);
+            } else if (engine::GameObject* leader = FindClosester(tags::Player)) {
+                chase(*leader, 7);
+            }
+            break;
+        }
+        timeTemp_check = now + drawInterval(checkCD);
+    }
+    if (target) {
+        const float dt = engine::deltaTime();
+        engine::GameObject& self = gameObject();
+        const engine::Vec3 before = self.position();
+        self.setPosition(before + self.forward() * (speed * dt));
+        travelled_ += engine::distance(before, self.position());
+        engine::Quat look = engine::Quat::lookRotation(target->position() - self.position(), engine::Vec3::up());
+        self.setRotation(engine::slerp(self.rotation(), look, 3 * dt));
+    }
+}
+
+engine::GameObject* enemy::FindClosester(std::string_view str) {
+    engine::NearestQuery q;
+    q.point = gameObject().position();
+    q.maxDistanceSquared = checkDist;  // the designer value is a squared distance
+    q.exclude = &gameObject();
+    if (engine::GameObject* found = engine::findNearest(str, q)) closest = found->ref();
+    return closest.get();  // never cleared: with nothing in range, the last one found
+}
+
+engine::Routine enemy::waitFireOver(int timeCount) {
+    co_await engine::seconds(static_cast<float>(timeCount));
+    fireDO = false;
+    timeTemp_check = engine::clock() + drawInterval(checkCD);
+}
+
+void enemy::scaleCheck() {
+    const float s = static_cast<float>(zombieCountTemp / 10 + 1);
+    gameObject().setLocalScale({s, s, s});
+}
+
+void enemy::zombieAdd() {
+    ++zombieCountTemp;
+    scaleCheck();
+}
+
+void enemy::zombieDown() {
+    --zombieCountTemp;
+    scaleCheck();
+    if (zombieCountTemp > 0) return;
+    // A horde is destroyed once: a recruit that brings it back and falls again
+    // must not count a second rival as beaten.
+    if (defeatReported_) return;
+    defeatReported_ = true;
+    if (engine::GameObject* gm = engine::findFirstWithTag(tags::gameManage))
+        if (auto* manager = gm->getComponent<gameManage>()) manager->enemyDie(nameText);
+    startRoutine(waitDestroy());
+    if (nameInUI) engine::remove(*nameInUI);
+    if (nameObj) engine::remove(*nameObj);
+}
+
+engine::Routine enemy::waitDestroy() {
+    co_await engine::seconds(3);
+    engine::remove(gameObject());
+}
+
+const char* enemy::stateName() const {
+    if (defeatReported_) return "defeated";
+    if (!beginDO) return "waiting";
+    return fireDO ? "chasing" : "roaming";
+}

@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include "support/LevelWorld.h"
+
+using namespace engine;
+
+namespace {
+const std::string kBanner = "<color=#81C194FF><size=90>'s Zombies Destroyed</size></color>";
+}
+
+TEST(LevelOutcome, WinPaysTheRewardAndAdvancesTheLevelKillCoinsStayInTheCounter) {
+    LevelWorld w;
+    w.store.setInt("level", 3);
+    w.store.setInt("coin", 100);
+    ASSERT_TRUE(w.start());
+    gameManage& gm = w.manager();
+    ASSERT_EQ(gm.enemyCountTemp, 3);
+    for (int i = 0; i < 12; ++i) gm.coinAdd();
+    EXPECT_EQ(w.text("/Canvas/CoinText"), "112");
+    EXPECT_EQ(w.store.getInt("coin"), 100);  // kill coins reach the store only at the end
+    gm.enemyDie("A");
+    gm.enemyDie("B");
+    EXPECT_EQ(w.store.getInt("level"), 3);  // one rival still stands
+    EXPECT_FALSE(w.engine.findByPath("/Canvas/Win")->activeSelf());
+    gm.enemyDie("C");
+    EXPECT_EQ(w.store.getInt("coin"), 100 + 12 + 90);
+    EXPECT_EQ(w.store.getInt("level"), 4);
+    EXPECT_EQ(w.text("/Canvas/Win/RewardText"), "+90");
+    EXPECT_EQ(w.text("/Canvas/CoinText"), "112");
+    GameObject* win = w.engine.findByPath("/Canvas/Win");
+    w.frames(110);
+    EXPECT_FALSE(win->activeSelf());
+    w.frames(15);  // two seconds after the last rival
+    EXPECT_TRUE(win->activeSelf());
+}
+
+TEST(LevelOutcome, RewardTableCapsAtLevelThirty) {
+    struct Case {
+        int level, reward;
+    } cases[] = {{1, 50}, {2, 70}, {30, 630}, {35, 630}};
+    for (const auto& c : cases) {
+        LevelWorld w;
+        w.store.setInt("level", c.level);
+        ASSERT_TRUE(w.start());
+        gameManage& gm = w.manager();
+        while (gm.enemyCountTemp > 0) gm.enemyDie("X");
+        EXPECT_EQ(w.store.getInt("coin"), c.reward) << c.level;
+        EXPECT_EQ(w.store.getInt("level"), c.level + 1);
+    }
+}
+
+TEST(LevelOutcome, LossKeepsKillCoinsAndTheLevel) {
+    LevelWorld w;
+    w.store.setInt("level", 3);
+    w.store.setInt("coin", 100);
+    ASSERT_TRUE(w.start());
+    gameManage& gm = w.manager();
+    for (int i = 0; i < 12; ++i) gm.coinAdd();
+    gm.gameLose();
+    EXPECT_EQ(w.store.getInt("coin"), 112);
+    EXPECT_EQ(w.store.getInt("level"), 3);
+    GameObject* lose = w.engine.findByPath("/Canvas/Lose");
+    w.frames(125);
+    EXPECT_TRUE(lose->activeSelf());
+}
+
+TEST(LevelOutcome, DeleteClearsTheStoreButAWinStillWritesFromMemory) {
+    LevelWorld w;
+    w.store.setInt("level", 4);
+    w.store.setInt("coin", 20);
+    w.store.setInt("speedLevel", 2);
+    ASSERT_TRUE(w.start());
+    w.engine.input().press(Key::Delete);
+    w.frames(1);
+    EXPECT_TRUE(w.store.all().empty());
+    gameManage& gm = w.manager();
+    while (gm.enemyCountTemp > 0) gm.enemyDie("X");
+    EXPECT_EQ(w.store.getInt("level"), 5);
+    EXPECT_EQ(w.store.getInt("coin"), 20 + 110);
+    EXPECT_EQ(w.store.all().size(), 2u);
+}
+
+TEST(LevelOutcome, TwoDefeatsOneSecondApartShowTheSecondBannerBriefly) {
+    LevelWorld w;
+    w.store.setInt("level", 4);  // four rivals: no win in this test
+    ASSERT_TRUE(w.start());
+    gameManage& gm = w.manager();
+    GameObject* banner = w.engine.findByPath("/Canvas/ShowText");
+    gm.enemyDie("Malcolm");
+    EXPECT_TRUE(banner->activeSelf());
+    EXPECT_EQ(w.text("/Canvas/ShowText"), "Malcolm" + kBanner);
+    w.frames(60);
+    gm.enemyDie("Linda");
+    EXPECT_EQ(w.text("/Canvas/ShowText"), "Linda" + kBanner);
+    w.frames(38);  // 1.63 s after the first
+    EXPECT_TRUE(banner->activeSelf());
+    w.frames(6);  // past 1.7 s: the first routine hides the second name too
+    EXPECT_FALSE(banner->activeSelf());
+    EXPECT_EQ(gm.enemyCountTemp, 2);
+}
+
+TEST(LevelOutcome, WaitsStandStillWhileTheGameIsPaused) {
+    LevelWorld w;
+    ASSERT_TRUE(w.start());
+    w.manager().enemyDie("X");
+    setTimeScale(0);
+    w.frames(300);
+    EXPECT_FALSE(w.engine.findByPath("/Canvas/Win")->activeSelf());
+    setTimeScale(1);
+    w.frames(125);
+    EXPECT_TRUE(w.engine.findByPath("/Canvas/Win")->activeSelf());
+}

@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Random.h"
+#include "engine/ui/TextLabel3D.h"
+#include "game/presentation/name.h"
+#include "support/LevelWorld.h"
+
+using namespace engine;
+
+namespace {
+enemy* spawnRival(LevelWorld& w, Vec3 at, int level, int count, float checkDist = 400, float checkPlayerDist = 10) {
+    GameObject* o = w.engine.instantiate(w.engine.resources().load("enemyTarget"), at, {});
+    enemy* e = o->getComponent<enemy>();
+    e->zombieObj = w.manager().zombieObj;
+    e->level = level;
+    e->zombieCount = count;
+    e->nameText = "Rival";
+    e->checkDist = checkDist;
+    e->checkPlayerDist = checkPlayerDist;
+    return e;
+}
+int hordeOf(LevelWorld& w, enemy* e, std::vector<int>* types = nullptr) {
+    int n = 0;
+    for (zombie* z : w.zombies())
+        if (z->target.get() == &e->gameObject()) {
+            ++n;
+            if (types) types->push_back(z->zombieNum);
+            EXPECT_EQ(z->level, e->level);
+        }
+    return n;
+}
+}  // namespace
+
+TEST(RivalLeader, StartingHordeFollowsTheClampedLevel) {
+    LevelWorld w;
+    ASSERT_TRUE(w.start());
+    enemy* one = spawnRival(w, {20, 0, 20}, 1, 9);
+    random::seed(4);
+    enemy* five = spawnRival(w, {-20, 0, 20}, 5, 40);
+    w.frames(1);
+    std::vector<int> types;
+    EXPECT_EQ(hordeOf(w, one, &types), 2);  // level 1 always starts with two
+    for (int t : types) EXPECT_EQ(t, 0);
+    EXPECT_EQ(five->level, 3);  // clamped to the three templates
+    types.clear();
+    EXPECT_EQ(hordeOf(w, five, &types), 40);
+    for (int t = 0; t < 3; ++t) EXPECT_NE(std::count(types.begin(), types.end(), t), 0);
+    EXPECT_EQ(five->zombieCountTemp, 40);
+    EXPECT_FLOAT_EQ(five->gameObject().localScale().x, 5);
+}
+
+TEST(RivalLeader, ThePlayersLeaderInRangeBeatsANearerCivilian) {
+    LevelWorld w;
+    ASSERT_TRUE(w.start());
+    GameObject* playerObj = w.engine.find("playerTarget");
+    enemy* e = spawnRival(w, playerObj->position() + Vec3{6, 0, 0}, 1, 2);
+    GameObject* civ = w.engine.instantiate(w.engine.resources().load("civilian"), e->gameObject().position() + Vec3{1, 0, 0}, {});
+    ASSERT_NE(civ, nullptr);
+    w.frames(70);  // past the first second: the first check
+    EXPECT_TRUE(e->fireDO);
+    EXPECT_EQ(e->target.get(), playerObj);
+}
+
+TEST(RivalLeader, CivilianSearchUsesTheSquaredRangeAndKeepsItsLastFind) {
+    LevelWorld w;
+    ASSERT_TRUE(w.start());
+    enemy* e = spawnRival(w, {-25, 0, -25}, 1, 2, 20, 0);  // checkDist 20: about 4.47 units
+    w.frames(1);
+    GameObject* civ = w.engine.instantiate(w.engine.resources().load("civilian"), {-25, 0, -20.6f}, {});  // 4.4 away
+    w.frames(1);
+    EXPECT_EQ(e->FindClosester("people"), civ);
+    civ->setPosition({-25, 0, -20.4f});  // 4.6 away: out of range, the stored one comes back
+    EXPECT_EQ(e->FindClosester("people"), civ);
+    EXPECT_EQ(e->FindClosester("Player"), civ);  // the leader's own tag is never itself; last find stays
+    e->checkDist = 400;
+    EXPECT_NE(e->FindClosester("Player"), &e->gameObject());
+}
+
+TEST(RivalLeader, DefeatIsReportedOnceLabelAndRowGoAtOnceLeaderLater) {
+    LevelWorld w;
+    w.store.setInt("level", 2);
+    ASSERT_TRUE(w.start());
+    auto rivals = w.rivals();
+    ASSERT_EQ(rivals.size(), 2u);
+    enemy* e = rivals[0];
+    w.frames(2);
+    ASSERT_TRUE(e->nameObj);
+    ASSERT_TRUE(e->nameInUI);
+    GameObject* label = e->nameObj.get();
+    GameObject* row = e->nameInUI.get();
+    Ref<GameObject> leader = e->gameObject().ref();
+    const int count = e->zombieCountTemp;
+    for (int i = 0; i < count; ++i) e->zombieDown();
+    EXPECT_EQ(w.manager().enemyCountTemp, 1);
+    EXPECT_TRUE(label->removalPending());
+    EXPECT_TRUE(row->removalPending());
+    // A recruit brings the count back up; when it falls again no second defeat is counted.
+    e->zombieAdd();
+    e->zombieDown();
+    EXPECT_EQ(w.manager().enemyCountTemp, 1);
+    EXPECT_EQ(w.store.getInt("level"), 2);  // the other rival still stands: no win
+    w.frames(170);
+    EXPECT_TRUE(leader);
+    w.frames(15);
+    EXPECT_FALSE(leader);
+}
+
+TEST(NameLabel, FollowsItsLeaderBehindByHalfItsScaleAndGoesWithIt) {
+    LevelWorld w;
+    ASSERT_TRUE(w.start());
+    enemy* e = spawnRival(w, {10, 0, 10}, 1, 2);
+    w.frames(2);
+    GameObject* label = e->nameObj.get();
+    ASSERT_NE(label, nullptr);
+    auto* text = label->findChild("nameText")->getComponent<ui::TextLabel3D>();
+    EXPECT_EQ(text->text(), "Rival");
+    const Color c = text->color();
+    EXPECT_TRUE(c == (Color{1, 0, 0, 1}) || c == (Color{0, 1, 0, 1}));
+    e->gameObject().setLocalScale({2, 2, 2});
+    w.frames(3);
+    Vec3 p = e->gameObject().position();
+    EXPECT_NEAR(label->position().z, p.z - 1.0f, 1e-4);
+    EXPECT_NEAR(label->position().x, p.x, 1e-4);
+    Ref<GameObject> labelRef = label->ref();
+    w.engine.remove(e->gameObject());
+    w.frames(3);
+    EXPECT_FALSE(labelRef);
+}
