@@ -50,6 +50,14 @@ TEST(WindowScreenshot, DemoSceneDrawsAFullPicture) {
     EXPECT_EQ(h, 270);
 
     std::set<unsigned> colours;
+    // The rich-text title's gold (#FFD700) is drawn in the top-left corner and nowhere in the scene.
+    int gold = 0;
+    for (int y = 0; y < h / 5; ++y)
+        for (int x = 0; x < w / 2; ++x) {
+            const unsigned char* p = px + (static_cast<size_t>(y) * w + x) * 3;
+            gold += p[0] > 200 && p[1] > 170 && p[1] < 235 && p[2] < 60;
+        }
+    EXPECT_GT(gold, 20) << "the rich-text title is missing";
     // Mean brightness of a 4×4 grid of regions: a lit scene varies across them.
     double regionSum[16] = {};
     int regionCount[16] = {};
