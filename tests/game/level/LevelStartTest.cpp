@@ -36,7 +36,9 @@ TEST(LevelStart, EmptyStoreStartsLevelOneInShanghai) {
     EXPECT_FLOAT_EQ(w.leader().moveStick->moveSpeed(), 3.0f);
     EXPECT_EQ(w.leader().zombieCountTemp, 5);
     for (zombie* z : w.zombies())
-        if (z->isPlayer) EXPECT_EQ(z->zombieNum, 0);  // level 1 draws from the first template only
+        if (z->isPlayer) {
+            EXPECT_EQ(z->zombieNum, 0);  // level 1 draws from the first template only
+        }
     // Every walk point is active again after the rivals were placed.
     EXPECT_EQ(w.engine.findWithTag("enemyWalkPoint").size(), 8u);
     // Only what the level start writes is stored.
