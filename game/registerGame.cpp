@@ -1,6 +1,7 @@
 #include "game/registerGame.h"
 
 #include "engine/core/Engine.h"
+#include "engine/anim/Animator.h"
 #include "engine/core/Report.h"
 #include "engine/registerEngine.h"
 #include "game/horde/AgentLinkMover.h"
@@ -18,6 +19,8 @@
 #include "game/civilians/create.h"
 #include "game/civilians/people.h"
 #include "game/presentation/name.h"
+#include "game/presentation/sound.h"
+#include "game/presentation/soundResources.h"
 #include "game/rivals/enemy.h"
 
 namespace game {
@@ -39,6 +42,8 @@ void registerGameComponents() {
     ComponentType::registerAs<create>("create");
     ComponentType::registerAs<name>("name");
     ComponentType::registerAs<AutoPlayer>("AutoPlayer");
+    ComponentType::registerAs<soundResources>("soundResources");
+    engine::BehaviourTypes::registerAs<sound>("sound");
 }
 
 void registerGame(engine::Engine& engine) {

@@ -88,6 +88,9 @@ public:
     Input& input() { return input_; }
     // Starts of components created since the last flush, in creation order.
     void flushStarts();
+    // One fixed step alone (fixedUpdate of everything, then trigger contacts), as a
+    // frame runs it: for benchmarks and tools that measure the physics step by itself.
+    void fixedStep() { runFixedStep(); }
 
     // ---- services
     Resources& resources() { return *resources_; }

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+#include "engine/anim/Animator.h"
+
+// A sound cue on an animation state: each entry into the state plays the named
+// clip with a chance of `gl` percent, through the level's one sound player.
+class sound : public engine::StateBehaviour {
+public:
+    std::string str;
+    float gl = 100;
+
+    static void describe(engine::BehaviourFields& f) {
+        f.field("str", &sound::str);
+        f.field("gl", &sound::gl);
+    }
+    void onStateEnter(engine::Animator& animator, int state) override;
+};

@@ -1,0 +1,30 @@
+#include "game/presentation/soundResources.h"
+
+#include <filesystem>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+#include "game/state/SceneNames.h"
+
+void soundResources::play(const std::string& str) {
+    // "sounds/<name>" names a clip file of the game's sounds; anything else finds nothing.
+    const std::string path = std::string(resources::soundsPrefix) + str;
+    const std::string file = gameObject().engine().assetRoot() + "/" + path + ".wav";
+    if (engine::Resources::validPath(path) && std::filesystem::is_regular_file(file))
+        clip = engine::AssetName{str};
+    else
+        clip.reset();
+    PlayAudioClip();
+}
+
+void soundResources::PlayAudioClip() {
+    if (!clip) {
+        engine::log::error("1");
+        return;
+    }
+    auto* source = gameObject().getComponent<engine::audio::AudioSource>();
+    if (!source) source = &gameObject().addComponent<engine::audio::AudioSource>();
+    source->setClip(*clip);
+    source->play();
+}
