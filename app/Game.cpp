@@ -23,7 +23,7 @@ int runGame(const Options& options, const std::string& dataDir, const WindowRunn
     if (options.seed) engine::random::seed(*options.seed);
 
     auto store = engine::openProgressStore(dataDir);
-    engine::Engine engine(SHAMBLE_ASSET_DIR);
+    engine::Engine engine(options.assetDir.empty() ? std::string(SHAMBLE_ASSET_DIR) : options.assetDir);
     engine.setStore(store.get());
     game::registerGame(engine);
     if (options.autoplay) game::enableAutoplay(engine);

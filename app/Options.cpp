@@ -25,6 +25,7 @@ const char* usage() {
            "  --frame-dt S            headless: the frame time of each step (default 1/60)\n"
            "  --seed N                seed the random generator (repeatable runs)\n"
            "  --data-dir DIR          keep the progress store in DIR\n"
+           "  --assets DIR            load scenes, templates and models from DIR\n"
            "  --report json           headless: print a JSON report at the end\n"
            "  --autoplay              a bot steers the joystick\n"
            "  --windowed | --fullscreen | --size WxH\n"
@@ -95,6 +96,10 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             auto v = need(i, "a folder");
             if (!v) return std::nullopt;
             o.dataDir = *v;
+        } else if (a == "--assets") {
+            auto v = need(i, "a folder");
+            if (!v) return std::nullopt;
+            o.assetDir = *v;
         } else if (a == "--report") {
             auto v = need(i, "a format (json)");
             if (!v) return std::nullopt;

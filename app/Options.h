@@ -12,6 +12,7 @@ struct Options {
     double seconds = 0;        // game seconds to run headless; 0 = until the scene stops
     std::optional<unsigned long long> seed;
     std::string dataDir;       // empty: the per-user data folder
+    std::string assetDir;      // empty: the game's own assets
     bool reportJson = false;
     bool autoplay = false;
     bool windowed = false;
