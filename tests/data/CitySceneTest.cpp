@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
@@ -12,6 +13,7 @@
 #include "engine/core/DataFile.h"
 #include "engine/math/Mat4.h"
 #include "engine/nav/NavWorld.h"
+#include "game/state/SceneNames.h"
 
 using namespace engine;
 using nlohmann::json;
@@ -34,6 +36,11 @@ struct Reference {
     std::string from, path;  // the object holding the field, and the field's value
 };
 
+struct AssetUse {
+    std::string file;  // below assets/
+    std::string where;
+};
+
 // Everything the level loader would hand the navigation system, plus what the tests look up.
 struct City {
     nav::StaticGeometry geometry;
@@ -42,6 +49,7 @@ struct City {
     std::map<std::string, std::vector<Point>> tagged;  // active objects only, as tag searches see them
     std::set<std::string> paths;                       // every object, "/A/B"
     std::vector<Reference> references;
+    std::vector<AssetUse> assets;
     int navLinkComponents = 0;
     int navSettingsObjects = 0;
     std::vector<std::string> problems;
@@ -55,9 +63,38 @@ struct Pose {
     Vec3 scale{1, 1, 1};
 };
 
-void walk(const json& node, const std::string& parentPath, const Pose& parent, bool parentActive, City& city) {
+// Which fields name a file, and where that file lives below assets/.
+struct AssetField {
+    const char* type;
+    const char* field;
+    const char* folder;
+    const char* extension;
+};
+const AssetField kAssetFields[] = {
+    {"MeshRenderer", "model", "models/", ".json"},     {"MeshRenderer", "texture", "textures/", ".png"},
+    {"Image", "sprite", "textures/", ".png"},          {"Button", "normalSprite", "textures/", ".png"},
+    {"Button", "pressedSprite", "textures/", ".png"},  {"VirtualJoystick", "baseTexture", "textures/", ".png"},
+    {"VirtualJoystick", "knobTexture", "textures/", ".png"}, {"HPshow", "blood_red", "textures/", ".png"},
+    {"HPshow", "blood_green", "textures/", ".png"},    {"HPshow", "blood_black", "textures/", ".png"},
+    {"player", "zombieColor", "textures/", ".png"},    {"gameManage", "zombieColor", "textures/", ".png"},
+    {"gameManage", "zombieObj", "resources/", ".json"}, {"create", "people", "resources/", ".json"},
+    {"atk", "atkObj", "resources/", ".json"},          {"Animator", "graph", "anim/", ".json"},
+};
+
+void collectAssets(const json& component, const std::string& type, const std::string& where, City& city) {
+    for (const AssetField& a : kAssetFields) {
+        if (type != a.type || !component.contains(a.field)) continue;
+        const json& v = component[a.field];
+        for (const json& name : v.is_array() ? v : json::array({v}))
+            city.assets.push_back({a.folder + name.get<std::string>() + a.extension, where + " " + type + "." + a.field});
+    }
+}
+
+// A template's root has the path "" so that its "/Child" paths read as they do inside it.
+void walk(const json& node, const std::string& parentPath, const Pose& parent, bool parentActive, City& city,
+          bool templateRoot = false) {
     const std::string name = node.value("name", std::string("GameObject"));
-    const std::string path = parentPath + "/" + name;
+    const std::string path = templateRoot ? "" : parentPath + "/" + name;
     if (node.contains("template")) {
         // Geometry inside a template would be missed here and by anyone reading the scene.
         city.problems.push_back(path + ": the level's objects are written out, not instanced from templates");
@@ -86,6 +123,7 @@ void walk(const json& node, const std::string& parentPath, const Pose& parent, b
         for (auto it = c.begin(); it != c.end(); ++it)
             if (it->is_string() && (it->get<std::string>().rfind("/", 0) == 0 || it->get<std::string>().rfind("./", 0) == 0))
                 city.references.push_back({path, it->get<std::string>()});
+        collectAssets(c, type, path.empty() ? "/" : path, city);
         if (type == "NavLink") ++city.navLinkComponents;
         if (type == "NavMeshSettings") ++city.navSettingsObjects;
         if (!active) continue;  // the navigation system skips inactive objects
@@ -204,6 +242,36 @@ TEST_F(CityScene, EveryObjectPathInAComponentNamesAnObject) {
     }
 }
 
+// The scene and every template: each file a field names is there, each path inside a
+// template names one of its objects.
+TEST_F(CityScene, EveryFileAndTemplatePathNamedExists) {
+    const std::string assets = std::string(SHAMBLE_SOURCE_DIR) + "/assets/";
+    std::vector<AssetUse> uses = city->assets;
+    for (std::string_view fixed : {resources::enemyTarget, resources::name, resources::peoplePoint, resources::zhishi,
+                                   resources::peopleHit, resources::getCoin, resources::corpseHit, resources::birthFx})
+        uses.push_back({"resources/" + std::string(fixed) + ".json", "loaded by name in the game"});
+    int templatesRead = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(assets + "resources")) {
+        if (entry.path().extension() != ".json") continue;
+        std::string error;
+        auto t = DataFile::load(entry.path().string(), error);
+        ASSERT_TRUE(t) << error;
+        City inside;
+        walk(t->root(), "", Pose{}, true, inside, true);
+        ++templatesRead;
+        const std::string where = entry.path().lexically_relative(assets).string();
+        EXPECT_TRUE(inside.problems.empty()) << where << ": " << inside.problems.front();
+        EXPECT_EQ(t->root().value("name", std::string()).find('/'), std::string::npos) << where;
+        for (const Reference& r : inside.references) {
+            std::string target = r.path[0] == '/' ? r.path : r.from + r.path.substr(1);
+            EXPECT_TRUE(inside.paths.count(target)) << where << ": '" << r.path << "' names no object";
+        }
+        for (AssetUse& u : inside.assets) uses.push_back({u.file, where + u.where});
+    }
+    EXPECT_GE(templatesRead, 21);
+    for (const AssetUse& u : uses) EXPECT_TRUE(std::filesystem::exists(assets + u.file)) << u.where << ": no " << u.file;
+}
+
 TEST_F(CityScene, WalkAndSpawnPointsStandOnTheMesh) {
     for (const char* tag : {"enemyWalkPoint", "createPeoplePoint", "Player"})
         for (const Point& p : tagged(tag)) {
@@ -214,6 +282,39 @@ TEST_F(CityScene, WalkAndSpawnPointsStandOnTheMesh) {
             EXPECT_LT(distance(withLinks->closestPoint(p.position), p.position), 1.0f) << p.path;
             withLinks->removeAgent(id);
         }
+}
+
+// A point on a closed-off piece of mesh (inside a building's walls, boxed in by parked
+// cars) passes the test above; walking there from the start shows it is in the city.
+TEST_F(CityScene, EveryWalkAndSpawnPointCanBeReachedFromTheStart) {
+    const Vec3 start = tagged("Player").at(0).position;
+    std::vector<std::pair<nav::AgentId, Point>> walkers;
+    for (const char* tag : {"enemyWalkPoint", "createPeoplePoint"})
+        for (const Point& p : tagged(tag)) {
+            nav::AgentParams params;
+            params.radius = 0.35f;
+            const nav::AgentId id = withLinks->addAgent(start, params);
+            ASSERT_GE(id, 0);
+            withLinks->setDestination(id, p.position);
+            walkers.push_back({id, p});
+        }
+    std::vector<bool> arrived(walkers.size(), false);
+    size_t left = walkers.size();
+    // The farthest point is about 150 m away round the blocks: 45 s at 3.5 m/s.
+    for (int step = 0; step < 2500 && left > 0; ++step) {
+        withLinks->update(kStep);
+        for (size_t i = 0; i < walkers.size(); ++i)
+            if (!arrived[i] && flatDistance(withLinks->position(walkers[i].first), walkers[i].second.position) < 1.0f) {
+                arrived[i] = true;
+                --left;
+            }
+    }
+    for (size_t i = 0; i < walkers.size(); ++i) {
+        EXPECT_TRUE(arrived[i]) << walkers[i].second.path << " not reached; the agent stopped at "
+                                << withLinks->position(walkers[i].first).x << ", "
+                                << withLinks->position(walkers[i].first).z;
+        withLinks->removeAgent(walkers[i].first);
+    }
 }
 
 TEST_F(CityScene, EveryBarrierClosesItsStreetAndItsLinksHopIt) {

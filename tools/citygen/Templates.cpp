@@ -64,7 +64,7 @@ Json effect(const std::string& name, const std::string& model, double seconds, d
     Json mesh = component("MeshRenderer", {{"model", model}, {"texture", "props"}});
     if (color) mesh["color"] = color;
     mesh["castShadow"] = false;
-    Node fx(name);
+    Node fx(name.substr(name.rfind('/') + 1));  // a '/' in an object name would break paths to it
     if (seconds > 0) fx.add(component("existTime", {{"eTime", num(seconds)}}));
     return fx.child(Node("Shape").position(0, lift, 0).scale(scale, scale, scale).add(mesh)).done();
 }
@@ -94,10 +94,11 @@ Json nameLabel() {
         .done();
 }
 
+// Spawned at the shooter's feet: the shape and its trigger fly at chest height.
 Json bullet() {
     return Node("bullet")
         .add(component("bullet", {{"speed", 18}}))
-        .add(component("Collider", {{"shape", "Sphere"}, {"radius", num(0.25)}, {"isTrigger", true}}))
+        .add(component("Collider", {{"shape", "Sphere"}, {"center", vec3(0, 1.1, 0)}, {"radius", num(0.25)}, {"isTrigger", true}}))
         .add(component("existTime", {{"eTime", 3}}))
         .child(Node("Shape")
                    .position(0, 1.1, 0)
