@@ -1,0 +1,526 @@
+// The level scene "game": an 8 x 8 block city with its leader, camera, light,
+// HUD and level manager.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "CityGen.h"
+
+namespace citygen {
+
+namespace {
+
+constexpr int kBlocks = 8;
+constexpr double kBlock = 18;       // block side, kerb to kerb
+constexpr double kStreet = 8;       // street width
+constexpr double kPitch = kBlock + kStreet;
+constexpr double kHalfCity = (kBlocks * kBlock + (kBlocks + 1) * kStreet) / 2;  // 108: streets ring the city
+constexpr double kSidewalk = 2.5;   // between the kerb and the building line
+constexpr double kSidewalkTop = 0.15;
+constexpr double kLot = kBlock / 2 - kSidewalk;  // half side of the built-up square
+constexpr int kParkCol = 4, kParkRow = 3;         // the square beside the start crossing
+// A barrier runs from building line to building line and half a metre into both,
+// so nothing walks round its ends over the sidewalk.
+constexpr double kBarrierLength = kStreet + 2 * kSidewalk + 1;
+// Link ends stand this far either side of the barrier: past the 0.9 m the mesh keeps
+// clear of walls, with room to spare for the link's radius.
+constexpr double kLinkReach = 1.5;
+constexpr double kLinkRadius = 1.0;
+constexpr double kLinkLanes[] = {-2, 2};  // two hop points a street, so a horde does not queue at one
+
+double streetAt(int i) { return -kHalfCity + kStreet / 2 + i * kPitch; }
+double blockAt(int j) { return -kHalfCity + kStreet + kBlock / 2 + j * kPitch; }
+
+Json meshRenderer(const std::string& model, const std::string& texture, const char* color = nullptr,
+                  bool castShadow = true) {
+    Json c = component("MeshRenderer", {{"model", model}, {"texture", texture}});
+    if (color) c["color"] = color;
+    if (!castShadow) c["castShadow"] = false;
+    return c;
+}
+
+// A box centred on the object: so that a box standing on the ground needs no object of its
+// own, it reaches as far below the object as above it; the part under the ground is solid
+// rock to the mesh builder and changes nothing.
+Json navBox(double x, double halfHeight, double z) {
+    return component("NavGeometry", {{"shape", "Box"}, {"size", vec3(x, 2 * halfHeight, z)}});
+}
+
+struct Barrier {
+    double x, z;
+    bool alongX;  // the barrier line runs along X, across a street that runs along Z
+    bool fence;   // fence or low wall
+};
+
+// Each cuts a street between two walk points, so rivals and civilians hop it or go round.
+const Barrier kBarriers[] = {
+    {streetAt(1), blockAt(3), true, true},   // west avenue
+    {streetAt(7), blockAt(4), true, false},  // east avenue
+    {blockAt(4), streetAt(1), false, true},  // south road
+    {blockAt(3), streetAt(7), false, false}, // north road
+    {streetAt(5), blockAt(1), true, true},
+    {blockAt(2), streetAt(4), false, false}, // on the start's cross street, in sight of the leader
+};
+
+struct Spot {
+    double x, z;
+};
+
+// Civilians appear mid-block on the streets, all over the city, and one in the square.
+const Spot kSpawns[] = {
+    {streetAt(2), blockAt(0)}, {streetAt(2), blockAt(5)}, {streetAt(4), blockAt(1)}, {streetAt(4), blockAt(6)},
+    {streetAt(6), blockAt(2)}, {streetAt(6), blockAt(6)}, {blockAt(0), streetAt(6)}, {blockAt(2), streetAt(3)},
+    {blockAt(5), streetAt(5)}, {blockAt(7), streetAt(2)}, {blockAt(3), streetAt(0)}, {blockAt(kParkCol), blockAt(kParkRow)},
+};
+
+bool near(double ax, double az, double bx, double bz, double r) { return std::hypot(ax - bx, az - bz) < r; }
+
+bool nearBarrierOrSpawn(double x, double z, double r) {
+    for (const Barrier& b : kBarriers)
+        if (near(x, z, b.x, b.z, r)) return true;
+    for (const Spot& s : kSpawns)
+        if (near(x, z, s.x, s.z, r)) return true;
+    return false;
+}
+
+// ---- blocks --------------------------------------------------------------------------
+
+struct Lot {
+    double u0, u1, v0, v1;
+};
+
+// Ways to fill the built-up square; alleys are a metre wide, too narrow for the mesh,
+// so a block is solid to walkers whatever its layout.
+std::vector<Lot> layout(int kind) {
+    const double a = kLot, g0 = -1.5, g1 = -0.5;
+    switch (kind) {
+        case 0: return {{-a, a, -a, a}};
+        case 1: return {{-a, g0, -a, a}, {g1, a, -a, a}};
+        case 2: return {{-a, a, -a, g0}, {-a, a, g1, a}};
+        case 3: return {{-a, g0, -a, g0}, {g1, a, -a, g0}, {-a, g0, g1, a}, {g1, a, g1, a}};
+        default: return {{-a, -2.5, -a, a}, {-1.5, 2.5, -a, a}, {3.5, a, -a, a}};
+    }
+}
+
+struct BuildingModel {
+    const char* name;
+    double top;              // height of the model's body, before scaling
+    double minScale, maxScale;  // height scale range
+};
+
+const BuildingModel kTower{"building_a", 2.4, 5.0, 7.0};       // 12-17 m
+const BuildingModel kShops{"building_b", 1.08, 4.0, 6.0};      // 4-6.5 m
+const BuildingModel kApartments{"building_c", 1.9, 5.0, 7.0};  // 9.5-13 m
+const BuildingModel kHouse{"building_d", 0.8, 5.0, 6.5};       // 4-5 m to the ridge
+
+const BuildingModel& pickModel(double area, Rng& rng) {
+    int r = rng.below(10);
+    if (area >= 100) return r < 5 ? kTower : kApartments;
+    if (area >= 45) return r < 4 ? kApartments : kShops;
+    return r < 5 ? kShops : kHouse;
+}
+
+Node sidewalk(const std::string& name, double x, double z) {
+    return Node(name)
+        .position(x, 0, z)
+        .scale(kBlock, 1, kBlock)
+        .add(meshRenderer("sidewalk", "sidewalk", nullptr, false))
+        .add(navBox(1, kSidewalkTop, 1));
+}
+
+// A block's sidewalk slab and buildings, straight under `blocks`: a parent per block
+// would add 63 objects and nothing a designer needs.
+void block(Node& blocks, int col, int row, Rng& rng, SceneStats& stats) {
+    const std::string id = std::to_string(col) + "_" + std::to_string(row);
+    const double bx = blockAt(col), bz = blockAt(row);
+    blocks.child(sidewalk("Sidewalk_" + id, bx, bz));
+    const int kinds[] = {0, 0, 0, 1, 1, 2, 2, 3, 3, 4};
+    std::vector<Lot> lots = layout(kinds[rng.below(10)]);
+    const bool mirror = rng.below(2) == 1;
+    int n = 0;
+    for (const Lot& l : lots) {
+        double u0 = mirror ? -l.u1 : l.u0, u1 = mirror ? -l.u0 : l.u1;
+        double w = u1 - u0, d = l.v1 - l.v0;
+        const BuildingModel& m = pickModel(w * d, rng);
+        double hs = rng.uniform(m.minScale, m.maxScale);
+        blocks.child(Node("Building_" + id + "_" + std::to_string(n++))
+                         .position(bx + (u0 + u1) / 2, kSidewalkTop, bz + (l.v0 + l.v1) / 2)
+                         .scale(w, hs, d)
+                         .add(meshRenderer(m.name, m.name))
+                         .add(navBox(1, m.top, 1)));
+        ++stats.buildings;
+    }
+}
+
+Node park() {
+    Node p("Park");
+    p.position(blockAt(kParkCol), 0, blockAt(kParkRow));
+    p.child(sidewalk("Sidewalk", 0, 0));
+    p.child(Node("Grass")
+                .position(0, kSidewalkTop + 0.003, 0)
+                .scale(2 * kLot, 1, 2 * kLot)
+                .add(meshRenderer("plane", "grass", nullptr, false)));
+    const Spot trees[] = {{-4.5, -4.5}, {4.5, -4.5}, {-4.5, 4.5}, {4.5, 4.5}, {0, -5.5}, {0, 5.5}, {-5.5, 0}, {5.5, 0}};
+    int n = 0;
+    for (const Spot& t : trees)
+        p.child(Node("Tree" + std::to_string(n++))
+                    .position(t.x, kSidewalkTop, t.z)
+                    .scale(1.2, 1.2, 1.2)
+                    .add(meshRenderer("tree", "props"))
+                    .add(navBox(0.45, 2, 0.45)));
+    // Benches round the lamp in the middle, each facing it.
+    const struct {
+        double x, z, yaw;
+    } benches[] = {{0, -2.4, 0}, {0, 2.4, 180}, {-2.4, 0, 90}, {2.4, 0, -90}};
+    n = 0;
+    for (const auto& b : benches)
+        p.child(Node("Bench" + std::to_string(n++))
+                    .position(b.x, kSidewalkTop, b.z)
+                    .rotation(0, b.yaw, 0)
+                    .add(meshRenderer("bench", "props"))
+                    .add(navBox(1.6, 0.6, 0.5)));
+    p.child(Node("Lamp").position(0, kSidewalkTop, 0).add(meshRenderer("lamp", "props")).add(navBox(0.3, 4, 0.3)));
+    return p;
+}
+
+// ---- streets -------------------------------------------------------------------------
+
+Node streets() {
+    Node s("Streets");
+    // One asphalt sheet under the whole city; the blocks' sidewalks stand on it.
+    s.child(Node("Ground")
+                .scale(2 * kHalfCity, 1, 2 * kHalfCity)
+                .add(meshRenderer("road", "asphalt", nullptr, false))
+                .add(component("NavGeometry", {{"shape", "Ground"}, {"size", vec3(1, 0, 1)}})));
+    s.child(Node("Outskirts")
+                .position(0, -0.05, 0)
+                .scale(600, 1, 600)
+                .add(meshRenderer("plane", "ground", nullptr, false)));
+    // The city's edge: the mesh ends there anyway, the wall shows where.
+    const double e = kHalfCity + 0.2;
+    const struct {
+        double x, z, yaw;
+    } edges[] = {{0, -e, 0}, {0, e, 0}, {-e, 0, 90}, {e, 0, 90}};
+    int n = 0;
+    for (const auto& w : edges)
+        s.child(Node("EdgeWall" + std::to_string(n++))
+                    .position(w.x, 0, w.z)
+                    .rotation(0, w.yaw, 0)
+                    .scale(2 * e, 1, 1)
+                    .add(meshRenderer("low_wall", "props")));
+    // Zebra crossings on every approach of the start crossing and its four neighbours.
+    Node crossings("Crossings");
+    n = 0;
+    const int mid = kBlocks / 2;
+    const int around[][2] = {{mid, mid}, {mid - 1, mid}, {mid + 1, mid}, {mid, mid - 1}, {mid, mid + 1}};
+    for (const auto& ik : around) {
+        const double x = streetAt(ik[0]), z = streetAt(ik[1]), off = kStreet / 2 + 1.5;
+        const struct {
+            double dx, dz, yaw;
+        } sides[] = {{0, -off, 0}, {0, off, 0}, {-off, 0, 90}, {off, 0, 90}};
+        for (const auto& c : sides)
+            crossings.child(Node("Crossing" + std::to_string(n++))
+                                .position(x + c.dx, 0.004, z + c.dz)
+                                .rotation(0, c.yaw, 0)
+                                .scale(kStreet, 1, 3)
+                                .add(meshRenderer("crossing", "asphalt", nullptr, false)));
+    }
+    s.child(crossings);
+    return s;
+}
+
+Node barriers(SceneStats& stats) {
+    Node all("Barriers");
+    int n = 0, links = 0;
+    for (const Barrier& b : kBarriers) {
+        const double yaw = b.alongX ? 0 : 90;
+        Node o(std::string(b.fence ? "Fence" : "Wall") + std::to_string(n++));
+        o.position(b.x, 0, b.z).rotation(0, yaw, 0);
+        // Taller than it looks: a climb of 0.6 m would let the mesh step over a low wall.
+        o.add(navBox(kBarrierLength, 1.2, 0.4));
+        if (b.fence) {
+            const int pieces = 7;
+            const double piece = kBarrierLength / pieces;
+            for (int p = 0; p < pieces; ++p)
+                o.child(Node("Piece" + std::to_string(p))
+                            .position(-kBarrierLength / 2 + piece * (p + 0.5), 0, 0)
+                            .scale(piece, 1, 1)
+                            .add(meshRenderer("fence", "props")));
+        } else {
+            o.child(Node("Bricks").scale(kBarrierLength, 1.6, 1).add(meshRenderer("low_wall", "props")));
+        }
+        int lane = 0;
+        for (double along : kLinkLanes) {
+            auto [ex, ez] = yawed(along, kLinkReach, yaw);
+            o.child(Node("Link" + std::to_string(lane++))
+                        .position(along, 0, -kLinkReach)
+                        .add(component("NavLink", {{"end", vec3(b.x + ex, 0, b.z + ez)},
+                                                   {"radius", num(kLinkRadius)},
+                                                   {"bidirectional", true}})));
+            ++links;
+        }
+        all.child(o);
+    }
+    stats.barriers = n;
+    stats.links = links;
+    return all;
+}
+
+Node props(Rng& rng, SceneStats& stats) {
+    Node all("Props");
+    int cars = 0, bins = 0, lamps = 0;
+    auto keepClear = [](double x, double z) {
+        // Not on a barrier or a spawn point, and not in the leader's first steps.
+        return nearBarrierOrSpawn(x, z, 8) || std::hypot(x, z) < 16;
+    };
+    // Parked cars, kerbside, on about one street segment in seven.
+    for (int axis = 0; axis < 2; ++axis)
+        for (int i = 0; i <= kBlocks; ++i)
+            for (int j = 0; j < kBlocks; ++j) {
+                const bool alongZ = axis == 0;  // the street runs along Z
+                double x = alongZ ? streetAt(i) : blockAt(j), z = alongZ ? blockAt(j) : streetAt(i);
+                if (rng.below(7) != 0 || keepClear(x, z)) continue;
+                const double side = rng.below(2) ? 1 : -1, along = rng.uniform(-4.5, 4.5);
+                const double lateral = side * (kStreet / 2 - 1.25);
+                double cx = x + (alongZ ? lateral : along), cz = z + (alongZ ? along : lateral);
+                double yaw = alongZ ? (side > 0 ? 0 : 180) : (side > 0 ? -90 : 90);
+                all.child(Node("Car" + std::to_string(cars++))
+                              .position(cx, 0, cz)
+                              .rotation(0, yaw, 0)
+                              .add(meshRenderer("car", "props"))
+                              .add(navBox(1.9, 1.5, 4.3)));
+            }
+    // Bins on the sidewalks, away from the block's middle where barriers meet it.
+    for (int col = 0; col < kBlocks; ++col)
+        for (int row = 0; row < kBlocks; ++row) {
+            if ((col == kParkCol && row == kParkRow) || rng.below(10) >= 3) continue;
+            const int side = rng.below(4);
+            const double along = (rng.below(2) ? 1 : -1) * rng.uniform(3.5, 6.5), out = kBlock / 2 - 0.9;
+            double dx = side < 2 ? (side == 0 ? out : -out) : along, dz = side < 2 ? along : (side == 2 ? out : -out);
+            double x = blockAt(col) + dx, z = blockAt(row) + dz;
+            if (keepClear(x, z)) continue;
+            all.child(Node("Bin" + std::to_string(bins++))
+                          .position(x, kSidewalkTop, z)
+                          .add(meshRenderer("bin", "props"))
+                          .add(navBox(0.6, 1, 0.6)));
+        }
+    // Street lamps along the avenue through the start, arms over the road.
+    for (int row = 0; row < kBlocks; ++row)
+        for (double side : {-1.0, 1.0}) {
+            double x = streetAt(kBlocks / 2) + side * (kStreet / 2 + 0.6), z = blockAt(row);
+            all.child(Node("Lamp" + std::to_string(lamps++))
+                          .position(x, kSidewalkTop, z)
+                          .rotation(0, side > 0 ? -90 : 90, 0)
+                          .add(meshRenderer("lamp", "props"))
+                          .add(navBox(0.3, 4, 0.3)));
+        }
+    stats.props = cars + bins + lamps;
+    return all;
+}
+
+Node walkPoints(SceneStats& stats) {
+    Node all("WalkPoints");
+    int n = 0;
+    for (int i = 1; i < kBlocks; i += 2)
+        for (int k = 1; k < kBlocks; k += 2)
+            all.child(Node("WalkPoint" + std::to_string(n++)).tag("enemyWalkPoint").position(streetAt(i), 0, streetAt(k)));
+    stats.walkPoints = n;
+    return all;
+}
+
+Node spawnPoints(SceneStats& stats) {
+    Node all("PeoplePoints");
+    int n = 0;
+    for (const Spot& s : kSpawns)
+        all.child(Node("PeoplePoint" + std::to_string(n++))
+                      .tag("createPeoplePoint")
+                      .position(s.x, s.x == blockAt(kParkCol) && s.z == blockAt(kParkRow) ? kSidewalkTop : 0, s.z));
+    stats.spawnPoints = n;
+    return all;
+}
+
+// ---- the leader, camera, light, manager --------------------------------------------
+
+Node playerTarget() {
+    Node holder("Holder");
+    const double pi = 3.14159265358979323846;
+    int n = 0;
+    for (int k = 0; k < 8; ++k) {
+        double a = 2 * pi * k / 8;
+        holder.child(Node("P" + std::to_string(n++)).position(1.6 * std::sin(a), 0, 1.6 * std::cos(a)));
+    }
+    for (int k = 0; k < 12; ++k) {
+        double a = 2 * pi * (k + 0.5) / 12;  // between the inner ring's points
+        holder.child(Node("P" + std::to_string(n++)).position(3.0 * std::sin(a), 0, 3.0 * std::cos(a)));
+    }
+    return Node("playerTarget")
+        .tag("Player")
+        .position(streetAt(kBlocks / 2), 0, streetAt(kBlocks / 2))
+        .add(component("player", {{"zombieCount", 4},
+                                  {"zombieColor", "skin_player"},
+                                  {"targetPoints", "./Holder"},
+                                  {"jiantou", "./jiantou"},
+                                  {"moveStick", "/Canvas/Joystick"}}))
+        .add(component("StayOnNavMesh"))
+        .child(Node("jiantou").position(0, 0.35, 0).scale(1.4, 1.4, 1.4).add(meshRenderer("marker_arrow", "props", "#7CFF6BFF", false)))
+        .child(holder);
+}
+
+Node camera() {
+    // Straight over the leader's shoulder: 22 m up, 16 m back, looking at it.
+    const double pitch = std::atan2(22.0, 16.0) * 180 / 3.14159265358979323846;
+    return Node("Main Camera")
+        .tag("MainCamera")
+        .position(streetAt(kBlocks / 2), 22, streetAt(kBlocks / 2) - 16)
+        .rotation(pitch, 0, 0)
+        .add(component("Camera", {{"fov", 50}, {"near", num(0.3)}, {"far", 400}, {"clearColor", "#9DB7C8FF"}}))
+        .add(component("smoothFollow", {{"target", "/playerTarget"}, {"smoothTime", num(0.3)}}));
+}
+
+Node light() {
+    return Node("Directional Light")
+        .rotation(52, -35, 0)
+        .add(component("DirectionalLight", {{"color", "#FFF3DEFF"}, {"intensity", num(1.1)}}));
+}
+
+Node navSettings() {
+    return Node("NavMesh").add(component("NavMeshSettings", {{"cellSize", num(0.3)},
+                                                             {"cellHeight", num(0.2)},
+                                                             {"agentRadius", num(0.4)},
+                                                             {"agentHeight", 2},
+                                                             {"agentMaxClimb", num(0.6)},
+                                                             {"avoidance", "Low"}}));
+}
+
+Node gameManager() {
+    Json colors = Json::array(), levels = Json::array({4, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15});
+    for (int i = 0; i < 7; ++i) colors.push_back("skin_rival" + std::to_string(i));
+    return Node("GameManage")
+        .tag("gameManage")
+        .add(component("gameManage", {{"zombieColor", colors},
+                                      {"zombieCountLevel", levels},
+                                      {"levelText", "/Canvas/LevelText"},
+                                      {"zombieObj", Json::array({"zombie0", "zombie1", "zombie2", "zombie3", "zombie4"})},
+                                      {"playerScript", "/playerTarget"},
+                                      {"gameWinUI", "/Canvas/Win"},
+                                      {"gameLoseUI", "/Canvas/Lose"},
+                                      {"showText", "/Canvas/ShowText"},
+                                      {"coinText", "/Canvas/CoinText"},
+                                      {"rewardText", "/Canvas/Win/RewardText"},
+                                      {"nameInUI", "/Canvas/RivalList/NameRow"},
+                                      {"btnRecoverCD", 20},
+                                      {"btnAddZombieCD", 30},
+                                      {"controlTis", "/Canvas/ControlTip"},
+                                      {"playTis", "/Canvas/PlayTip"}}))
+        .add(component("create", {{"createCD", num(1.5)},
+                                  {"people", Json::array({"civilian0", "civilian1", "civilian2", "civilian3"})}}))
+        .add(component("AudioSource"));
+}
+
+// ---- HUD -----------------------------------------------------------------------------
+
+Json rect(Json anchorMin, Json anchorMax, Json pivot, Json position, Json size) {
+    return component("UiRect", {{"anchorMin", anchorMin}, {"anchorMax", anchorMax}, {"pivot", pivot},
+                                {"anchoredPosition", position}, {"sizeDelta", size}});
+}
+Json centred(double x, double y, double w, double h) {
+    return rect(vec2(0.5, 0.5), vec2(0.5, 0.5), vec2(0.5, 0.5), vec2(x, y), vec2(w, h));
+}
+Json stretched() { return rect(vec2(0, 0), vec2(1, 1), vec2(0.5, 0.5), vec2(0, 0), vec2(0, 0)); }
+Json text(const std::string& t, int size, const char* align, const char* color = "#FFFFFFFF", bool wrap = false) {
+    Json c = component("Text", {{"text", t}, {"fontSize", size}, {"color", color}, {"alignment", align}});
+    if (wrap) c["wrap"] = true;
+    return c;
+}
+Json image(const char* sprite, const char* color, bool blocks) {
+    return component("Image", {{"sprite", sprite}, {"color", color}, {"blocksPointer", blocks}});
+}
+
+Node button(const std::string& name, const std::string& label, double y) {
+    return Node(name)
+        .add(centred(0, y, 300, 64))
+        .add(component("Button", {{"interactable", true}, {"normalSprite", "ui_button"}, {"pressedSprite", "ui_button_pressed"}}))
+        .child(Node("Label").add(stretched()).add(text(label, 30, "Center")));
+}
+
+// A full-screen end screen: dims the level, takes every press, panel in the middle.
+Node endScreen(const std::string& name, const std::string& title, const char* titleColor, double panelHeight) {
+    return Node(name)
+        .active(false)
+        .add(stretched())
+        .add(image("white", "#000000A0", true))
+        .child(Node("Panel").add(centred(0, 0, 620, panelHeight)).add(image("ui_panel", "#FFFFFFFF", true)))
+        .child(Node("Title").add(centred(0, panelHeight / 2 - 70, 560, 70)).add(text(title, 56, "Center", titleColor)));
+}
+
+Node hud() {
+    const Json topLeft = vec2(0, 1), topRight = vec2(1, 1);
+    Node win = endScreen("Win", "You win!", "#FFE066FF", 480);
+    win.child(Node("RewardText").add(centred(0, 95, 560, 50)).add(text("+0", 34, "Center", "#FFD24DFF")));
+    win.child(button("BtnNext", "Next level", 0)).child(button("BtnRestart", "Play again", -80)).child(button("BtnMain", "Main menu", -160));
+    Node lose = endScreen("Lose", "Your horde is gone", "#FF6B6BFF", 400);
+    lose.child(button("BtnRestart", "Try again", -20)).child(button("BtnMain", "Main menu", -100));
+
+    return Node("Canvas")
+        .add(component("Canvas", {{"referenceResolution", vec2(1280, 720)}, {"matchWidthOrHeight", num(0.5)}, {"sortOrder", 0}}))
+        .child(Node("LevelText").add(rect(topLeft, topLeft, topLeft, vec2(24, -18), vec2(560, 48))).add(text("Level  1", 32, "Left")))
+        .child(Node("CoinText")
+                   .add(rect(topRight, topRight, topRight, vec2(-24, -18), vec2(200, 52)))
+                   .add(image("ui_panel", "#F2B632FF", false))
+                   .add(text("0", 32, "Center", "#3A2600FF")))
+        .child(Node("RivalList")
+                   .add(rect(topLeft, topLeft, topLeft, vec2(24, -78), vec2(320, 420)))
+                   .add(component("VerticalLayout", {{"spacing", 4}, {"padding", 0}}))
+                   .child(Node("NameRow")
+                              .active(false)
+                              .add(rect(topLeft, topLeft, topLeft, vec2(0, 0), vec2(320, 34)))
+                              .add(text("Rival", 24, "Left"))))
+        .child(Node("ShowText").active(false).add(centred(0, 140, 900, 80)).add(text("", 40, "Center", "#FFE066FF")))
+        .child(Node("ControlTip")
+                   .active(false)
+                   .add(rect(vec2(0.5, 0), vec2(0.5, 0), vec2(0.5, 0), vec2(0, 220), vec2(820, 72)))
+                   .add(image("ui_panel", "#202830D0", false))
+                   .add(text("Drag anywhere in the lower screen, or use WASD, to lead your horde", 26, "Center", "#FFFFFFFF", true)))
+        .child(Node("PlayTip")
+                   .active(false)
+                   .add(rect(vec2(0.5, 1), vec2(0.5, 1), vec2(0.5, 1), vec2(0, -96), vec2(820, 72)))
+                   .add(image("ui_panel", "#202830D0", false))
+                   .add(text("Bite civilians to grow. Destroy every rival horde to win.", 26, "Center", "#FFFFFFFF", true)))
+        .child(win)
+        .child(lose)
+        .child(Node("Joystick").add(component("VirtualJoystick", {{"target", "/playerTarget"},
+                                                                  {"moveSpeed", 3},
+                                                                  {"baseTexture", "joystick_base"},
+                                                                  {"knobTexture", "joystick_knob"}})));
+}
+
+}  // namespace
+
+Output gameScene(SceneStats& stats) {
+    Rng rng(0x5AB1E);
+    Node city("City");
+    city.child(streets());
+    Node blocks("Blocks");
+    for (int row = 0; row < kBlocks; ++row)
+        for (int col = 0; col < kBlocks; ++col)
+            if (col != kParkCol || row != kParkRow) block(blocks, col, row, rng, stats);
+    city.child(blocks);
+    city.child(park());
+    city.child(barriers(stats));
+    city.child(props(rng, stats));
+
+    std::vector<Node> roots = {camera(),      light(),          navSettings(),      gameManager(), playerTarget(),
+                               hud(),         city,             walkPoints(stats),  spawnPoints(stats)};
+    Json objects = Json::array();
+    for (const Node& n : roots) {
+        stats.objects += n.objectCount();
+        objects.push_back(n.done());
+    }
+    Json scene = Json::object();
+    scene["name"] = "game";
+    scene["_note"] = "Generated by tools/citygen (shamble_citygen); edit the generator, not this file.";
+    scene["objects"] = objects;
+    return {"assets/scenes/game.json", scene};
+}
+
+}  // namespace citygen

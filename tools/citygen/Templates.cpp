@@ -1,0 +1,136 @@
+// The templates the level spawns: zombies of the five types, the bullet, rival
+// leaders and their names, civilians, flee points and effects.
+#include <cmath>
+#include <numbers>
+#include <string>
+
+#include "CityGen.h"
+
+namespace citygen {
+
+namespace {
+
+Json body(const std::string& model, const std::string& texture) {
+    return Node("Body").add(component("MeshRenderer", {{"model", model}, {"texture", texture}})).done();
+}
+
+Json zombie(int n, int hp, int atkCount, Json atkFields) {
+    Json a = component("atk", {{"zombieNum", n}});
+    for (auto it = atkFields.begin(); it != atkFields.end(); ++it) a[it.key()] = it.value();
+    const std::string name = "zombie" + std::to_string(n);
+    Node z(name);
+    z.tag("zombie")
+        .add(component("zombie", {{"zombieNum", n},
+                                  {"cpz", "."},
+                                  {"ani", "."},
+                                  {"body", "./Body"},
+                                  {"HP", hp},
+                                  {"atkCount", atkCount},
+                                  {"isPlayer", false},
+                                  {"level", 1}}))
+        .add(component("Animator", {{"graph", "zombie"}}))
+        .add(component("NavMeshAgent", {{"speed", num(4.5)}, {"acceleration", 12}, {"radius", num(0.35)},
+                                        {"stoppingDistance", num(0.2)}}))
+        .add(component("ControllerHalvex", {{"agent", "."}}))
+        .add(component("AgentLinkMover", {{"method", "Parabola"}}))
+        .add(a)
+        .add(component("HPshow", {{"blood_red", "blood_red"}, {"blood_green", "blood_green"}, {"blood_black", "blood_black"}}))
+        .add(component("Collider", {{"shape", "Capsule"}, {"center", vec3(0, 0.9, 0)}, {"radius", num(0.45)},
+                                    {"height", num(1.8)}, {"isTrigger", true}}));
+    Json j = z.done();
+    j["children"].push_back(body(name, "skin_player"));
+    return j;
+}
+
+Json civilian(int n) {
+    const std::string name = "civilian" + std::to_string(n);
+    Json j = Node(name)
+                 .tag("people")
+                 .add(component("people", {{"afraidDist", 7}, {"runDist", 10}, {"turnCD", 8}, {"ani", "."}}))
+                 .add(component("Animator", {{"graph", "civilian"}}))
+                 .add(component("NavMeshAgent", {{"speed", num(3.8)}, {"radius", num(0.3)}}))
+                 .add(component("ControllerHalvex", {{"agent", "."}}))
+                 .add(component("AgentLinkMover", {{"method", "Parabola"}}))
+                 .add(component("Collider", {{"shape", "Capsule"}, {"center", vec3(0, 0.85, 0)}, {"radius", num(0.35)},
+                                             {"height", num(1.7)}}))
+                 .done();
+    j["children"].push_back(body(name, "civ" + std::to_string(n)));
+    return j;
+}
+
+// A short-lived effect: one effect shape, small, removed after `seconds`.
+Json effect(const std::string& name, const std::string& model, double seconds, double scale, const char* color,
+            double lift) {
+    Json mesh = component("MeshRenderer", {{"model", model}, {"texture", "props"}});
+    if (color) mesh["color"] = color;
+    mesh["castShadow"] = false;
+    Node fx(name.substr(name.rfind('/') + 1));  // a '/' in an object name would break paths to it
+    if (seconds > 0) fx.add(component("existTime", {{"eTime", num(seconds)}}));
+    return fx.child(Node("Shape").position(0, lift, 0).scale(scale, scale, scale).add(mesh)).done();
+}
+
+Json enemyTarget() {
+    Node leader("enemyTarget");
+    leader.tag("Player").add(component(
+        "enemy", {{"speed", num(3.2)}, {"turnCD", 6}, {"checkCD", 4}, {"checkDist", 400}, {"checkPlayerDist", 12}}));
+    for (int k = 0; k < 10; ++k) {
+        const double a = 2 * std::numbers::pi * k / 10;
+        leader.child(Node("P" + std::to_string(k)).position(1.8 * std::sin(a), 0, 1.8 * std::cos(a)));
+    }
+    leader.child(Node("Marker")
+                     .position(0, 0.35, 0)
+                     .scale(1.4, 1.4, 1.4)
+                     .add(component("MeshRenderer", {{"model", "marker_arrow"},
+                                                     {"texture", "props"},
+                                                     {"color", "#FF5A5AFF"},
+                                                     {"castShadow", false}})));
+    return leader.done();
+}
+
+Json nameLabel() {
+    return Node("name")
+        .add(component("name", {{"colorList", Json::array({"#FF6B6BFF", "#FFD93DFF", "#6BCB77FF", "#4D96FFFF", "#C77DFFFF"})}}))
+        .child(Node("nameText").add(component("TextLabel3D", {{"fontSize", 22}, {"offset", vec3(0, 3.2, 0)}})))
+        .done();
+}
+
+// Spawned at the shooter's feet: the shape and its trigger fly at chest height.
+Json bullet() {
+    return Node("bullet")
+        .add(component("bullet", {{"speed", 18}}))
+        .add(component("Collider", {{"shape", "Sphere"}, {"center", vec3(0, 1.1, 0)}, {"radius", num(0.25)}, {"isTrigger", true}}))
+        .add(component("existTime", {{"eTime", 3}}))
+        .child(Node("Shape")
+                   .position(0, 1.1, 0)
+                   .scale(2.5, 2.5, 2.5)
+                   .add(component("MeshRenderer", {{"model", "bullet"}, {"texture", "props"}, {"castShadow", false}})))
+        .done();
+}
+
+}  // namespace
+
+std::vector<Output> templates() {
+    std::vector<Output> out;
+    auto add = [&out](const std::string& path, Json j) { out.push_back({"assets/resources/" + path + ".json", std::move(j)}); };
+    add("zombie0", zombie(0, 100, 20, Json::object()));
+    add("zombie1", zombie(1, 70, 12, Json{{"atkObj", "bullet"}, {"atkDistLong", 9}, {"atkCdlong", num(1.2)}}));
+    add("zombie2", zombie(2, 140, 22, Json{{"atkObj", "FX/kuangbao"}, {"kuangbaoCD", 4}}));
+    add("zombie3", zombie(3, 110, 15, Json{{"atkObj", "FX/heal"}}));
+    add("zombie4", zombie(4, 120, 14, Json{{"atkObj", "FX/area"}, {"atkDistCircle", num(3.5)}}));
+    add("bullet", bullet());
+    add("enemyTarget", enemyTarget());
+    add("name", nameLabel());
+    add("peoplePoint", Node("peoplePoint").add(component("existTime", {{"eTime", 5}})).done());
+    for (int n = 0; n < 4; ++n) add("civilian" + std::to_string(n), civilian(n));
+    add("FX/people_hit", effect("FX/people_hit", "fx_shard", 0.8, 1.5, nullptr, 1.0));
+    add("FX/FX_getCoin", effect("FX/FX_getCoin", "fx_coin", 1.0, 2.0, nullptr, 2.0));
+    add("FX/Corpse_hit", effect("FX/Corpse_hit", "fx_spark", 0.6, 1.5, nullptr, 1.0));
+    add("FX/Birth_fx", effect("FX/Birth_fx", "fx_ring", 1.5, 1.2, nullptr, 0.02));
+    add("FX/kuangbao", effect("FX/kuangbao", "fx_ring", 10, 1.0, "#FF3030FF", 0.05));
+    add("FX/heal", effect("FX/heal", "fx_cross", 1.2, 1.5, "#60FF70FF", 2.2));
+    add("FX/area", effect("FX/area", "fx_ring", 0.8, 3.5, nullptr, 0.03));
+    add("zhishi", effect("zhishi", "marker_downed", 0, 1.5, nullptr, 2.2));
+    return out;
+}
+
+}  // namespace citygen

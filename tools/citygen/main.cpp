@@ -1,0 +1,31 @@
+// Writes the level scene and its templates: shamble_citygen [repository root]
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+#include "CityGen.h"
+
+int main(int argc, char** argv) {
+    const std::filesystem::path root = argc > 1 ? argv[1] : ".";
+    if (!std::filesystem::is_directory(root / "assets")) {
+        std::cerr << "shamble_citygen: " << root << " has no assets folder; pass the repository root\n";
+        return 1;
+    }
+    citygen::SceneStats stats;
+    std::vector<citygen::Output> files = citygen::templates();
+    files.push_back(citygen::gameScene(stats));
+    for (const citygen::Output& f : files) {
+        const std::filesystem::path path = root / f.path;
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream out(path, std::ios::binary);
+        out << citygen::format(f.json);
+        if (!out) {
+            std::cerr << "shamble_citygen: could not write " << path << "\n";
+            return 1;
+        }
+    }
+    std::cout << "game: " << stats.objects << " objects, " << stats.buildings << " buildings, " << stats.props
+              << " props, " << stats.barriers << " barriers with " << stats.links << " links, " << stats.walkPoints
+              << " walk points, " << stats.spawnPoints << " spawn points; " << files.size() - 1 << " templates\n";
+    return 0;
+}
