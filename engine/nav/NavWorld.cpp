@@ -80,6 +80,8 @@ void StaticGeometry::addBox(Vec3 center, Vec3 h, Quat rotation) {
     auto corner = [&](float sx, float sy, float sz) {
         return center + rotation * Vec3{sx * h.x, sy * h.y, sz * h.z};
     };
+    Volume v{{corner(-1, -1, -1), corner(-1, -1, 1), corner(1, -1, 1), corner(1, -1, -1)}, center.y - h.y, center.y + h.y};
+    volumes.push_back(v);
     // Each face: four corners, then the outward direction it must face.
     const float faces[6][4][3] = {
         {{1, -1, -1}, {1, 1, -1}, {1, 1, 1}, {1, -1, 1}},
@@ -263,6 +265,16 @@ bool NavWorld::build(const StaticGeometry& geometry, const std::vector<OffMeshLi
         return fail("could not build the compact height field");
     solid.reset();
     if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) return fail("could not erode by the agent radius");
+    for (const StaticGeometry::Volume& v : geometry.volumes) {
+        if (v.maxY - v.minY <= s.agentMaxClimb) continue;  // kerbs and slabs stay walkable
+        float poly[12];
+        for (int i = 0; i < 4; ++i) {
+            poly[i * 3] = v.corners[i].x;
+            poly[i * 3 + 1] = v.minY;
+            poly[i * 3 + 2] = v.corners[i].z;
+        }
+        rcMarkConvexPolyArea(&ctx, poly, 4, v.minY - 0.1f, v.maxY + 0.5f, RC_NULL_AREA, *chf);
+    }
     if (!rcBuildDistanceField(&ctx, *chf)) return fail("could not build the distance field");
     if (!rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea))
         return fail("could not build regions");

@@ -19,6 +19,13 @@ namespace engine::nav {
 struct StaticGeometry {
     std::vector<Vec3> vertices;
     std::vector<int> triangles;  // three vertex indices per triangle
+    // Solid boxes too tall to step onto: the floor inside them and their tops are not
+    // walkable (Recast sees faces, not volumes, and would give their insides a mesh).
+    struct Volume {
+        Vec3 corners[4];  // footprint, going round
+        float minY, maxY;
+    };
+    std::vector<Volume> volumes;
 
     // A solid box: every face, so its top is walkable and its sides block.
     void addBox(Vec3 center, Vec3 halfExtents, Quat rotation = {});

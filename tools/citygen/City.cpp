@@ -480,12 +480,14 @@ Node hud() {
                    .active(false)
                    .add(rect(vec2(0.5, 0), vec2(0.5, 0), vec2(0.5, 0), vec2(0, 220), vec2(820, 72)))
                    .add(image("ui_panel", "#202830D0", false))
-                   .add(text("Drag anywhere in the lower screen, or use WASD, to lead your horde", 26, "Center", "#FFFFFFFF", true)))
+                   .add(text("Drag anywhere in the lower screen, or use WASD, to lead your horde", 26, "Center", "#FFFFFFFF", true))
+                   .add(component("existTime", {{"eTime", 8}})))  // the hint leaves once read
         .child(Node("PlayTip")
                    .active(false)
                    .add(rect(vec2(0.5, 1), vec2(0.5, 1), vec2(0.5, 1), vec2(0, -96), vec2(820, 72)))
                    .add(image("ui_panel", "#202830D0", false))
-                   .add(text("Bite civilians to grow. Destroy every rival horde to win.", 26, "Center", "#FFFFFFFF", true)))
+                   .add(text("Bite civilians to grow. Destroy every rival horde to win.", 26, "Center", "#FFFFFFFF", true))
+                   .add(component("existTime", {{"eTime", 10}})))
         .child(win)
         .child(lose)
         .child(Node("Joystick").add(component("VirtualJoystick", {{"target", "/playerTarget"},

@@ -73,6 +73,8 @@ Json enemyTarget() {
     Node leader("enemyTarget");
     leader.tag("Player").add(component(
         "enemy", {{"speed", num(3.2)}, {"turnCD", 6}, {"checkCD", 4}, {"checkDist", 400}, {"checkPlayerDist", 12}}));
+    // It walks straight at its target; the streets, not the buildings, are where it may stand.
+    leader.add(component("StayOnNavMesh", {}));
     for (int k = 0; k < 10; ++k) {
         const double a = 2 * std::numbers::pi * k / 10;
         leader.child(Node("P" + std::to_string(k)).position(1.8 * std::sin(a), 0, 1.8 * std::cos(a)));

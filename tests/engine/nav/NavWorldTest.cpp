@@ -279,3 +279,22 @@ TEST(NavWorldBuild, MalformedGeometryGivesAnErrorNotACrash) {
 }
 
 }  // namespace
+
+// Recast sees faces, not volumes: the floor inside a building and its roof must not
+// become mesh, while a kerb low enough to step onto stays walkable on top.
+TEST(NavWorldVolumes, TallBoxesHaveNoMeshInsideLowOnesStayWalkable) {
+    StaticGeometry g;
+    g.addGround({0, 0, 0}, 20, 20);
+    g.addBox({0, 5, 0}, {4, 5, 4});        // a building
+    g.addBox({10, 0.1f, 0}, {3, 0.1f, 3});  // a kerb-high slab
+    NavWorld world;
+    std::string error;
+    ASSERT_TRUE(world.build(g, {}, NavSettings{}, error)) << error;
+    Vec3 inside = world.closestPoint({0, 0, 0});
+    EXPECT_TRUE(std::abs(inside.x) > 4 || std::abs(inside.z) > 4) << inside.x << ", " << inside.z;
+    Vec3 roof = world.closestPoint({0, 10, 0});
+    EXPECT_LT(roof.y, 1.0f);  // not on the roof
+    Vec3 slab = world.closestPoint({10, 0.2f, 0});
+    EXPECT_LT(std::abs(slab.x - 10), 0.5f);
+    EXPECT_NEAR(slab.y, 0.2f, 0.3f);
+}
