@@ -367,11 +367,12 @@ Node playerTarget() {
 }
 
 Node camera() {
-    // Straight over the leader's shoulder: 22 m up, 16 m back, looking at it.
-    const double pitch = std::atan2(22.0, 16.0) * 180 / 3.14159265358979323846;
+    // High over the leader's shoulder, 30 m up and 20 m back, looking at it: the horde
+    // and the streets around it in view, tall buildings rarely in the way.
+    const double pitch = std::atan2(30.0, 20.0) * 180 / 3.14159265358979323846;
     return Node("Main Camera")
         .tag("MainCamera")
-        .position(streetAt(kBlocks / 2), 22, streetAt(kBlocks / 2) - 16)
+        .position(streetAt(kBlocks / 2), 30, streetAt(kBlocks / 2) - 20)
         .rotation(pitch, 0, 0)
         .add(component("Camera", {{"fov", 50}, {"near", num(0.3)}, {"far", 400}, {"clearColor", "#9DB7C8FF"}}))
         .add(component("smoothFollow", {{"target", "/playerTarget"}, {"smoothTime", num(0.3)}}));
@@ -467,7 +468,7 @@ Node hud() {
         .child(Node("CoinText")
                    .add(rect(topRight, topRight, topRight, vec2(-24, -18), vec2(200, 52)))
                    .add(image("ui_panel", "#F2B632FF", false))
-                   .add(text("0", 32, "Center", "#3A2600FF")))
+                   .add(text("0", 32, "Center", "#FFE066FF")))
         .child(Node("RivalList")
                    .add(rect(topLeft, topLeft, topLeft, vec2(24, -78), vec2(320, 420)))
                    .add(component("VerticalLayout", {{"spacing", 4}, {"padding", 0}}))
