@@ -58,9 +58,8 @@ void AutoPlayer::decide() {
         if (e->zombieCountTemp >= mine && dist < dangerRadius) {
             danger = true;
             away += d.normalized() * (dangerRadius - dist);
-        } else if (e->zombieCountTemp * 5 < mine * 4 &&
-                   (dist < preyDist || (mine >= e->zombieCountTemp * 2 + 4 && !prey))) {
-            // A horde much smaller than ours is worth crossing the city for.
+        } else if (e->zombieCountTemp < mine && (dist < preyDist || !prey)) {
+            // Any smaller horde is prey, the nearest first; a far one is worth crossing the city for.
             prey = true;
             preyDist = dist;
             preyAt = o->position();
