@@ -36,7 +36,9 @@ struct Level {
     Engine engine{SHAMBLE_ASSET_DIR};
     bool ok = false;
 
-    explicit Level(int units) {
+    // apart: civilians on the west side, zombies on the east, so that every civilian
+    // wanders (and searches for the nearest zombie every step) instead of fleeing.
+    explicit Level(int units, bool apart = false) {
         log::setStderrEnabled(false);
         random::seed(42);
         store.setInt("level", 7);
@@ -54,11 +56,14 @@ struct Level {
         Template civilian = engine.resources().load("civilian0");
         Template unit = engine.resources().load("zombie0");
         std::mt19937 rng(7);
-        std::uniform_real_distribution<float> jitter(-3, 3);
+        std::uniform_real_distribution<float> anywhere(-100, 100);
+        nav::NavWorld& world = engine.service<NavSystem>().world();
         int have = static_cast<int>(engine.findWithTag("zombie").size() + engine.findWithTag("people").size());
+        // Spread over the streets of the whole city, as a long game spreads them.
+        std::uniform_real_distribution<float> west(-100, -25), east(25, 100);
         for (int i = have; i < units; ++i) {
-            GameObject* p = points[static_cast<size_t>(i) % points.size()];
-            Vec3 at = p->position() + Vec3{jitter(rng), 0, jitter(rng)};
+            float x = apart ? (i % 2 == 0 ? west(rng) : east(rng)) : anywhere(rng);
+            Vec3 at = world.closestPoint({x, 0, anywhere(rng)});
             if (i % 2 == 0) {
                 engine.instantiate(civilian, at, {});
             } else if (GameObject* z = engine.instantiate(unit, at, {})) {
@@ -111,13 +116,13 @@ void BM_BareCrowd(benchmark::State& state) {
                     DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
     std::vector<GameObject*> points = level.engine.findWithTag("enemyWalkPoint");
     std::mt19937 rng(7);
-    std::uniform_real_distribution<float> jitter(-3, 3);
+    std::uniform_real_distribution<float> anywhere(-100, 100);
     const dtQueryFilter* filter = crowd->getFilter(0);
     const float ext[3] = {2, 4, 2};
     dtNavMeshQuery* query = dtAllocNavMeshQuery();
     query->init(world.navMesh(), 2048);
     for (int i = 0; i < n; ++i) {
-        Vec3 a = world.closestPoint(points[static_cast<size_t>(i) % points.size()]->position() + Vec3{jitter(rng), 0, jitter(rng)});
+        Vec3 a = world.closestPoint({anywhere(rng), 0, anywhere(rng)});
         Vec3 b = points[static_cast<size_t>(i * 7 + 3) % points.size()]->position();
         const float pos[3] = {a.x, a.y, a.z};
         int idx = crowd->addAgent(pos, &p);
@@ -160,12 +165,13 @@ void BM_LevelFrame(benchmark::State& state) {
         state.counters["vs_bare_crowd"] = med / it->second;
 }
 
-// The physics step alone (every fixedUpdate and the trigger contacts), with the
-// nearest-object searches served by the index or by the plain scan.
+// The physics step alone (every fixedUpdate and the trigger contacts) with N/2
+// civilians wandering apart from N/2 zombies, so that every civilian searches for the
+// nearest zombie each step, served by the index or by the plain scan.
 void BM_PhysicsStep(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const bool indexed = state.range(1) != 0;
-    Level level(n);
+    Level level(n, true);
     if (!level.ok) return state.SkipWithError("the game scene did not load");
     level.engine.service<NearestIndex>().setEnabled(indexed);
     std::vector<double> samples;
@@ -174,7 +180,11 @@ void BM_PhysicsStep(benchmark::State& state) {
         state.SetIterationTime(s);
         samples.push_back(s);
     }
-    state.counters["median_ms"] = median(samples) * 1e3;
+    static std::map<int, double> indexedMedians;
+    const double med = median(samples);
+    state.counters["median_ms"] = med * 1e3;
+    if (indexed) indexedMedians[n] = med;
+    else if (indexedMedians.count(n) && indexedMedians[n] > 0) state.counters["linear_over_indexed"] = med / indexedMedians[n];
     state.SetLabel(indexed ? "indexed" : "linear");
 }
 
