@@ -415,7 +415,8 @@ Node gameManager() {
                                       {"playTis", "/Canvas/PlayTip"}}))
         .add(component("create", {{"createCD", num(1.5)},
                                   {"people", Json::array({"civilian0", "civilian1", "civilian2", "civilian3"})}}))
-        .add(component("AudioSource"));
+        .add(component("AudioSource"))
+        .add(component("soundResources"));  // the one player of every sound cue
 }
 
 // ---- HUD -----------------------------------------------------------------------------
