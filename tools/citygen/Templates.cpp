@@ -72,7 +72,7 @@ Json effect(const std::string& name, const std::string& model, double seconds, d
 Json enemyTarget() {
     Node leader("enemyTarget");
     leader.tag("Player").add(component(
-        "enemy", {{"speed", num(3.2)}, {"turnCD", 6}, {"checkCD", 4}, {"checkDist", 400}, {"checkPlayerDist", 12}}));
+        "enemy", {{"speed", num(2.5)}, {"turnCD", 6}, {"checkCD", 5}, {"checkDist", 400}, {"checkPlayerDist", 12}}));
     // It walks straight at its target; the streets, not the buildings, are where it may stand.
     leader.add(component("StayOnNavMesh", {}));
     for (int k = 0; k < 10; ++k) {
