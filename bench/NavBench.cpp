@@ -3,6 +3,8 @@
 // it (every agent hands over a drifting destination, then one update).
 #include <benchmark/benchmark.h>
 
+#include "support/Timing.h"
+
 #include <DetourCrowd.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
@@ -69,17 +71,8 @@ std::map<int, double>& crowdMedians() {
     return m;
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-template <class F>
-double timed(F&& f) {
-    auto t0 = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
+using bench::median;
+using bench::timed;
 
 void report(benchmark::State& state, const std::vector<double>& samples, int agents) {
     double med = median(samples);

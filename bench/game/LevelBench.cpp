@@ -5,6 +5,8 @@
 // same mesh; and the physics step alone with the nearest-object searches indexed or scanned.
 #include <benchmark/benchmark.h>
 
+#include "support/Timing.h"
+
 #include <DetourCrowd.h>
 
 #include <chrono>
@@ -84,17 +86,8 @@ std::map<int, double>& crowdMedians() {
     return m;
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-template <class F>
-double timed(F&& f) {
-    auto t0 = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
+using bench::median;
+using bench::timed;
 
 // Detour's own crowd with its default avoidance, the same count of agents, same mesh.
 void BM_BareCrowd(benchmark::State& state) {
