@@ -98,6 +98,18 @@ void AutoPlayer::decide() {
             }
         }
     }
+    // A horde that trails far behind fights piecemeal: let it catch up.
+    engine::findWithTag(tags::zombie, scratch_);
+    float lag = 0;
+    int own = 0;
+    for (engine::GameObject* o : scratch_) {
+        auto* z = o->getComponent<zombie>();
+        if (!z || z->target.get() != &self) continue;
+        lag += engine::distance(o->position(), here);
+        ++own;
+    }
+    lag = own ? lag / static_cast<float>(own) : 0;
+    pace_ = danger ? 1.0f : lag > 6 ? 0.45f : lag > 4 ? 0.75f : 1.0f;
     hasGoal_ = true;
     auto& nav = self.engine().service<engine::NavSystem>();
     corner_ = 0;
@@ -139,7 +151,7 @@ void AutoPlayer::update() {
     }
     // Screen up is the camera's forward on the ground, turned by the stick's camera yaw.
     engine::Vec3 n = engine::Quat::axisAngle(engine::Vec3::up(), -stick_->cameraYaw() * 3.14159265f / 180) * d.normalized();
-    stick_->setExternalStick(engine::Vec2{n.x, n.z});
+    stick_->setExternalStick(engine::Vec2{n.x, n.z} * pace_);
 }
 
 namespace game {

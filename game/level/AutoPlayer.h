@@ -37,6 +37,7 @@ private:
     const char* intent_ = "idle";
     engine::Vec3 lastPos_{};
     float stuckFor_ = 0;
+    float pace_ = 1;  // stick deflection: eased off while the horde lags behind
 };
 
 namespace game {
