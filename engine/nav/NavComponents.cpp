@@ -199,9 +199,13 @@ namespace engine {
 void StayOnNavMesh::lateUpdate() {
     NavSystem& nav = gameObject().engine().service<NavSystem>();
     if (!nav.world().isBuilt()) return;
-    Vec3 p = gameObject().position();
-    Vec3 q = nav.world().closestPoint(p);
-    if (distanceSquared(p, q) > 1e-8f) gameObject().setPosition({q.x, p.y, q.z});
+    const Vec3 p = gameObject().position();
+    // From where it stood, along the surface: it slides along walls and cannot slip
+    // through one onto mesh it is not connected to.
+    Vec3 q = placed_ ? nav.world().moveAlongSurface(last_, p) : nav.world().closestPoint(p);
+    placed_ = true;
+    last_ = q;
+    if ((p.x - q.x) * (p.x - q.x) + (p.z - q.z) * (p.z - q.z) > 1e-8f) gameObject().setPosition({q.x, p.y, q.z});
 }
 
 }  // namespace engine

@@ -120,6 +120,10 @@ namespace engine {
 class StayOnNavMesh : public Component {
 public:
     void lateUpdate() override;
+
+private:
+    bool placed_ = false;
+    Vec3 last_{};  // where it last stood on the mesh
 };
 
 }  // namespace engine

@@ -404,6 +404,21 @@ Vec3 NavWorld::closestPoint(Vec3 point) const {
     return point;
 }
 
+Vec3 NavWorld::moveAlongSurface(Vec3 from, Vec3 to) const {
+    if (!dt_) return to;
+    dtPolyRef startRef = 0;
+    float s[3];
+    dt_->query->findNearestPoly(F3(from), kTargetExtents, dt_->filter(), &startRef, s);
+    if (!startRef) return closestPoint(to);
+    constexpr int kMaxVisited = 16;
+    dtPolyRef visited[kMaxVisited];
+    int count = 0;
+    float result[3];
+    if (dtStatusFailed(dt_->query->moveAlongSurface(startRef, s, F3(to), dt_->filter(), result, visited, &count, kMaxVisited)))
+        return from;
+    return toVec(result);
+}
+
 void NavWorld::findPath(Vec3 start, Vec3 end, std::vector<Vec3>& corners, int maxCorners) const {
     corners.clear();
     if (!dt_ || maxCorners < 2) return;

@@ -85,6 +85,9 @@ public:
     int polygonCount() const;
     // Nearest point on the mesh; the point itself when the mesh is nowhere near.
     Vec3 closestPoint(Vec3 point) const;
+    // Where a walker on the mesh at `from` heading straight for `to` ends up: it slides
+    // along walls and never crosses to mesh it is not connected to.
+    Vec3 moveAlongSurface(Vec3 from, Vec3 to) const;
     // The corners of the shortest walkable path (start and end included, at most
     // maxCorners); empty when either end is off the mesh.
     void findPath(Vec3 start, Vec3 end, std::vector<Vec3>& corners, int maxCorners = 32) const;

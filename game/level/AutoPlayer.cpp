@@ -45,7 +45,9 @@ void AutoPlayer::decide() {
     auto* me = self.getComponent<player>();
     const int mine = me ? me->zombieCountTemp : 0;
 
-    // Rival hordes: flee the bigger, hunt the smaller.
+    // Rival hordes: flee the bigger, hunt the smaller; after a while of gathering, an
+    // even match is worth the fight too, or the level never ends.
+    const bool bold = engine::clock() > 90 && mine >= 8;
     engine::Vec3 away{};
     bool danger = false, prey = false;
     float preyDist = huntRadius;
@@ -58,7 +60,8 @@ void AutoPlayer::decide() {
         if (e->zombieCountTemp >= mine && dist < dangerRadius) {
             danger = true;
             away += d.normalized() * (dangerRadius - dist);
-        } else if (e->zombieCountTemp < mine && (dist < preyDist || !prey)) {
+        } else if ((e->zombieCountTemp < mine || (bold && e->zombieCountTemp * 9 <= mine * 10)) &&
+                   (dist < preyDist || !prey)) {
             // Any smaller horde is prey, the nearest first; a far one is worth crossing the city for.
             prey = true;
             preyDist = dist;

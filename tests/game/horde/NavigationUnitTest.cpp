@@ -159,3 +159,22 @@ TEST(ControllerHalvex, SteersItsUnitAroundAWallToTheDestination) {
     EXPECT_FALSE(enteredWall);
     EXPECT_LT(distance(unit->position(), Vec3{0, unit->position().y, 6}), 0.5f);
 }
+
+// An object moved straight by game code (the leader under the joystick) slides along a
+// wall and never comes out on its far side.
+TEST(StayOnNavMesh, KeepsADirectlyMovedObjectOnItsSideOfAWall) {
+    GameWorld w;
+    ASSERT_TRUE(w.load("wall", R"({"objects": [
+      {"name": "Ground", "components": [{"type": "NavGeometry", "shape": "Ground", "size": [30, 0, 30]}]},
+      {"name": "Wall", "position": [0, 1.5, 0], "components": [{"type": "NavGeometry", "size": [30, 3, 1]}]},
+      {"name": "Walker", "position": [0, 0, -3], "components": [{"type": "StayOnNavMesh"}]}]})"))
+        << w.lastError;
+    GameObject* walker = w.engine.find("Walker");
+    w.frames(1);
+    for (int i = 0; i < 60; ++i) {
+        walker->translate({0.05f, 0, 0.2f});  // pushes through the wall toward +z
+        w.frames(1);
+    }
+    EXPECT_LT(walker->position().z, 0.0f);
+    EXPECT_GT(walker->position().x, 2.0f);  // it slid along the wall meanwhile
+}
