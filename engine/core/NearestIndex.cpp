@@ -45,6 +45,7 @@ void NearestIndex::rebuild(Grid& g, const TagList& list) {
     g.version = list.version;
     g.items.clear();
     g.cells.clear();
+    g.dense.clear();
     g.loose.clear();
     g.minX = g.minZ = INT32_MAX;
     g.maxX = g.maxZ = INT32_MIN;
@@ -68,12 +69,32 @@ void NearestIndex::rebuild(Grid& g, const TagList& list) {
     }
     // Stable: within a cell the objects stay in creation order.
     std::stable_sort(g.items.begin(), g.items.end(), [](const Item& a, const Item& b) { return a.key < b.key; });
+    const long long w = static_cast<long long>(g.maxX) - g.minX + 1, h = static_cast<long long>(g.maxZ) - g.minZ + 1;
+    const bool dense = !g.items.empty() && w * h <= (1 << 20);
+    if (dense) g.dense.assign(static_cast<size_t>(w * h), {0, 0});
     for (std::uint32_t i = 0; i < g.items.size();) {
         std::uint32_t j = i;
         while (j < g.items.size() && g.items[j].key == g.items[i].key) ++j;
-        g.cells.emplace(g.items[i].key, std::make_pair(i, j));
+        if (dense) {
+            const int x = static_cast<int>(static_cast<std::int32_t>(g.items[i].key >> 32));
+            const int z = static_cast<int>(static_cast<std::int32_t>(g.items[i].key & 0xffffffffu));
+            g.dense[static_cast<size_t>((x - g.minX) * h + (z - g.minZ))] = {i, j};
+        } else {
+            g.cells.emplace(g.items[i].key, std::make_pair(i, j));
+        }
         i = j;
     }
+}
+
+const std::pair<std::uint32_t, std::uint32_t>* NearestIndex::cellRange(const Grid& g, int x, int z) {
+    if (!g.dense.empty()) {
+        if (x < g.minX || x > g.maxX || z < g.minZ || z > g.maxZ) return nullptr;
+        const long long h = static_cast<long long>(g.maxZ) - g.minZ + 1;
+        const auto& r = g.dense[static_cast<size_t>((x - g.minX) * h + (z - g.minZ))];
+        return r.first == r.second ? nullptr : &r;
+    }
+    auto it = g.cells.find(key(x, z));
+    return it == g.cells.end() ? nullptr : &it->second;
 }
 
 GameObject* findNearest(std::string_view tag, const NearestQuery& q) {
@@ -100,9 +121,8 @@ GameObject* NearestIndex::nearest(std::string_view tag, const NearestQuery& q) {
         for (int x = cx - r; x <= cx + r; ++x) {
             const bool edgeColumn = x == cx - r || x == cx + r;
             for (int z = cz - r; z <= cz + r; z += (edgeColumn ? 1 : 2 * r)) {
-                auto it = g.cells.find(key(x, z));
-                if (it != g.cells.end())
-                    for (std::uint32_t i = it->second.first; i < it->second.second; ++i) best.offer(g.items[i].object, q);
+                if (const auto* range = cellRange(g, x, z))
+                    for (std::uint32_t i = range->first; i < range->second; ++i) best.offer(g.items[i].object, q);
                 if (r == 0) break;
             }
         }

@@ -50,11 +50,15 @@ private:
     struct Grid {
         std::uint64_t version = ~0ull;
         std::vector<Item> items;  // sorted by cell, creation order within a cell
+        // Each cell's range in items: a dense table over the occupied extent when it
+        // is of a sensible size (no hashing per cell visited), else a hash map.
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> dense;
         std::unordered_map<std::uint64_t, std::pair<std::uint32_t, std::uint32_t>> cells;
         std::vector<GameObject*> loose;
         int minX = 0, maxX = -1, minZ = 0, maxZ = -1;
     };
     void rebuild(Grid& g, const TagList& list);
+    static const std::pair<std::uint32_t, std::uint32_t>* cellRange(const Grid& g, int x, int z);
     static std::uint64_t key(int x, int z) {
         return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32) | static_cast<std::uint32_t>(z);
     }

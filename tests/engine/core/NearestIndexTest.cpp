@@ -30,6 +30,11 @@ TEST(NearestIndex, EqualsTheScanOnRandomScenes) {
             if (i % 11 == 0) o.setActive(false);
             all.push_back(&o);
         }
+        if (seed % 3 == 0) {  // one far outlier: the grid falls back from its dense table
+            GameObject& far = e.createObject("far");
+            far.setTag("zombie");
+            far.setPosition({5e5f, 0, -5e5f});
+        }
         GameObject& parent = e.createObject("leader");
         parent.setPosition({5, 0, 5});
         GameObject& child = e.createObject("point", &parent);
