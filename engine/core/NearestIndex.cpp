@@ -115,9 +115,17 @@ GameObject* NearestIndex::nearest(std::string_view tag, const NearestQuery& q) {
     const int cx = cellOf(q.point.x), cz = cellOf(q.point.z);
     // Rings of cells around the query's cell; beyond ring r nothing is nearer than r cells.
     const int maxRing = std::max({cx - g.minX, g.maxX - cx, cz - g.minZ, g.maxZ - cz, 0});
+    size_t cellsVisited = 0;
     for (int r = 0; r <= maxRing; ++r) {
         const float bound = static_cast<float>(r - 1) * cellSize_;
         if (r > 0 && bound > 0 && (bound * bound > best.d2 || bound * bound >= q.maxDistanceSquared)) break;
+        // Sparse far-flung objects would make the rings cost more than looking at
+        // everything: then look at everything (the answer is the same).
+        cellsVisited += r == 0 ? 1 : static_cast<size_t>(8 * r);
+        if (cellsVisited > g.items.size() + 64) {
+            for (const Item& item : g.items) best.offer(item.object, q);
+            break;
+        }
         for (int x = cx - r; x <= cx + r; ++x) {
             const bool edgeColumn = x == cx - r || x == cx + r;
             for (int z = cz - r; z <= cz + r; z += (edgeColumn ? 1 : 2 * r)) {

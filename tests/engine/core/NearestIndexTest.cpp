@@ -54,6 +54,10 @@ TEST(NearestIndex, EqualsTheScanOnRandomScenes) {
             if (round == 20) parent.setPosition({-30, 0, 40});  // moves the child with it
         }
         EXPECT_EQ(index.nearest("nothing", {}), nullptr);
+        // Nothing qualifies: every ring out to the farthest object would be empty.
+        NearestQuery none;
+        none.accept = [](GameObject&) { return false; };
+        EXPECT_EQ(index.nearest("zombie", none), nullptr);
     }
 }
 
