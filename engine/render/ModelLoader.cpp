@@ -58,13 +58,14 @@ bool readPart(const nlohmann::json& json, size_t index, ModelPart& part, DataErr
     size_t count = positions.size() / 3;
     if (count == 0) return fail(error, base + "/positions", "holds no vertices");
     if (!readFloats(json, "normals", 3, count, base, normals, error)) return false;
-    if (!readFloats(json, "uvs", 2, count, base, uvs, error)) return false;
+    // Untextured models (flat colour) may leave their texture coordinates out.
+    if (json.contains("uvs") && !readFloats(json, "uvs", 2, count, base, uvs, error)) return false;
 
     part.vertices.resize(count);
     for (size_t i = 0; i < count; ++i) {
         part.vertices[i] = {{positions[i * 3], positions[i * 3 + 1], positions[i * 3 + 2]},
                             {normals[i * 3], normals[i * 3 + 1], normals[i * 3 + 2]},
-                            {uvs[i * 2], uvs[i * 2 + 1]}};
+                            uvs.empty() ? Vec2{} : Vec2{uvs[i * 2], uvs[i * 2 + 1]}};
     }
 
     std::string ip = base + "/indices";

@@ -10,7 +10,7 @@ namespace engine::render {
 // The renderer loads through this hook so that the game's model loader can take over.
 using ModelLoadFunction = bool (*)(const std::string& file, ModelAsset& out, std::string& error);
 
-// The renderer's own reader of the format described in ModelAsset.h.
+// Reads the format described in ModelAsset.h with parseModel (ModelLoader.h).
 bool readModelFile(const std::string& file, ModelAsset& out, std::string& error);
 // Null restores readModelFile.
 void setModelLoader(ModelLoadFunction f);

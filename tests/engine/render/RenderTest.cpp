@@ -258,7 +258,7 @@ TEST_F(RenderScene, MissingAssetsLogOnceAndDrawMagenta) {
     EXPECT_EQ(capture.count(LogLevel::Error), 3);
     EXPECT_TRUE(capture.contains(LogLevel::Error, "no model 'nowhere'"));
     EXPECT_TRUE(capture.contains(LogLevel::Error, "broken.json:1"));
-    EXPECT_TRUE(capture.contains(LogLevel::Error, "past the last vertex"));
+    EXPECT_TRUE(capture.contains(LogLevel::Error, "/indices/"));
     EXPECT_TRUE(capture.contains(LogLevel::Error, "no texture 'no_such_texture'"));
     EXPECT_EQ(renderer.stats().unitsDrawn, 4);
     const TextureId magenta = renderer.assets().placeholderTexture();
@@ -274,13 +274,13 @@ TEST(ModelFile, BadFilesNameTheFileLineAndField) {
         const char* fragment;
     };
     const Case cases[] = {
-        {R"({"shapes": []})", "non-empty list \"parts\""},
-        {R"({"parts": [{"positions": [0,0,0], "normals": [0,0,1], "indices": [0,0,0]}]})", "name: expected a part name"},
-        {"{\"parts\": [{\"name\": \"a\",\n \"positions\": [0,0], \"normals\": [0,0,1], \"indices\": [0,0,0]}]}", "groups of 3"},
-        {R"({"parts": [{"name": "a", "positions": [0,0,0], "normals": [], "indices": [0,0,0]}]})", "one per position"},
-        {R"({"parts": [{"name": "a", "positions": [0,0,0], "normals": [0,0,1], "indices": [0,0]}]})", "multiple of 3"},
-        {R"({"parts": [{"name": "a", "positions": [0,0,0], "normals": [0,0,1], "indices": [0,0,-1]}]})", "whole numbers"},
-        {R"({"parts": [{"name": "a", "pivot": [0, 1], "positions": [0,0,0], "normals": [0,0,1], "indices": [0,0,0]}]})", "pivot"},
+        {R"({"shapes": []})", ": /parts:"},
+        {R"({"parts": [{"positions": [0,0,0], "normals": [0,0,1], "indices": [0,0,0]}]})", ": /parts/0/name:"},
+        {"{\"parts\": [{\"name\": \"a\",\n \"positions\": [0,0], \"normals\": [0,0,1], \"indices\": [0,0,0]}]}", "m.json:2: /parts/0/positions:"},
+        {R"({"parts": [{"name": "a", "positions": [0,0,0], "normals": [], "indices": [0,0,0]}]})", ": /parts/0/normals:"},
+        {R"({"parts": [{"name": "a", "positions": [0,0,0], "normals": [0,0,1], "indices": [0,0]}]})", ": /parts/0/indices"},
+        {R"({"parts": [{"name": "a", "positions": [0,0,0], "normals": [0,0,1], "indices": [0,0,-1]}]})", ": /parts/0/indices/2:"},
+        {R"({"parts": [{"name": "a", "pivot": [0, 1], "positions": [0,0,0], "normals": [0,0,1], "indices": [0,0,0]}]})", ": /parts/0/pivot"},
         {R"({"parts": [)", "m.json:1"},
     };
     for (const Case& c : cases) {
