@@ -43,7 +43,7 @@ bool log::openFile(const std::string& path) {
     if (gFile) std::fclose(gFile);
     gFile = nullptr;
     if (path.empty()) return true;
-    gFile = std::fopen(path.c_str(), "a");
+    gFile = std::fopen(path.c_str(), "w");  // one run per file: it never grows without bound
     return gFile != nullptr;
 }
 

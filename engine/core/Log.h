@@ -22,7 +22,7 @@ void warning(std::string_view message);
 void error(std::string_view message);
 void write(LogLevel level, std::string_view message);
 
-// Appends every entry to this file as well; an empty path stops that.
+// Writes every entry to this file as well (started afresh); an empty path stops that.
 bool openFile(const std::string& path);
 // Below this level nothing reaches stderr (the file and counts still see all).
 void setStderrLevel(LogLevel level);
