@@ -3,6 +3,7 @@
 // it (every agent hands over a drifting destination, then one update).
 #include <benchmark/benchmark.h>
 
+#include "support/DetourDefaults.h"
 #include "support/Timing.h"
 
 #include <DetourCrowd.h>
@@ -91,16 +92,7 @@ void BM_DetourCrowdDefaultAvoidance(benchmark::State& state) {
     crowd->init(n, 1.0f, world.navMesh());  // leaves Detour's default avoidance in every slot
     dtNavMeshQuery* query = dtAllocNavMeshQuery();
     query->init(world.navMesh(), 2048);
-    dtCrowdAgentParams p{};
-    p.radius = 0.4f;
-    p.height = 2.0f;
-    p.maxAcceleration = 8.0f;
-    p.maxSpeed = 3.5f;
-    p.collisionQueryRange = p.radius * 12;
-    p.pathOptimizationRange = p.radius * 30;
-    p.separationWeight = 2;
-    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
-                    DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+    const dtCrowdAgentParams p = detourSampleAgent(0.4f, 2.0f, 8.0f, 3.5f);
     const float ext[3] = {2, 4, 2};
     for (int i = 0; i < n; ++i) {
         const float pos[3] = {c.spawns[i].x, c.spawns[i].y, c.spawns[i].z};

@@ -5,6 +5,7 @@
 // same mesh; and the physics step alone with the nearest-object searches indexed or scanned.
 #include <benchmark/benchmark.h>
 
+#include "support/DetourDefaults.h"
 #include "support/Timing.h"
 
 #include <DetourCrowd.h>
@@ -97,16 +98,7 @@ void BM_BareCrowd(benchmark::State& state) {
     nav::NavWorld& world = level.engine.service<NavSystem>().world();
     dtCrowd* crowd = dtAllocCrowd();
     crowd->init(n, 1.0f, world.navMesh());
-    dtCrowdAgentParams p{};
-    p.radius = 0.35f;
-    p.height = 1.8f;
-    p.maxAcceleration = 12;
-    p.maxSpeed = 4.5f;
-    p.collisionQueryRange = p.radius * 12;
-    p.pathOptimizationRange = p.radius * 30;
-    p.separationWeight = 2;
-    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
-                    DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+    const dtCrowdAgentParams p = detourSampleAgent(0.35f, 1.8f, 12, 4.5f);
     std::vector<GameObject*> points = level.engine.findWithTag("enemyWalkPoint");
     std::mt19937 rng(7);
     std::uniform_real_distribution<float> anywhere(-100, 100);

@@ -61,14 +61,9 @@ std::shared_ptr<const anim::GraphAsset> AnimationSystem::graph(const std::string
     return graphs_[name] = g;  // a failed graph is not read again every spawn
 }
 
-void AnimationSystem::add(Animator& a) { active_.push_back(&a); }
+void AnimationSystem::add(Animator& a) { active_.add(a); }
 
-void AnimationSystem::remove(Animator& a) {
-    auto it = std::find(active_.begin(), active_.end(), &a);
-    if (it == active_.end()) return;
-    *it = active_.back();
-    active_.pop_back();
-}
+void AnimationSystem::remove(Animator& a) { active_.remove(a); }
 
 void AnimationSystem::step() {
     const float dt = engine_.time().frameDt;

@@ -8,6 +8,7 @@
 
 #include "engine/anim/AnimGraph.h"
 #include "engine/core/Engine.h"
+#include "engine/core/SwapList.h"
 
 namespace engine {
 
@@ -42,23 +43,6 @@ public:
 
 private:
     static std::unordered_map<std::string, Type>& types();
-};
-
-// Graph assets by name (assets/anim/<name>.json), parsed once per engine, and
-// the per-frame advance of every active animator.
-class AnimationSystem {
-public:
-    explicit AnimationSystem(Engine& engine);
-    std::shared_ptr<const anim::GraphAsset> graph(const std::string& name);
-    void add(Animator& a);
-    void remove(Animator& a);
-    size_t activeCount() const { return active_.size(); }
-
-private:
-    void step();
-    Engine& engine_;
-    std::unordered_map<std::string, std::shared_ptr<const anim::GraphAsset>> graphs_;
-    std::vector<Animator*> active_;
 };
 
 // Drives an animation graph on its object: parameters in, current clip and
@@ -97,6 +81,26 @@ private:
     std::vector<int> behaviourStart_;
     size_t warned_ = 0;
     bool registered_ = false;
+    friend class AnimationSystem;
+    int listIndex_ = -1;
+};
+
+
+// Graph assets by name (assets/anim/<name>.json), parsed once per engine, and
+// the per-frame advance of every active animator.
+class AnimationSystem {
+public:
+    explicit AnimationSystem(Engine& engine);
+    std::shared_ptr<const anim::GraphAsset> graph(const std::string& name);
+    void add(Animator& a);
+    void remove(Animator& a);
+    size_t activeCount() const { return active_.size(); }
+
+private:
+    void step();
+    Engine& engine_;
+    std::unordered_map<std::string, std::shared_ptr<const anim::GraphAsset>> graphs_;
+    SwapList<Animator, &Animator::listIndex_> active_;
 };
 
 }  // namespace engine

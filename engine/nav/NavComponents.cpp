@@ -96,16 +96,12 @@ void NavSystem::place(NavMeshAgent& a) {
 
 void NavSystem::add(NavMeshAgent& a) {
     a.system_ = this;
-    agents_.push_back(&a);
+    agents_.add(a);
     place(a);
 }
 
 void NavSystem::remove(NavMeshAgent& a) {
-    auto it = std::find(agents_.begin(), agents_.end(), &a);
-    if (it != agents_.end()) {
-        *it = agents_.back();
-        agents_.pop_back();
-    }
+    agents_.remove(a);
     if (a.id_ >= 0 && world_.isBuilt()) world_.removeAgent(a.id_);
     a.id_ = -1;
     a.system_ = nullptr;

@@ -3,11 +3,13 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/core/SwapList.h"
 #include "engine/nav/NavWorld.h"
 
 namespace engine {
 
 class NavMeshAgent;
+class NavSystem;
 
 template <>
 struct EnumNames<nav::Avoidance> {
@@ -52,27 +54,6 @@ public:
     static void describe(Fields& f);
 };
 
-// Owns the navigation world of the running scene: builds the mesh from the
-// scene's geometry after every load, steps the crowd in the navigation stage and
-// writes agent positions back to their objects.
-class NavSystem {
-public:
-    explicit NavSystem(Engine& engine);
-    // Builds from every NavGeometry and NavLink now in the scene.
-    bool rebuild();
-    nav::NavWorld& world() { return world_; }
-    void add(NavMeshAgent& a);
-    void remove(NavMeshAgent& a);
-    size_t agentCount() const { return agents_.size(); }
-
-private:
-    void step();
-    void place(NavMeshAgent& a);
-    Engine& engine_;
-    nav::NavWorld world_;
-    std::vector<NavMeshAgent*> agents_;
-};
-
 // A navigation-mesh agent on its object: destination, velocity, base offset,
 // speed and off-mesh link traversal. The body stands `baseOffset` above the
 // agent's point on the mesh.
@@ -109,6 +90,29 @@ private:
     nav::AgentId id_ = -1;
     bool hasPendingDestination_ = false;
     Vec3 pendingDestination_{};
+    int listIndex_ = -1;
+};
+
+
+// Owns the navigation world of the running scene: builds the mesh from the
+// scene's geometry after every load, steps the crowd in the navigation stage and
+// writes agent positions back to their objects.
+class NavSystem {
+public:
+    explicit NavSystem(Engine& engine);
+    // Builds from every NavGeometry and NavLink now in the scene.
+    bool rebuild();
+    nav::NavWorld& world() { return world_; }
+    void add(NavMeshAgent& a);
+    void remove(NavMeshAgent& a);
+    size_t agentCount() const { return agents_.size(); }
+
+private:
+    void step();
+    void place(NavMeshAgent& a);
+    Engine& engine_;
+    nav::NavWorld world_;
+    SwapList<NavMeshAgent, &NavMeshAgent::listIndex_> agents_;
 };
 
 }  // namespace engine

@@ -13,15 +13,11 @@ void PhysicsSystem::add(Collider& c) {
     c.id_ = world_.add(c.toShape(), c.isTrigger, reinterpret_cast<std::uint64_t>(&c));
     const GameObject& o = c.gameObject();
     world_.setPose(c.id_, o.position(), o.rotation(), o.lossyScale());
-    colliders_.push_back(&c);
+    colliders_.add(c);
 }
 
 void PhysicsSystem::remove(Collider& c) {
-    auto it = std::find(colliders_.begin(), colliders_.end(), &c);
-    if (it != colliders_.end()) {
-        *it = colliders_.back();
-        colliders_.pop_back();
-    }
+    colliders_.remove(c);
     world_.remove(c.id_);
     c.id_ = 0;
     c.system_ = nullptr;

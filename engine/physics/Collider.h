@@ -3,36 +3,18 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/core/SwapList.h"
+#include "engine/core/SwapList.h"
 #include "engine/physics/TriggerWorld.h"
 
 namespace engine {
 
 class Collider;
+class PhysicsSystem;
 
 template <>
 struct EnumNames<physics::ShapeType> {
     static constexpr const char* names[] = {"Sphere", "Capsule", "Box"};
-};
-
-// Owns the trigger world of the running game: after each fixed step's
-// fixedUpdate it moves every collider to its object's pose, finds the contacts
-// that began, and tells both objects.
-class PhysicsSystem {
-public:
-    explicit PhysicsSystem(Engine& engine);
-    physics::TriggerWorld& world() { return world_; }
-    Vec3 gravity() const { return world_.gravity(); }
-    void setGravity(Vec3 g) { world_.setGravity(g); }
-    void add(Collider& c);
-    void remove(Collider& c);
-    size_t colliderCount() const { return colliders_.size(); }
-
-private:
-    void step();
-    Engine& engine_;
-    physics::TriggerWorld world_;
-    std::vector<Collider*> colliders_;
-    std::vector<physics::Contact> entered_;
 };
 
 // A sphere, capsule (along the object's up axis) or box volume on its object,
@@ -56,6 +38,29 @@ private:
     physics::Shape toShape() const;
     PhysicsSystem* system_ = nullptr;
     physics::ColliderId id_ = 0;
+    int listIndex_ = -1;
+};
+
+
+// Owns the trigger world of the running game: after each fixed step's
+// fixedUpdate it moves every collider to its object's pose, finds the contacts
+// that began, and tells both objects.
+class PhysicsSystem {
+public:
+    explicit PhysicsSystem(Engine& engine);
+    physics::TriggerWorld& world() { return world_; }
+    Vec3 gravity() const { return world_.gravity(); }
+    void setGravity(Vec3 g) { world_.setGravity(g); }
+    void add(Collider& c);
+    void remove(Collider& c);
+    size_t colliderCount() const { return colliders_.size(); }
+
+private:
+    void step();
+    Engine& engine_;
+    physics::TriggerWorld world_;
+    SwapList<Collider, &Collider::listIndex_> colliders_;
+    std::vector<physics::Contact> entered_;
 };
 
 }  // namespace engine
