@@ -282,13 +282,8 @@ GameObject* SceneLoader::finish(GameObject* root, bool ok) {
 bool SceneLoader::validate(const TemplateAsset& t, std::string& error) {
     engine_.beginBatch();
     Scope scope{t.fileShared(), nullptr, nullptr};
-    size_t mark = deferred_.size();
-    GameObject* root = build(t.file().root(), "", nullptr, scope);
-    if (root) {
-        for (size_t i = mark; i < deferred_.size(); ++i)
-            if (!deferred_[i].scope.root && !deferred_[i].scope.sceneRoots) deferred_[i].scope.root = root;
-        resolveDeferred();
-    }
+    // Built as a copy is built (the asset is already in the cache), then thrown away.
+    if (buildFromTemplate(t.path(), t.file().root(), "", nullptr, scope)) resolveDeferred();
     engine_.discardBatch();
     if (failed_) error = error_;
     return !failed_;
