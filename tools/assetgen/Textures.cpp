@@ -473,8 +473,28 @@ Image prizeGlow() {
     return c.done();
 }
 
+// A framed panel drawn at the shape it is shown at, so that stretching it leaves
+// its corners round and its frame sharp.
+Image framedPanel(int w, int h, float radius, float border, Rgba top, Rgba bottom, Rgba frame) {
+    Image img(w, h);
+    const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+    img.paint([&](int x, int y) {
+        float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
+        float outer = roundedRectCoverage(px, py, fw, fh, radius);
+        float inner = roundedRectCoverage(px - border, py - border, fw - 2 * border, fh - 2 * border, radius - border);
+        Rgba c = mix(frame, mix(top, bottom, py / fh), inner);
+        c.a *= outer;
+        return c;
+    });
+    return img;
+}
+
 template <class Save>
 void writeCrateArt(Save& save) {
+    // The crate cards (360 x 470 on screen), the reel's window (940 x 230) and the prize panel (560 x 500).
+    save("crate_card", framedPanel(92, 120, 10, 2.5f, rgb(44, 52, 66), rgb(26, 30, 40), rgb(120, 135, 160)));
+    save("crate_window", framedPanel(128, 32, 6, 1.5f, rgb(20, 24, 32), rgb(34, 40, 52), rgb(150, 125, 60)));
+    save("crate_prize_panel", framedPanel(128, 114, 12, 2.5f, rgb(48, 44, 70), rgb(26, 24, 40), rgb(230, 190, 80)));
     save("crate_wood", cratePicture({rgb(160, 110, 62), rgb(90, 58, 30), rgb(110, 74, 40), rgb(205, 160, 105), false, false}, 61));
     save("crate_iron", cratePicture({rgb(120, 135, 150), rgb(60, 68, 80), rgb(80, 90, 104), rgb(200, 210, 222), true, false}, 62));
     save("crate_gold", cratePicture({rgb(235, 185, 60), rgb(150, 100, 20), rgb(190, 130, 30), rgb(255, 235, 150), true, true}, 63));

@@ -111,8 +111,16 @@ TEST(CrateScreen, AnOpeningSpinsSettlesOnThePrizeAndIsTaken) {
     EXPECT_GT(reel->offset() - early, 4) << "the reel should be running at several pictures a second";
     EXPECT_TRUE(s.opener->anim->getBool("open"));
 
-    // The prize line, 3.5 s after the press.
-    ASSERT_GT(s.untilPrize(log), 0);
+    // It never runs backwards, slowing down or not.
+    float last = reel->offset();
+    while (s.shown("Open")) {
+        s.engine.tick(1.0f / 60);
+        if (!s.shown("Open")) break;
+        EXPECT_GE(reel->offset(), last - 1e-4f);
+        last = reel->offset();
+    }
+    // The prize line, 3.5 s after the press, as the prize panel shows.
+    ASSERT_TRUE(log.contains(LogLevel::Info, "You won: "));
     // At the first frame whose clock has passed the 3.5 s.
     const double took = s.engine.time().frameTime - pressedAt;
     EXPECT_GE(took, 3.5 - 1e-6);
@@ -234,6 +242,7 @@ TEST(CrateOpener, OneDrawPerReelPictureAndThePrizeAtWonIndex) {
 // the bounds allow five of them.
 TEST(CrateScreen, PrizesFollowTheOddsOverManyOpenings) {
     CrateScene s;
+    log::setStderrLevel(LogLevel::Warning);  // ten thousand prize lines
     random::seed(20261223);
     std::map<std::string, int> prizes;
     for (int i = 0; i < 10000; ++i) {
@@ -246,6 +255,7 @@ TEST(CrateScreen, PrizesFollowTheOddsOverManyOpenings) {
         ++prizes[s.opener->wonItem];
         s.opener->takeIt();
     }
+    log::setStderrLevel(LogLevel::Info);
     EXPECT_EQ(prizes.size(), 3u);
     EXPECT_NEAR(prizes["crate1"], 6000, 5 * 49);
     EXPECT_NEAR(prizes["crate2"], 3000, 5 * 46);
