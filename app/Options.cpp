@@ -18,6 +18,7 @@ bool parseNumber(const std::string& s, T& out) {
 const char* usage() {
     return "usage: shamble [options]\n"
            "       shamble store get KEY | set KEY VALUE | list | clear   [--data-dir DIR]\n"
+           "       shamble crates draw N [CRATE] [--seed S]   draw from a crate, counts against its odds\n"
            "       shamble balance [SEEDS [LAST_LEVEL [SECONDS [FIRST_LEVEL]]]]   bot win rates\n"
            "options:\n"
            "  --headless              run without a window, as fast as the machine allows\n"
@@ -31,6 +32,7 @@ const char* usage() {
            "  --autoplay              a bot steers the joystick\n"
            "  --windowed | --fullscreen | --size WxH\n"
            "  --screenshot-after N FILE   write a PNG of frame N and quit\n"
+           "  --click N X Y           press the pointer at window point X,Y on frame N (repeatable)\n"
            "  --help\n";
 }
 
@@ -129,6 +131,17 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
                 return std::nullopt;
             }
             o.screenshotFile = *f;
+        } else if (a == "--click") {
+            Options::Click c;
+            const std::string* parts[3] = {};
+            for (auto& part : parts)
+                if (!(part = need(i, "a frame and a point X Y"))) return std::nullopt;
+            if (!parseNumber(*parts[0], c.frame) || c.frame < 0 || !parseNumber(*parts[1], c.x) ||
+                !parseNumber(*parts[2], c.y)) {
+                error = "--click: expected a frame and a point, such as --click 30 640 360";
+                return std::nullopt;
+            }
+            o.clicks.push_back(c);
         } else {
             error = "unknown option '" + a + "'";
             return std::nullopt;

@@ -17,6 +17,7 @@
 #include "engine/core/Log.h"
 #include "engine/store/ProgressStore.h"
 #include "engine/store/StoreCommand.h"
+#include "game/crates/CratesCommand.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -28,6 +29,8 @@ int main(int argc, char** argv) {
         if (args.size() > 4) b.firstLevel = std::clamp(std::atoi(args[4].c_str()), 1, b.lastLevel);
         return app::runBalance(b, std::cout);
     }
+    if (!args.empty() && args[0] == "crates")
+        return runCratesCommand(std::vector<std::string>(args.begin() + 1, args.end()), std::cout, std::cerr);
     std::string error;
     auto options = app::parseOptions(args, error);
     if (!options) {

@@ -4,6 +4,9 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/Report.h"
 #include "engine/registerEngine.h"
+#include "game/crates/CrateManager.h"
+#include "game/crates/CrateOdds.h"
+#include "game/crates/CrateOpenerManager.h"
 #include "game/horde/AgentLinkMover.h"
 #include "game/horde/ControllerHalvex.h"
 #include "game/horde/atk.h"
@@ -43,6 +46,9 @@ void registerGameComponents() {
     ComponentType::registerAs<name>("name");
     ComponentType::registerAs<AutoPlayer>("AutoPlayer");
     ComponentType::registerAs<soundResources>("soundResources");
+    ComponentType::registerAs<CrateManager>("CrateManager");
+    ComponentType::registerAs<CrateOpenerManager>("CrateOpenerManager");
+    ComponentType::registerAs<CrateOdds>("CrateOdds");
     engine::BehaviourTypes::registerAs<sound>("sound");
 }
 

@@ -335,6 +335,15 @@ private:
                 engine_.input().gamepadStick =
                     stickFromAxes(SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTX),
                                   SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTY));
+            for (const Options::Click& c : options_.clicks) {
+                engine::Input::Pointer& p = engine_.input().pointer;
+                if (frame == c.frame || frame == c.frame + 1) p.position = {c.x, c.y};
+                if (frame == c.frame) p.held = p.pressedThisFrame = true;
+                if (frame == c.frame + 1) {
+                    p.held = false;
+                    p.releasedThisFrame = true;
+                }
+            }
             if (active_) {
                 if (owner_.beforeTick) {
                     int ww = 0, wh = 0;

@@ -19,6 +19,9 @@ public:
     virtual void image(Rect r, const Texture& texture, Color tint, Vec2 uv0 = {0, 0}, Vec2 uv1 = {1, 1}) = 0;
     // Laid-out text with its top-left at `origin`.
     virtual void text(Vec2 origin, const TextLayout& layout) = 0;
+    // Until the matching popClip, draws only inside r (within any clip already pushed).
+    virtual void pushClip(Rect r) { (void)r; }
+    virtual void popClip() {}
     virtual const FontMetrics& metrics() const = 0;
     virtual Vec2 screenSize() const = 0;
 };
