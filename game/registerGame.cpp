@@ -4,6 +4,8 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/Report.h"
 #include "engine/registerEngine.h"
+#include "game/ads/AdsReport.h"
+#include "game/ads/KavixAdsScript.h"
 #include "game/horde/AgentLinkMover.h"
 #include "game/horde/ControllerHalvex.h"
 #include "game/horde/atk.h"
@@ -43,6 +45,7 @@ void registerGameComponents() {
     ComponentType::registerAs<name>("name");
     ComponentType::registerAs<AutoPlayer>("AutoPlayer");
     ComponentType::registerAs<soundResources>("soundResources");
+    ComponentType::registerAs<KavixAdsScript>("KavixAdsScript");
     engine::BehaviourTypes::registerAs<sound>("sound");
 }
 
@@ -52,6 +55,7 @@ void registerGame(engine::Engine& engine) {
     engine::installEngineServices(engine);
     static const bool reports = [] {
         engine::ReportWriters::add(writeLevelReport);
+        engine::ReportWriters::add(writeAdsReport);
         return true;
     }();
     (void)reports;
