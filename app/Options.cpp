@@ -31,6 +31,7 @@ const char* usage() {
            "  --autoplay              a bot steers the joystick\n"
            "  --windowed | --fullscreen | --size WxH\n"
            "  --screenshot-after N FILE   write a PNG of frame N and quit\n"
+           "  --ads house|none|fail   adverts: our own (default), none ever loads, every load fails\n"
            "  --help\n";
 }
 
@@ -109,6 +110,14 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
                 return std::nullopt;
             }
             o.reportJson = true;
+        } else if (a == "--ads") {
+            auto v = need(i, "a provider (house, none, fail)");
+            if (!v) return std::nullopt;
+            if (*v != "house" && *v != "none" && *v != "fail") {
+                error = "--ads: unknown provider '" + *v + "' (house, none or fail)";
+                return std::nullopt;
+            }
+            o.ads = *v;
         } else if (a == "--size") {
             auto v = need(i, "WxH");
             if (!v) return std::nullopt;

@@ -1,5 +1,7 @@
 #include "engine/ads/AdService.h"
 
+#include "engine/core/Log.h"
+
 namespace engine::ads {
 
 void Advert::loadAd(const AdRequest& request) { service_->load(*this, request); }
@@ -86,6 +88,7 @@ void AdService::apply(Advert& ad, Notification n, const AdEventArgs& args) {
             break;
         case Notification::FailedToLoad:
             ad.loaded_ = false;
+            log::info("ads: '" + ad.unitId() + "' failed to load: " + args.message);
             ad.onAdFailedToLoad.raise(&ad, args);
             break;
         case Notification::Opening: ad.onAdOpening.raise(&ad, args); break;
