@@ -109,14 +109,15 @@ void HouseProvider::draw(ui::UiPainter& painter) {
     const float unitSize = std::max(12.0f, std::min(screen.x, screen.y) / 18);
     painter.fillRect({0, 0, screen.x, screen.y}, Color{0.04f, 0.05f, 0.07f, 1});
 
-    // The art, as large as fits above the texts, keeping its 2:1 shape.
-    const float textBand = unitSize * 5;
+    // The art, as large as fits between the countdown band and the texts, keeping its 2:1 shape.
+    const float topBand = std::max(unitSize * 2.2f, closeButton(screen).y + closeButton(screen).h + unitSize * 0.3f);
+    const float textBand = unitSize * 4.5f;
     float w = screen.x * 0.92f, h = w / 2;
-    if (h > screen.y - textBand) {
-        h = std::max(0.0f, screen.y - textBand);
+    if (h > screen.y - textBand - topBand) {
+        h = std::max(0.0f, screen.y - textBand - topBand);
         w = h * 2;
     }
-    const float top = std::max(0.0f, (screen.y - textBand - h) / 2);
+    const float top = topBand + std::max(0.0f, (screen.y - textBand - topBand - h) / 2);
     if (!unit_.art.empty()) painter.image({(screen.x - w) / 2, top, w, h}, Texture{unit_.art}, Color::white());
 
     auto centred = [&](const std::string& text, float size, float y) {

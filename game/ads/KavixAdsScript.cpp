@@ -30,6 +30,11 @@ void KavixAdsScript::describe(engine::Fields& f) {
     f.field("ZovrinInterstitial", &KavixAdsScript::ZovrinInterstitial);
     f.field("ZovrinRewarded", &KavixAdsScript::ZovrinRewarded);
     f.field("isShowAds", &KavixAdsScript::isShowAds);
+    // A designer may bind buttons straight to these.
+    f.handler("LoadRewardedAd", &KavixAdsScript::LoadRewardedAd);
+    f.handler("LoadInterstitial", &KavixAdsScript::LoadInterstitial);
+    f.handler("RequestRewarded", &KavixAdsScript::RequestRewarded);
+    f.handler("ShowInterstitial", &KavixAdsScript::ShowInterstitial);
 }
 
 void KavixAdsScript::awake() { gameObject().engine().keepAlive(gameObject()); }
