@@ -39,6 +39,7 @@ void HouseProvider::show(const std::shared_ptr<Advert>& ad) {
         return;
     }
     showing_ = ad;
+    closeArmed_ = false;
     unit_ = *u;
     elapsed_ = 0;
     paid_ = false;
@@ -88,10 +89,16 @@ void HouseProvider::handleInput(const Input& input, Vec2 screenSize) {
         close();
         return;
     }
-    if (!input.pointer.releasedThisFrame) return;
-    ui::Rect b = closeButton(screenSize);
-    Vec2 p = input.pointer.position;
-    if (p.x >= b.x && p.x <= b.x + b.w && p.y >= b.y && p.y <= b.y + b.h) close();
+    // A tap is a press and a release on the button: the release of the tap that
+    // opened the advert must not close it.
+    const ui::Rect b = closeButton(screenSize);
+    const Vec2 p = input.pointer.position;
+    const bool inside = p.x >= b.x && p.x <= b.x + b.w && p.y >= b.y && p.y <= b.y + b.h;
+    if (input.pointer.pressedThisFrame) closeArmed_ = inside && canClose();
+    if (input.pointer.releasedThisFrame) {
+        if (closeArmed_ && inside) close();
+        closeArmed_ = false;
+    }
 }
 
 const ui::TextLayout& HouseProvider::layout(const std::string& text, float size, const ui::FontMetrics& metrics) {

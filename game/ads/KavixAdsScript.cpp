@@ -40,6 +40,9 @@ void KavixAdsScript::describe(engine::Fields& f) {
 void KavixAdsScript::awake() { gameObject().engine().keepAlive(gameObject()); }
 
 void KavixAdsScript::start() {
+    if (ZovrinRewarded.empty() || ZovrinInterstitial.empty())
+        engine::log::warning("KavixAdsScript: no " + std::string(ZovrinRewarded.empty() ? "rewarded" : "interstitial") +
+                             " ad unit ids; those adverts never load");
     adService(*this).initialize([](const engine::ads::InitializationStatus&) {});
 }
 

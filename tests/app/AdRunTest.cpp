@@ -7,20 +7,27 @@
 #include "app/Options.h"
 #include "engine/store/ProgressStore.h"
 #include "game/ads/KavixAdsScript.h"
+#include "engine/core/SceneManager.h"
 #include "support/GameWorld.h"
 
 namespace {
 
-// Asks for a rewarded advert of `rewardType` as soon as one is loaded, once.
+// Asks for a rewarded advert of `rewardType` as soon as one is loaded, once,
+// and then, as Play does, loads the next scene at once.
 class TestAdAsker : public engine::Component {
 public:
     int rewardType = 0;
-    static void describe(engine::Fields& f) { f.field("rewardType", &TestAdAsker::rewardType); }
+    std::string thenLoad;
+    static void describe(engine::Fields& f) {
+        f.field("rewardType", &TestAdAsker::rewardType);
+        f.field("thenLoad", &TestAdAsker::thenLoad);
+    }
     void update() override {
         KavixAdsScript* ads = findKavixAds();
         if (asked_ || !ads || !ads->currentRewarded() || !ads->currentRewarded()->isLoaded()) return;
         asked_ = true;
         ads->ShowRewardedVideo(rewardType);
+        if (!thenLoad.empty()) gameObject().engine().scenes().loadScene(thenLoad);
     }
 
 private:
@@ -30,7 +37,7 @@ const bool askerRegistered = (engine::ComponentType::registerAs<TestAdAsker>("Te
 
 }  // namespace
 
-TEST(AdRun, AHeadlessAdvertStopsGameTimeButNotTheRunAndPaysAtItsEnd) {
+TEST(AdRun, AHeadlessAdvertStopsGameTimeButNotTheRunAndPaysAtItsEndAcrossTheSceneLoadAskedWithIt) {
     ASSERT_TRUE(askerRegistered);
     GameWorld w;
     engine::MemoryStore store;
@@ -40,13 +47,15 @@ TEST(AdRun, AHeadlessAdvertStopsGameTimeButNotTheRunAndPaysAtItsEnd) {
     w.assets.write("ads/r.json", R"({"fill": true, "latency": 0.5, "countdown": 2})");
     w.assets.write("ads/i.json", R"({"fill": true, "latency": 0.5, "countdown": 2})");
     w.assets.scene("menu", R"({"name": "menu", "objects": [{"name": "Asker",
-        "components": [{"type": "TestAdAsker", "rewardType": 20}]}]})");
+        "components": [{"type": "TestAdAsker", "rewardType": 20, "thenLoad": "next"}]}]})");
+    w.assets.scene("next", R"({"name": "next", "objects": [{"name": "Street"}]})");
     app::Options o;
     o.headless = true;
     o.scene = "menu";
     o.seconds = 6;
     app::RunResult r = app::runHeadless(o, w.engine);
     ASSERT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.report["scene"], "next");
     // Two of the six seconds went to the advert: the game saw four.
     EXPECT_NEAR(r.report["time"].get<double>(), 4.0, 0.05);
     const auto& ads = r.report["ads"];

@@ -160,10 +160,18 @@ TEST(HouseProvider, TheCardCoversTheScreenCountsDownAndTakesTheCloseTapOnceAllow
     EXPECT_EQ(early.allText().find('X'), std::string::npos);  // no close button yet
 
     const engine::ui::Rect button = HouseProvider::closeButton({1280, 720});
-    engine::Input tap;
-    tap.pointer.position = {button.x + button.w / 2, button.y + button.h / 2};
-    tap.pointer.releasedThisFrame = true;
-    ads.service.handleInput(tap, {1280, 720});
+    const engine::Vec2 onButton{button.x + button.w / 2, button.y + button.h / 2};
+    auto tap = [&](engine::Vec2 down, engine::Vec2 up) {
+        engine::Input in;
+        in.pointer.position = down;
+        in.pointer.pressedThisFrame = in.pointer.held = true;
+        ads.service.handleInput(in, {1280, 720});
+        in.pointer.position = up;
+        in.pointer.pressedThisFrame = in.pointer.held = false;
+        in.pointer.releasedThisFrame = true;
+        ads.service.handleInput(in, {1280, 720});
+    };
+    tap(onButton, onButton);
     EXPECT_TRUE(ads.service.covering());
 
     ads.seconds(1.6f);
@@ -171,10 +179,10 @@ TEST(HouseProvider, TheCardCoversTheScreenCountsDownAndTakesTheCloseTapOnceAllow
     ads.house->draw(later);
     EXPECT_NE(later.allText().find("Reward in 2"), std::string::npos);
     EXPECT_NE(later.allText().find('X'), std::string::npos);
-    engine::Input elsewhere = tap;
-    elsewhere.pointer.position = {640, 500};
-    ads.service.handleInput(elsewhere, {1280, 720});
+    tap({640, 500}, {640, 500});
     EXPECT_TRUE(ads.service.covering());
-    ads.service.handleInput(tap, {1280, 720});
+    tap({640, 500}, onButton);  // a release on the button without its press
+    EXPECT_TRUE(ads.service.covering());
+    tap(onButton, onButton);
     EXPECT_FALSE(ads.service.covering());
 }
