@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -185,4 +188,24 @@ TEST(HouseProvider, TheCardCoversTheScreenCountsDownAndTakesTheCloseTapOnceAllow
     EXPECT_TRUE(ads.service.covering());
     tap(onButton, onButton);
     EXPECT_FALSE(ads.service.covering());
+}
+
+TEST(HouseUnit, EveryUnitIdOfTheShippedControllerHasAValidHouseUnit) {
+    const std::string assets = std::string(SHAMBLE_SOURCE_DIR) + "/assets";
+    std::ifstream in(assets + "/resources/KavixAds.json");
+    ASSERT_TRUE(in);
+    const auto controller = nlohmann::json::parse(in)["components"][0];
+    int units = 0;
+    for (const char* list : {"ZovrinRewarded", "ZovrinInterstitial"})
+        for (const auto& id : controller[list]) {
+            std::string error;
+            auto u = loadHouseUnit(assets, id.get<std::string>(), error);
+            EXPECT_TRUE(u) << error;
+            if (u && u->fill) {
+                EXPECT_TRUE(!u->art.empty() && std::filesystem::exists(assets + "/textures/" + u->art + ".png"))
+                    << id << " fills but its art '" << u->art << "' is missing";
+            }
+            ++units;
+        }
+    EXPECT_GE(units, 2);
 }
