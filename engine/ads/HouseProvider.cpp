@@ -153,6 +153,12 @@ void HouseProvider::draw(ui::UiPainter& painter) {
         painter.fillRect(b, Color{0.9f, 0.9f, 0.92f, 1});
         const ui::TextLayout& x = layout("<color=#101418FF>X</color>", b.h * 0.7f, painter.metrics());
         painter.text({b.x + (b.w - x.width) / 2, b.y + (b.h - x.height) / 2}, x);
+        if (showing_->kind() == AdKind::Rewarded && !paid_) {
+            // Say what closing now costs before the player finds out.
+            const ui::TextLayout& warn = layout("<color=#C8CCD2FF>closing now: no reward</color>", unitSize * 0.6f,
+                                                painter.metrics());
+            painter.text({b.x - warn.width - unitSize * 0.4f, b.y + (b.h - warn.height) / 2}, warn);
+        }
     }
 }
 
