@@ -55,20 +55,17 @@ const char* kScript = R"(#!/bin/sh
 set -u
 cd "$1"
 wait_for() { i=0; while ! grep -q "$1" run.log; do i=$((i+1)); [ $i -gt 300 ] && { echo "timed out waiting for: $1" >>run.log; kill $pid; exit 1; }; sleep 0.1; done; }
+# Taps again each second until the log shows it took: a slow first frame may miss a tap.
+tap_until() { i=0; while ! grep -q "$3" run.log; do i=$((i+1)); [ $i -gt 30 ] && { echo "no effect of tapping $1,$2: $3" >>run.log; kill $pid; exit 1; }; xdotool mousemove $1 $2 click 1; sleep 1; done; }
 SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 "$2" --assets "$1" --data-dir "$1/data" --size 640x360 >run.log 2>&1 &
 pid=$!
-wait_for "scene 'loading' loaded"
-sleep 0.5
-xdotool mousemove 170 180 click 1
-wait_for "ads: 'e2e-rewarded' loaded"
-xdotool mousemove 460 180 click 1
-wait_for "window: an advert covers the game"
-sleep 0.3
-import -window root shot.png
+wait_for "window: OpenGL ES"
+tap_until 170 180 "ads: 'e2e-rewarded' loaded"
+tap_until 460 180 "window: an advert covers the game"
 wait_for "HandleRewardedAdOpening event received"
-sleep 0.5
-xdotool mousemove 611 29 click 1
-wait_for "window: the advert closed"
+sleep 0.6
+import -window root shot.png
+tap_until 611 29 "window: the advert closed"
 sleep 0.3
 kill -TERM $pid
 wait $pid
