@@ -1,5 +1,8 @@
 #include "app/HeadlessRun.h"
 
+#include "app/AdSetup.h"
+#include "engine/ads/AdService.h"
+
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Report.h"
@@ -32,6 +35,7 @@ RunResult runHeadless(const Options& options, engine::Engine& engine) {
         }
         scene = engine.scenes().buildList().front();
     }
+    setUpAds(options, engine, scene);
     std::string error;
     if (!engine.scenes().loadSceneNow(scene, error)) {
         engine::log::error("cannot start: " + error);
@@ -43,7 +47,16 @@ RunResult runHeadless(const Options& options, engine::Engine& engine) {
     const double until = options.seconds;
     const long long frameCap = static_cast<long long>(until / options.frameDt * 4) + 1000;
     long long frames = 0;
-    while (engine.time().frameTime + 1e-9 < until && frames++ < frameCap) engine.tick(options.frameDt);
+    // An advert on screen stops the game, not the run: its seconds count toward the end.
+    auto& ads = engine.service<engine::ads::AdService>();
+    double adSeconds = 0;
+    while (engine.time().frameTime + adSeconds + 1e-9 < until && frames++ < frameCap) {
+        ads.frame(options.frameDt);
+        if (ads.covering())
+            adSeconds += options.frameDt;
+        else
+            engine.tick(options.frameDt);
+    }
     result.report = buildReport(engine, engine.scenes().activeScene().empty() ? scene : engine.scenes().activeScene());
     return result;
 }

@@ -33,6 +33,7 @@ const char* usage() {
            "  --windowed | --fullscreen | --size WxH\n"
            "  --screenshot-after N FILE   write a PNG of frame N and quit\n"
            "  --click N X Y           press the pointer at window point X,Y on frame N (repeatable)\n"
+           "  --ads house|none|fail   adverts: our own (default), none ever loads, every load fails\n"
            "  --help\n";
 }
 
@@ -111,6 +112,14 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
                 return std::nullopt;
             }
             o.reportJson = true;
+        } else if (a == "--ads") {
+            auto v = need(i, "a provider (house, none, fail)");
+            if (!v) return std::nullopt;
+            if (*v != "house" && *v != "none" && *v != "fail") {
+                error = "--ads: unknown provider '" + *v + "' (house, none or fail)";
+                return std::nullopt;
+            }
+            o.ads = *v;
         } else if (a == "--size") {
             auto v = need(i, "WxH");
             if (!v) return std::nullopt;

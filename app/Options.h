@@ -31,6 +31,7 @@ struct Options {
     std::vector<std::string> storeArgs;  // `shamble store ...`
     bool storeCommand = false;
     bool help = false;
+    std::string ads = "house";  // advert provider: house, none or fail
 };
 
 // Parses argv; on bad input returns nullopt and writes the reason to `error`.

@@ -7,6 +7,8 @@
 #include "game/crates/CrateManager.h"
 #include "game/crates/CrateOdds.h"
 #include "game/crates/CrateOpenerManager.h"
+#include "game/ads/AdsReport.h"
+#include "game/ads/KavixAdsScript.h"
 #include "game/horde/AgentLinkMover.h"
 #include "game/horde/ControllerHalvex.h"
 #include "game/horde/atk.h"
@@ -49,6 +51,7 @@ void registerGameComponents() {
     ComponentType::registerAs<CrateManager>("CrateManager");
     ComponentType::registerAs<CrateOpenerManager>("CrateOpenerManager");
     ComponentType::registerAs<CrateOdds>("CrateOdds");
+    ComponentType::registerAs<KavixAdsScript>("KavixAdsScript");
     engine::BehaviourTypes::registerAs<sound>("sound");
 }
 
@@ -58,6 +61,7 @@ void registerGame(engine::Engine& engine) {
     engine::installEngineServices(engine);
     static const bool reports = [] {
         engine::ReportWriters::add(writeLevelReport);
+        engine::ReportWriters::add(writeAdsReport);
         return true;
     }();
     (void)reports;

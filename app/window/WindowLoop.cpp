@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "app/window/InputMap.h"
+#include "engine/ads/AdService.h"
 #include "engine/audio/window/MixerAudio.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -182,10 +183,20 @@ private:
     void setActive(bool active) {
         if (active == active_) return;
         active_ = active;
-        engine_.audio().setPaused(!active);
+        engine_.audio().setPaused(!active || covered_);
         // Keys held when focus went never see their release.
         engine_.input().clear();
         last_ = SDL_GetPerformanceCounter();
+    }
+
+    void setCovered(bool covered) {
+        if (covered == covered_) return;
+        covered_ = covered;
+        engine_.audio().setPaused(!active_ || covered);
+        info(std::string(covered ? "window: an advert covers the game at game time " : "window: the advert closed at game time ") +
+             std::to_string(engine_.time().frameTime) + " s");
+        // Neither side sees the other's half of a press.
+        engine_.input().clear();
     }
 
     void toggleFullscreen() {
@@ -310,6 +321,7 @@ private:
     }
 
     int loop() {
+        ads_ = engine_.findService<engine::ads::AdService>();
         last_ = SDL_GetPerformanceCounter();
         const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
         float smoothedMs = 16.7f;
@@ -344,7 +356,18 @@ private:
                     p.releasedThisFrame = true;
                 }
             }
-            if (active_) {
+            // An advert on screen stops the game as focus loss does, and takes the input.
+            if (ads_) {
+                ads_->frame(active_ ? dt : 0);
+                setCovered(ads_->covering());
+            }
+            if (active_ && covered_) {
+                int ww = 0, wh = 0;
+                SDL_GetWindowSize(window_, &ww, &wh);
+                ads_->handleInput(engine_.input(), {static_cast<float>(ww), static_cast<float>(wh)});
+                engine_.input().endFrame();
+                setCovered(ads_->covering());
+            } else if (active_) {
                 if (owner_.beforeTick) {
                     int ww = 0, wh = 0;
                     SDL_GetWindowSize(window_, &ww, &wh);
@@ -366,6 +389,7 @@ private:
             if (owner_.uiPass) owner_.uiPass(graphics_->painter);
             engine::Gui gui(graphics_->painter);
             engine_.forEachWithHook(engine::HookGui, [&](engine::Component& c) { c.onGui(gui); });
+            if (covered_) ads_->draw(graphics_->painter);
             if (overlay_) drawOverlay(smoothedMs);
             ImGui::Render();
             glViewport(0, 0, dw, dh);
@@ -412,6 +436,8 @@ private:
     bool vsync_ = false;
     bool running_ = true, focused_ = true, minimized_ = false, background_ = false, active_ = true;
     bool overlay_ = false, screenshotAsked_ = false;
+    engine::ads::AdService* ads_ = nullptr;
+    bool covered_ = false;
     bool fingerDown_ = false;
     SDL_FingerID finger_ = 0;
     Uint64 last_ = 0;

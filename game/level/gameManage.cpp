@@ -4,6 +4,7 @@
 #include "engine/core/Resources.h"
 #include "engine/core/Random.h"
 #include "engine/store/ProgressStore.h"
+#include "game/ads/KavixAdsScript.h"
 #include "game/horde/player.h"
 #include "game/level/LevelStats.h"
 #include "game/rivals/enemy.h"
@@ -128,7 +129,7 @@ void gameManage::start() {
         playerScript->begin();
     }
     enemyCountTemp = R;
-    if (engine::GameObject* ads = engine::find(names::KavixAds)) kavixAds = ads->ref();
+    kavixAds = findKavixAds();
 }
 
 void gameManage::update() {

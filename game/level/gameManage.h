@@ -7,6 +7,7 @@
 #include "engine/ui/Widgets.h"
 
 class player;
+class KavixAdsScript;
 
 // Runs a level: fills the level tables, reads the stored level and coins,
 // spawns the rival hordes, has the player's leader build its horde, and ends
@@ -44,7 +45,7 @@ public:
     int coinCount = 0;
     bool btnRecoverDO = true;
     bool btnAddZombieDO = true;
-    engine::Ref<engine::GameObject> kavixAds;  // the ad controller's object, kept across scenes
+    engine::Ref<KavixAdsScript> kavixAds;  // the ad controller, kept across scenes
 
     static void describe(engine::Fields& f);
     void start() override;
