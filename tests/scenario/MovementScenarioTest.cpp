@@ -50,16 +50,27 @@ struct City {
 
     // Inside the footprint of a piece of level geometry too tall to step onto.
     bool insideSolid(Vec3 p) {
-        for (const auto& o : engine.objects()) {
-            auto* g = o->getComponent<NavGeometry>();
-            if (!g || g->shape != NavGeometry::Shape::Box) continue;
-            Vec3 half = scale(g->size, o->lossyScale()) * 0.5f;
-            if (std::abs(half.y) * 2 <= 0.6f) continue;  // kerbs and sidewalks are walked on
-            Vec3 local = o->rotation().conjugate() * (p - o->position());
-            if (std::abs(local.x) < std::abs(half.x) - 0.05f && std::abs(local.z) < std::abs(half.z) - 0.05f) return true;
+        if (solids.empty()) {
+            for (const auto& o : engine.objects()) {
+                auto* g = o->getComponent<NavGeometry>();
+                if (!g || g->shape != NavGeometry::Shape::Box) continue;
+                Vec3 half = scale(g->size, o->lossyScale()) * 0.5f;
+                if (std::abs(half.y) * 2 > 0.6f) solids.push_back({o->position(), o->rotation().conjugate(), half});
+            }
+        }
+        for (const Solid& b : solids) {
+            Vec3 local = b.inverse * (p - b.center);
+            if (std::abs(local.x) < std::abs(b.half.x) - 0.05f && std::abs(local.z) < std::abs(b.half.z) - 0.05f)
+                return true;
         }
         return false;
     }
+    struct Solid {
+        Vec3 center;
+        Quat inverse;
+        Vec3 half;
+    };
+    std::vector<Solid> solids;  // kerbs and sidewalks are walked on, so not among them
 };
 
 struct Fright {
@@ -71,8 +82,9 @@ struct Fright {
 
 }  // namespace
 
-// The bot plays the city; at the end nothing is off the mesh, no frightened civilian
-// stood still while it had somewhere to run, and moving bodies face where they go.
+// The bot plays the city: its leader never leaves the streets; at the end nothing is
+// off the mesh, no frightened civilian stood still while it had somewhere to run, and
+// moving bodies face where they go.
 TEST(MovementScenario, UnitsStayOnTheMeshRunFromFrightAndFaceTheirTravel) {
     for (unsigned seed : {1u, 2u, 3u}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
@@ -82,9 +94,12 @@ TEST(MovementScenario, UnitsStayOnTheMeshRunFromFrightAndFaceTheirTravel) {
         std::vector<Fright> frights;
         std::vector<Vec3> path;
         int judged = 0, frozen = 0;
+        GameObject* leader = city.engine.find("playerTarget");
+        ASSERT_NE(leader, nullptr);
         for (int frame = 0; frame < static_cast<int>(60 / kDt); ++frame) {
             city.engine.tick(kDt);
             const float now = city.engine.time().frameTime;
+            ASSERT_FALSE(city.insideSolid(leader->position())) << "the leader left the streets at " << now << " s";
             for (const auto& o : city.engine.objects()) {
                 auto* p = o->getComponent<people>();
                 if (!p || o->removalPending()) continue;
