@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Report.h"
+#include "engine/nav/NavComponents.h"
 #include "engine/registerEngine.h"
 #include "game/crates/CrateManager.h"
 #include "game/crates/CrateOdds.h"
@@ -62,6 +63,7 @@ void registerGame(engine::Engine& engine) {
     static const bool reports = [] {
         engine::ReportWriters::add(writeLevelReport);
         engine::ReportWriters::add(writeAdsReport);
+        engine::ReportWriters::add(engine::writeNavReport);
         return true;
     }();
     (void)reports;
