@@ -31,6 +31,9 @@ const char* usage() {
            "  --autoplay              a bot steers the joystick\n"
            "  --windowed | --fullscreen | --size WxH\n"
            "  --screenshot-after N FILE   write a PNG of frame N and quit\n"
+           "  --press PATH@SECONDS    click the UI button at object PATH at that time of the run (repeatable)\n"
+           "  --key NAME@SECONDS      press a key (SDL name: Escape, Delete, Tab, 1) at that time (repeatable)\n"
+           "  --dev                   developer keys act (Delete clears progress, Insert adds coins)\n"
            "  --help\n";
 }
 
@@ -59,6 +62,15 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             o.windowed = true;
         } else if (a == "--fullscreen") {
             o.fullscreen = true;
+        } else if (a == "--dev") {
+            o.dev = true;
+        } else if (a == "--press" || a == "--key") {
+            auto v = need(i, a == "--press" ? "PATH@SECONDS" : "NAME@SECONDS");
+            if (!v) return std::nullopt;
+            ScriptedEvent e;
+            if (!parseScriptedEvent(a == "--press" ? ScriptedEvent::Kind::Press : ScriptedEvent::Kind::Key, *v, e, error))
+                return std::nullopt;
+            o.script.push_back(std::move(e));
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a == "--scene") {
