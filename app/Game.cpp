@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "app/AdSetup.h"
 #include "app/HeadlessRun.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -44,6 +45,7 @@ int runGame(const Options& options, const std::string& dataDir, const WindowRunn
         std::string scene = options.scene.empty() && !engine.scenes().buildList().empty()
                                 ? engine.scenes().buildList().front()
                                 : options.scene;
+        setUpAds(options, engine, scene);
         if (!engine.scenes().loadSceneNow(scene, error)) {
             engine::log::error("cannot start: " + error);
             return 1;

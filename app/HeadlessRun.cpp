@@ -1,5 +1,8 @@
 #include "app/HeadlessRun.h"
 
+#include "app/AdSetup.h"
+#include "engine/ads/AdService.h"
+
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Report.h"
@@ -40,6 +43,7 @@ RunResult runHeadless(const Options& options, engine::Engine& engine) {
         }
         scene = engine.scenes().buildList().front();
     }
+    setUpAds(options, engine, scene);
     std::string error;
     if (!engine.scenes().loadSceneNow(scene, error)) {
         engine::log::error("cannot start: " + error);
@@ -50,7 +54,15 @@ RunResult runHeadless(const Options& options, engine::Engine& engine) {
     // Seconds of frames run, which a pause (game speed 0) does not stop.
     const double until = options.seconds;
     ScriptedInput script(options.script);
-    while (engine.time().unscaledTime + 1e-9 < until) {
+    // An advert on screen stops the game, not the run: its seconds count toward the end.
+    auto& ads = engine.service<engine::ads::AdService>();
+    double adSeconds = 0;
+    while (engine.time().unscaledTime + adSeconds + 1e-9 < until) {
+        ads.frame(options.frameDt);
+        if (ads.covering()) {
+            adSeconds += options.frameDt;
+            continue;
+        }
         script.beforeTick(engine);
         engine::ui::routeFocus(engine, engine.input(), kHeadlessScreen);
         engine.tick(options.frameDt);

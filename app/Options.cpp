@@ -34,6 +34,7 @@ const char* usage() {
            "  --press PATH@SECONDS    click the UI button at object PATH at that time of the run (repeatable)\n"
            "  --key NAME@SECONDS      press a key (SDL name: Escape, Delete, Tab, 1) at that time (repeatable)\n"
            "  --dev                   developer keys act (Delete clears progress, Insert adds coins)\n"
+           "  --ads house|none|fail   adverts: our own (default), none ever loads, every load fails\n"
            "  --help\n";
 }
 
@@ -121,6 +122,14 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
                 return std::nullopt;
             }
             o.reportJson = true;
+        } else if (a == "--ads") {
+            auto v = need(i, "a provider (house, none, fail)");
+            if (!v) return std::nullopt;
+            if (*v != "house" && *v != "none" && *v != "fail") {
+                error = "--ads: unknown provider '" + *v + "' (house, none or fail)";
+                return std::nullopt;
+            }
+            o.ads = *v;
         } else if (a == "--size") {
             auto v = need(i, "WxH");
             if (!v) return std::nullopt;

@@ -28,6 +28,7 @@ struct Options {
     bool help = false;
     std::vector<ScriptedEvent> script;  // --press, --key
     bool dev = false;                   // developer keys act
+    std::string ads = "house";  // advert provider: house, none or fail
 };
 
 // Parses argv; on bad input returns nullopt and writes the reason to `error`.

@@ -4,6 +4,8 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/Report.h"
 #include "engine/registerEngine.h"
+#include "game/ads/AdsReport.h"
+#include "game/ads/KavixAdsScript.h"
 #include "game/horde/AgentLinkMover.h"
 #include "game/horde/ControllerHalvex.h"
 #include "game/horde/atk.h"
@@ -42,6 +44,7 @@ void registerGameComponents() {
     ComponentType::registerAs<btnLock>("btnLock");
     ComponentType::registerAs<FirstScene>("FirstScene");
     ComponentType::registerAs<mainManage>("mainManage");
+    mainManage::installWallet();
     ComponentType::registerAs<enemy>("enemy");
     ComponentType::registerAs<HPshow>("HPshow");
     ComponentType::registerAs<existTime>("existTime");
@@ -51,6 +54,7 @@ void registerGameComponents() {
     ComponentType::registerAs<name>("name");
     ComponentType::registerAs<AutoPlayer>("AutoPlayer");
     ComponentType::registerAs<soundResources>("soundResources");
+    ComponentType::registerAs<KavixAdsScript>("KavixAdsScript");
     engine::BehaviourTypes::registerAs<sound>("sound");
 }
 
@@ -62,6 +66,7 @@ void registerGame(engine::Engine& engine) {
         engine::ReportWriters::add(writeLevelReport);
         engine::ReportWriters::add(writeControlsReport);
         engine::ReportWriters::add(writeMenuReport);
+        engine::ReportWriters::add(writeAdsReport);
         return true;
     }();
     (void)reports;

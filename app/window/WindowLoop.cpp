@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "app/window/InputMap.h"
+#include "engine/ads/AdService.h"
 #include "engine/audio/window/MixerAudio.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -184,7 +185,7 @@ private:
     void setActive(bool active) {
         if (active == active_) return;
         active_ = active;
-        engine_.audio().setPaused(!active);
+        engine_.audio().setPaused(!active || covered_);
         // Keys held when focus went never see their release.
         engine_.input().clear();
         // The first frame back tells the game that the player was away (a level pauses).
@@ -229,6 +230,14 @@ private:
         if (std::abs(stick.y) >= std::abs(stick.x)) in.press(stick.y > 0 ? Key::PadUp : Key::PadDown);
         else in.press(stick.x > 0 ? Key::PadRight : Key::PadLeft);
         in.release(Key::PadUp), in.release(Key::PadDown), in.release(Key::PadLeft), in.release(Key::PadRight);
+    }
+
+    void setCovered(bool covered) {
+        if (covered == covered_) return;
+        covered_ = covered;
+        engine_.audio().setPaused(!active_ || covered);
+        // Neither side sees the other's half of a press.
+        engine_.input().clear();
     }
 
     void toggleFullscreen() {
@@ -354,6 +363,7 @@ private:
     }
 
     int loop() {
+        ads_ = engine_.findService<engine::ads::AdService>();
         last_ = SDL_GetPerformanceCounter();
         const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
         float smoothedMs = 16.7f;
@@ -381,7 +391,18 @@ private:
                                   SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTY));
                 stickSteps(engine_.input().gamepadStick);
             }
-            if (active_) {
+            // An advert on screen stops the game as focus loss does, and takes the input.
+            if (ads_) {
+                ads_->frame(active_ ? dt : 0);
+                setCovered(ads_->covering());
+            }
+            if (active_ && covered_) {
+                int ww = 0, wh = 0;
+                SDL_GetWindowSize(window_, &ww, &wh);
+                ads_->handleInput(engine_.input(), {static_cast<float>(ww), static_cast<float>(wh)});
+                engine_.input().endFrame();
+                setCovered(ads_->covering());
+            } else if (active_) {
                 if (owner_.beforeTick) {
                     int ww = 0, wh = 0;
                     SDL_GetWindowSize(window_, &ww, &wh);
@@ -407,6 +428,7 @@ private:
             engine::Gui gui(graphics_->painter);
             engine_.forEachWithHook(engine::HookGui, [&](engine::Component& c) { c.onGui(gui); });
             if (owner_.uiPass) owner_.uiPass(graphics_->painter);
+            if (covered_) ads_->draw(graphics_->painter);
             if (overlay_) drawOverlay(smoothedMs);
             ImGui::Render();
             glViewport(0, 0, dw, dh);
@@ -453,6 +475,8 @@ private:
     bool vsync_ = false;
     bool running_ = true, focused_ = true, minimized_ = false, background_ = false, active_ = true;
     bool overlay_ = false, screenshotAsked_ = false;
+    engine::ads::AdService* ads_ = nullptr;
+    bool covered_ = false;
     bool fingerDown_ = false;
     bool stickLatched_ = false;
     SDL_FingerID finger_ = 0;

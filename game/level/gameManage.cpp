@@ -5,7 +5,7 @@
 #include "engine/core/Random.h"
 #include "engine/store/ProgressStore.h"
 #include "engine/core/SceneManager.h"
-#include "game/ads/Adverts.h"
+#include "game/ads/KavixAdsScript.h"
 #include "game/horde/player.h"
 #include "game/horde/zombie.h"
 #include "game/level/btnLock.h"
@@ -140,7 +140,7 @@ void gameManage::start() {
         playerScript->begin();
     }
     enemyCountTemp = R;
-    if (engine::GameObject* ads = engine::find(names::KavixAds)) kavixAds = ads->ref();
+    kavixAds = findKavixAds();
 }
 
 void gameManage::update() {
@@ -152,24 +152,24 @@ void gameManage::update() {
 void gameManage::btnPause() { engine::setTimeScale(0); }
 
 void gameManage::btnResume() {
-    showInterstitial(kavixAds.get());
+    requestInterstitial(kavixAds.get(), "gameManage.btnResume");
     engine::setTimeScale(1);
 }
 
 void gameManage::btnRestart() {
-    showRewardedVideo(kavixAds.get(), 0);
+    requestRewardedVideo(kavixAds.get(), 0, "gameManage.btnRestart");
     engine::world().scenes().loadScene(scenes::game);
 }
 
 void gameManage::btnMain() {
     engine::setTimeScale(1);
-    showRewardedVideo(kavixAds.get(), 0);
+    requestRewardedVideo(kavixAds.get(), 0, "gameManage.btnMain");
     engine::world().scenes().loadScene(scenes::main);
 }
 
 void gameManage::btnNext() {
     engine::setTimeScale(1);
-    showRewardedVideo(kavixAds.get(), 0);
+    requestRewardedVideo(kavixAds.get(), 0, "gameManage.btnNext");
     engine::world().scenes().loadScene(scenes::game);
 }
 

@@ -8,6 +8,7 @@
 
 class player;
 class btnLock;
+class KavixAdsScript;
 
 // Runs a level: fills the level tables, reads the stored level and coins,
 // spawns the rival hordes, has the player's leader build its horde, and ends
@@ -45,7 +46,7 @@ public:
     int coinCount = 0;
     bool btnRecoverDO = true;
     bool btnAddZombieDO = true;
-    engine::Ref<engine::GameObject> kavixAds;  // the ad controller's object, kept across scenes
+    engine::Ref<KavixAdsScript> kavixAds;  // the ad controller, kept across scenes
 
     static void describe(engine::Fields& f);
     void start() override;

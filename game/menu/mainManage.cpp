@@ -5,7 +5,8 @@
 #include "engine/core/Resources.h"
 #include "engine/core/SceneManager.h"
 #include "engine/store/ProgressStore.h"
-#include "game/ads/Adverts.h"
+#include "game/ads/KavixAdsScript.h"
+#include "game/ads/MenuWallet.h"
 #include "game/horde/zombie.h"
 #include "game/state/DevMode.h"
 #include "game/state/ProgressKeys.h"
@@ -24,6 +25,15 @@ void showParent(engine::ui::Text* text, bool on) {
     if (text && text->gameObject().parent()) text->gameObject().parent()->setActive(on);
 }
 }  // namespace
+
+void mainManage::installWallet() {
+    // A coin reward from the ad controller lands in the menu's balance and counter.
+    setMenuWalletLookup([](engine::GameObject& o) -> std::optional<MenuWallet> {
+        auto* m = o.getComponent<mainManage>();
+        if (!m) return std::nullopt;
+        return MenuWallet{&m->coinCount, m->coinText.get()};
+    });
+}
 
 void mainManage::describe(engine::Fields& f) {
     f.field("coinText", &mainManage::coinText);
@@ -73,8 +83,8 @@ void mainManage::start() {
     showCoins();
     check();
     checkSpeed();
-    if (engine::GameObject* ads = engine::find(names::KavixAds)) kavixAds = ads->ref();
-    loadRewardedAd(kavixAds.get());
+    kavixAds = findKavixAds();
+    if (kavixAds) kavixAds->LoadRewardedAd();
 }
 
 void mainManage::showCoins() {
@@ -204,10 +214,10 @@ void mainManage::btnUpgradeAtk() {
     check();
 }
 
-void mainManage::OnFreeMoneyClick() { showRewardedVideo(kavixAds.get(), 20); }
+void mainManage::OnFreeMoneyClick() { requestRewardedVideo(kavixAds.get(), 20, "mainManage.OnFreeMoneyClick"); }
 
 void mainManage::btnPlay() {
-    showRewardedVideo(kavixAds.get(), 0);
+    requestRewardedVideo(kavixAds.get(), 0, "mainManage.btnPlay");
     engine::world().scenes().loadScene(scenes::game);
 }
 

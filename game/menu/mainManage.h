@@ -6,6 +6,8 @@
 #include "engine/core/Engine.h"
 #include "engine/ui/Widgets.h"
 
+class KavixAdsScript;
+
 // The main menu: the coin balance, the zombie roster on a live model with each
 // type's skill, unlock level and upgrade levels, the upgrade purchases, free
 // coins, Play, and the developer keys.
@@ -43,10 +45,12 @@ private:
     int zombieLifeLevel = 0;
     int zombieAtkLevel = 0;
     int speedLevel = 0;
-    engine::Ref<engine::GameObject> kavixAds;
+    engine::Ref<KavixAdsScript> kavixAds;
 
 public:
     static void describe(engine::Fields& f);
+    // Lets the ad controller pay coin rewards into the menu; once, at registration.
+    static void installWallet();
     void start() override;
     void update() override;
 
