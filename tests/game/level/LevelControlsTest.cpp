@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
 #include "game/level/btnLock.h"
 #include "support/LevelWorld.h"
@@ -31,6 +32,7 @@ std::vector<zombie*> playerZombies(LevelWorld& w) {
 }  // namespace
 
 TEST(LevelControls, HealOncePerCoolDownSkipsTheDownedAndLeavesRivalsAlone) {
+    engine::random::seed(11);  // the horde fights during the cool-down: the same fight every run
     LevelWorld w;
     w.store.setInt("level", 2);
     ASSERT_TRUE(w.start());
@@ -66,8 +68,14 @@ TEST(LevelControls, HealOncePerCoolDownSkipsTheDownedAndLeavesRivalsAlone) {
     EXPECT_TRUE(gm.btnRecoverDO);
     EXPECT_EQ(fill(lock), 0);
     EXPECT_FALSE(lock.coolingDown);
+    // Ready again: heals whoever of the horde stands now (the horde fought meanwhile).
+    zombie* standing = nullptr;
+    for (zombie* z : playerZombies(w))
+        if (!z->dieDO && !z->recoverDO) standing = z;
+    ASSERT_NE(standing, nullptr);
+    standing->hpTemp = 1;
     gm.btnRecover(&lock);
-    EXPECT_EQ(mine[0]->hpTemp, mine[0]->HP_player);
+    EXPECT_EQ(standing->hpTemp, standing->HP_player);
 }
 
 TEST(LevelControls, PauseFreezesBothOverlaysAndResumeRunsThemOn) {
