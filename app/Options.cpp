@@ -22,7 +22,7 @@ const char* usage() {
            "options:\n"
            "  --headless              run without a window, as fast as the machine allows\n"
            "  --scene NAME            start in this scene instead of the loading scene\n"
-           "  --seconds S             headless: stop after S seconds of game time\n"
+           "  --seconds S             stop after S seconds of the run (headless: default 10)\n"
            "  --frame-dt S            headless: the frame time of each step (default 1/60)\n"
            "  --seed N                seed the random generator (repeatable runs)\n"
            "  --data-dir DIR          keep the progress store in DIR\n"
