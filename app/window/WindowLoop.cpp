@@ -19,6 +19,7 @@
 #include "engine/audio/window/MixerAudio.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/SceneManager.h"
 #include "engine/render/Image.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/render/Renderer.h"
@@ -232,6 +233,22 @@ private:
         in.release(Key::PadUp), in.release(Key::PadDown), in.release(Key::PadLeft), in.release(Key::PadRight);
     }
 
+    // The longest whole frame (work, drawing, waiting) while a scene loads in the
+    // background, logged when the load ends: the loading screen must keep moving.
+    void noteLoadingFrame(float dt) {
+        // dt is the time since the last frame began: the last frame's, which had the load pending or not.
+        const bool loading = engine_.scenes().pendingAsync() != nullptr;
+        if (wasLoading_) {
+            loadLongestMs_ = std::max(loadLongestMs_, dt * 1000.0);
+            ++loadFrames_;
+        }
+        if (!loading && wasLoading_)
+            info("window: background load took " + std::to_string(loadFrames_) + " frames; longest " +
+                 std::to_string(loadLongestMs_) + " ms");
+        if (!loading) loadLongestMs_ = 0, loadFrames_ = 0;
+        wasLoading_ = loading;
+    }
+
     void setCovered(bool covered) {
         if (covered == covered_) return;
         covered_ = covered;
@@ -385,6 +402,7 @@ private:
             float dt = static_cast<float>((now - last_) / freq);
             last_ = now;
             smoothedMs += (dt * 1000.0f - smoothedMs) * 0.1f;
+            noteLoadingFrame(dt);
             if (controller_) {
                 engine_.input().gamepadStick =
                     stickFromAxes(SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTX),
@@ -479,6 +497,9 @@ private:
     bool covered_ = false;
     bool fingerDown_ = false;
     bool stickLatched_ = false;
+    bool wasLoading_ = false;
+    double loadLongestMs_ = 0;
+    int loadFrames_ = 0;
     SDL_FingerID finger_ = 0;
     Uint64 last_ = 0;
 };

@@ -85,6 +85,13 @@ TEST(ScriptedRun, PressesAndKeysDriveTheWholeLoopHeadless) {
         EXPECT_LT(fill, 1.0f) << "the lock ran for the second before the pause, then froze";
         EXPECT_EQ(c["skills"]["addZombie"]["ready"], true);
     }
+    {
+        SCOPED_TRACE("coming back from another window finds the level paused");
+        TempAssets dir;
+        RunOutput r = shamble(dir, "--headless --report json --seconds 3 --scene game --ads none --key FocusLost@1");
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_EQ(report(r)["controls"]["paused"], true);
+    }
 }
 
 TEST(ScriptedRun, APathThatNamesNoButtonInAnySceneIsAnErrorAtStart) {
@@ -155,7 +162,9 @@ TEST(ScriptedRun, TheWholeLoopInTheWindow) {
             EXPECT_GT(green(px, w, spots[k].x0, spots[k].y0, spots[k].x1, spots[k].y1), 0.4)
                 << (i == 0 ? "menu: " : "pause screen: ") << spots[k].what << " button missing in " << shots[static_cast<size_t>(i)];
         // The pause screen dims the level around its panel.
-        if (i == 1) EXPECT_LT(green(px, w, 0, 0, 300, 300), 0.2);
+        if (i == 1) {
+            EXPECT_LT(green(px, w, 0, 0, 300, 300), 0.2);
+        }
         stbi_image_free(px);
     }
 }

@@ -80,7 +80,9 @@ TEST(LoadingScreen, TheBarFollowsTheLoadAndIsFullOnceOnlyActivationIsLeft) {
     for (size_t i = 0; i < probe.percents.size(); ++i) {
         const float p = probe.progresses[i];
         EXPECT_FLOAT_EQ(probe.percents[i], p < 0.9f ? p : p / 0.9f) << "frame " << i;
-        if (i) EXPECT_GE(probe.percents[i], probe.percents[i - 1]);
+        if (i) {
+            EXPECT_GE(probe.percents[i], probe.percents[i - 1]);
+        }
     }
     EXPECT_LT(probe.percents[1], 0.5f);
     EXPECT_FLOAT_EQ(probe.progresses.back(), 0.9f);

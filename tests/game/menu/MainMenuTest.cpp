@@ -113,7 +113,9 @@ TEST(MainMenu, StartUpAndPanelsOverAScriptedStore) {
         EXPECT_EQ(w.text("/Canvas/Coin"), c.coin);
         auto price = [&](const char* path, const char* want) {
             EXPECT_EQ(w.shown(path), want != nullptr) << path;
-            if (want) EXPECT_EQ(w.text(path), want);
+            if (want) {
+                EXPECT_EQ(w.text(path), want);
+            }
         };
         if (!c.locked) {
             price("/Canvas/Property/Life/Btn/LifePrice", c.life);
@@ -123,7 +125,9 @@ TEST(MainMenu, StartUpAndPanelsOverAScriptedStore) {
         EXPECT_FLOAT_EQ(w.slider("/Canvas/Property/LifeSlider"), c.lifeSlider);
         EXPECT_EQ(w.shown("/Canvas/Property"), !c.locked);
         EXPECT_EQ(w.shown("/Canvas/Lock"), c.locked);
-        if (c.locked) EXPECT_EQ(w.text("/Canvas/Lock/Unlock"), c.unlock);
+        if (c.locked) {
+            EXPECT_EQ(w.text("/Canvas/Lock/Unlock"), c.unlock);
+        }
         EXPECT_EQ(w.showcases(), 1) << "one showcase model at a time";
     }
 }
@@ -183,12 +187,16 @@ TEST(MainMenu, PurchasesTestTheUnroundedPriceTakeItsFloorAndWriteOnlyTheirKeys) 
         EXPECT_EQ(w.shown("/Canvas/NoMoney"), !c.bought);
         EXPECT_EQ(w.shown("/Canvas/Success"), c.bought);
         // Nothing but the coins and the bought key changed.
-        for (const auto& [k, v] : w.store.all())
-            if (k != "coin" && k != c.key) EXPECT_EQ(v, [&] {
-                for (const auto& [bk, bv] : before)
-                    if (bk == k) return bv;
-                return -1;
-            }()) << k;
+        auto beforeOf = [&](const std::string& key) {
+            for (const auto& [bk, bv] : before)
+                if (bk == key) return bv;
+            return -1;
+        };
+        for (const auto& [k, v] : w.store.all()) {
+            if (k != "coin" && k != c.key) {
+                EXPECT_EQ(v, beforeOf(k)) << k;
+            }
+        }
         if (c.bought) {
             EXPECT_EQ(w.text("/Canvas/Success"), "Upgrade Success\xEF\xBC\x81");
             // Shown again at every purchase, so that its appearance starts over.
@@ -239,8 +247,11 @@ TEST(MainMenu, DeveloperKeysActOnlyInDeveloperMode) {
         ASSERT_TRUE(w.open()) << w.lastError;
         for (Key k : c.keys) w.engine.input().press(k);
         w.frames(1);
-        if (c.coin < 0) EXPECT_TRUE(w.store.all().empty());
-        else EXPECT_EQ(w.store.getInt("coin"), c.coin);
+        if (c.coin < 0) {
+            EXPECT_TRUE(w.store.all().empty());
+        } else {
+            EXPECT_EQ(w.store.getInt("coin"), c.coin);
+        }
         EXPECT_EQ(w.text("/Canvas/Coin"), c.coinText);
     }
 }
