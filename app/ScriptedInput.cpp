@@ -125,13 +125,15 @@ ScriptedInput::ScriptedInput(std::vector<ScriptedEvent> events) : events_(std::m
 
 void ScriptedInput::beforeTick(engine::Engine& engine) {
     const double now = engine.time().unscaledTime;
-    while (next_ < events_.size() && events_[next_].seconds <= now + 1e-9) {
+    // One event a frame: what an event does (a key, a scene load) happens in the
+    // tick, and the next event may count on it, however long a slow frame was.
+    if (next_ < events_.size() && events_[next_].seconds <= now + 1e-9) {
         const ScriptedEvent& e = events_[next_++];
         if (e.kind == ScriptedEvent::Kind::Key) {
             engine.input().press(e.key);
             // A tap: down for this frame, up again after it.
             engine.input().release(e.key);
-            continue;
+            return;
         }
         engine::GameObject* o = engine.findByPath(e.path);
         auto* b = o ? o->getComponent<engine::ui::Button>() : nullptr;

@@ -31,7 +31,8 @@ bool checkScriptedPaths(const std::vector<ScriptedEvent>& events, const std::str
 
 // Plays the events out: call before every tick. Keys go into the frame's input;
 // a button is clicked as a release over it would (a hidden or missing one is
-// logged and skipped).
+// logged and skipped). Events that fall due in the same frame go one a frame, in
+// time order.
 class ScriptedInput {
 public:
     explicit ScriptedInput(std::vector<ScriptedEvent> events);

@@ -115,7 +115,7 @@ TEST(ScriptedRun, TheWholeLoopInTheWindow) {
     TempAssets dir;
     ASSERT_EQ(shamble(dir, "store set coin 100").status, 0);
     const std::string args =
-        "--size 1280x720 --ads none --seconds 6.5 "
+        "--size 1280x720 --ads none --seconds 7.5 "
         "--press /Canvas/Panel/PropertyUI/LifeRow/BtnUpgradeLife@1.2 --key F12@2 "
         "--press /Canvas/BtnPlay@2.5 --key Escape@4 --key F12@4.6 --press /Canvas/Pause/BtnMain@5.2";
     RunOutput r = shamble(dir, args, "SDL_VIDEODRIVER=x11 xvfb-run -a -s '-screen 0 1280x720x24'");
