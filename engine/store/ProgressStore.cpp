@@ -29,6 +29,10 @@ void MemoryStore::setInt(std::string_view key, int value) {
         values_.emplace(std::string(key), value);
 }
 
+void MemoryStore::setInts(std::span<const StoreWrite> writes) {
+    for (const StoreWrite& w : writes) setInt(w.key, w.value);
+}
+
 void MemoryStore::deleteAll() { values_.clear(); }
 
 bool MemoryStore::has(std::string_view key) const { return values_.find(key) != values_.end(); }
@@ -67,6 +71,9 @@ SqliteStore::SqliteStore(std::string file, sqlite3* db) : file_(std::move(file))
 SqliteStore::~SqliteStore() {
     sqlite3_finalize(upsert_);
     sqlite3_finalize(deleteAll_);
+    sqlite3_finalize(begin_);
+    sqlite3_finalize(commit_);
+    sqlite3_finalize(rollback_);
     sqlite3_close(db_);
 }
 
@@ -177,6 +184,11 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& file, StoreOpe
                  "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
                  &store->upsert_, SQLITE_PREPARE_PERSISTENT);
     if (rc == SQLITE_OK) rc = prepare("DELETE FROM progress", &store->deleteAll_, SQLITE_PREPARE_PERSISTENT);
+    // IMMEDIATE takes the write lock up front, so a busy file fails the batch
+    // before any of it is written rather than halfway through.
+    if (rc == SQLITE_OK) rc = prepare("BEGIN IMMEDIATE", &store->begin_, SQLITE_PREPARE_PERSISTENT);
+    if (rc == SQLITE_OK) rc = prepare("COMMIT", &store->commit_, SQLITE_PREPARE_PERSISTENT);
+    if (rc == SQLITE_OK) rc = prepare("ROLLBACK", &store->rollback_, SQLITE_PREPARE_PERSISTENT);
     if (rc != SQLITE_OK) return fail(rc, sqlite3_errmsg(db));
     return store;
 }
@@ -187,10 +199,19 @@ void SqliteStore::writeFailed(const std::string& what) {
                "; kept in memory for this run only");
 }
 
-void SqliteStore::finish(sqlite3_stmt* stmt) {
+bool SqliteStore::exec(sqlite3_stmt* stmt) {
+    bool done = sqlite3_step(stmt) == SQLITE_DONE;
     sqlite3_reset(stmt);
-    // The key was bound without a copy; drop it before the caller's buffer goes.
+    // A key is bound without a copy; drop it before the caller's buffer goes.
     sqlite3_clear_bindings(stmt);
+    return done;
+}
+
+SqliteStore::Entry& SqliteStore::entry(std::string_view key, int value) {
+    auto it = values_.find(key);
+    if (it == values_.end()) it = values_.emplace(std::string(key), Entry{value, false}).first;
+    it->second.value = value;
+    return it->second;
 }
 
 int SqliteStore::getInt(std::string_view key) const {
@@ -204,20 +225,48 @@ void SqliteStore::setInt(std::string_view key, int value) {
     auto it = values_.find(key);
     // Callers may set the same value every frame; only a change costs a sync.
     if (it != values_.end() && it->second.value == value && it->second.onDisk) return;
-    if (it == values_.end()) it = values_.emplace(std::string(key), Entry{value, false}).first;
-    it->second.value = value;
-
+    Entry& e = entry(key, value);
     sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
     sqlite3_bind_int(upsert_, 2, value);
-    it->second.onDisk = sqlite3_step(upsert_) == SQLITE_DONE;
-    if (!it->second.onDisk) writeFailed("key '" + std::string(key) + "' = " + std::to_string(value));
-    finish(upsert_);
+    e.onDisk = exec(upsert_);
+    if (!e.onDisk) writeFailed("key '" + std::string(key) + "' = " + std::to_string(value));
+}
+
+void SqliteStore::setInts(std::span<const StoreWrite> writes) {
+    bool changed = false;
+    for (const StoreWrite& w : writes) {
+        auto it = values_.find(w.key);
+        changed = changed || it == values_.end() || it->second.value != w.value || !it->second.onDisk;
+    }
+    if (!changed) return;
+
+    bool ok = exec(begin_);
+    for (const StoreWrite& w : writes) {
+        if (!ok) break;
+        sqlite3_bind_text(upsert_, 1, w.key.data(), static_cast<int>(w.key.size()), SQLITE_STATIC);
+        sqlite3_bind_int(upsert_, 2, w.value);
+        ok = exec(upsert_);
+    }
+    ok = ok && exec(commit_);
+    std::string what;
+    if (!ok) {
+        // Still holds the caller's error message; a rollback of nothing is harmless.
+        what = sqlite3_errmsg(db_);
+        if (!sqlite3_get_autocommit(db_)) exec(rollback_);
+    }
+    for (const StoreWrite& w : writes) entry(w.key, w.value).onDisk = ok;
+    if (ok) return;
+    std::string keys;
+    for (const StoreWrite& w : writes)
+        keys += (keys.empty() ? "" : ", ") + ("'" + std::string(w.key) + "' = " + std::to_string(w.value));
+    ++failedWrites_;
+    log::error("progress store " + file_ + ": could not save " + keys + ": " + what +
+               "; kept in memory for this run only");
 }
 
 void SqliteStore::deleteAll() {
     values_.clear();
-    if (sqlite3_step(deleteAll_) != SQLITE_DONE) writeFailed("the deletion of all keys");
-    finish(deleteAll_);
+    if (!exec(deleteAll_)) writeFailed("the deletion of all keys");
 }
 
 std::vector<std::pair<std::string, int>> SqliteStore::all() const {

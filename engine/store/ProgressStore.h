@@ -2,10 +2,12 @@
 
 #include <cstddef>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -13,6 +15,12 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 namespace engine {
+
+// One key and the value it is to hold, as part of a batch.
+struct StoreWrite {
+    std::string_view key;
+    int value;
+};
 
 // The player's progress: signed 32-bit integers under string keys. A write is
 // visible to the next read at once; where the store is backed by a file it is
@@ -24,6 +32,11 @@ public:
 
     virtual int getInt(std::string_view key) const = 0;  // 0 when absent
     virtual void setInt(std::string_view key, int value) = 0;
+    // Several keys in one transaction: after a crash either every write of the
+    // batch is on disk or none is. Values read back at once either way; a batch
+    // that cannot reach the disk counts as one failed write.
+    virtual void setInts(std::span<const StoreWrite> writes) = 0;
+    void setInts(std::initializer_list<StoreWrite> writes) { setInts(std::span(writes.begin(), writes.size())); }
     virtual void deleteAll() = 0;
     virtual bool has(std::string_view key) const = 0;
     // Every key with its value, sorted by key.
@@ -39,6 +52,8 @@ class MemoryStore final : public ProgressStore {
 public:
     int getInt(std::string_view key) const override;
     void setInt(std::string_view key, int value) override;
+    using ProgressStore::setInts;
+    void setInts(std::span<const StoreWrite> writes) override;
     void deleteAll() override;
     bool has(std::string_view key) const override;
     std::vector<std::pair<std::string, int>> all() const override;
@@ -56,7 +71,7 @@ struct StoreOpenError {
 };
 
 // One table `progress(key TEXT PRIMARY KEY, value INTEGER NOT NULL)` in WAL mode
-// with synchronous=FULL, each write its own transaction. Reads come from a copy
+// with synchronous=FULL, each write or batch its own transaction. Reads come from a copy
 // loaded at open and kept in step with every write, so they cost no query;
 // changes made to the file by another process while this store is open are
 // therefore not seen until it is reopened.
@@ -73,6 +88,8 @@ public:
 
     int getInt(std::string_view key) const override;
     void setInt(std::string_view key, int value) override;
+    using ProgressStore::setInts;
+    void setInts(std::span<const StoreWrite> writes) override;
     void deleteAll() override;
     bool has(std::string_view key) const override;
     std::vector<std::pair<std::string, int>> all() const override;
@@ -88,12 +105,16 @@ private:
 
     SqliteStore(std::string file, sqlite3* db);
     void writeFailed(const std::string& what);
-    static void finish(sqlite3_stmt* stmt);
+    bool exec(sqlite3_stmt* stmt);
+    Entry& entry(std::string_view key, int value);
 
     std::string file_;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;
     sqlite3_stmt* deleteAll_ = nullptr;
+    sqlite3_stmt* begin_ = nullptr;
+    sqlite3_stmt* commit_ = nullptr;
+    sqlite3_stmt* rollback_ = nullptr;
     std::map<std::string, Entry, std::less<>> values_;
     std::size_t failedWrites_ = 0;
 };

@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Random.h"
+#include "engine/core/Saturating.h"
 #include "engine/store/ProgressStore.h"
 #include "game/horde/player.h"
 #include "game/level/LevelStats.h"
@@ -148,19 +149,19 @@ void gameManage::enemyDie(const std::string& name) {
     startRoutine(waitGameWin());
     const int r = rewardLevel[static_cast<size_t>(capIndex(level, rewardLevel.size()))];
     if (rewardText) rewardText->setText("+" + std::to_string(r));
-    engine::store().setInt(keys::coin, coinCount + r);
-    ++level;
-    engine::store().setInt(keys::level, level);
+    level = engine::saturatingAdd(level, 1);
+    // One transaction: a reward saved without its level would be paid again on the replay.
+    engine::store().setInts({{keys::coin, engine::saturatingAdd(coinCount, r)}, {keys::level, level}});
 }
 
 void gameManage::gameLose() {
     gameObject().engine().service<LevelStats>().declare("lost", engine::time().frameTime);
     startRoutine(waitGameLose());
-    engine::store().setInt(keys::coin, coinCount);
+    engine::store().setInts({{keys::coin, coinCount}});
 }
 
 void gameManage::coinAdd() {
-    ++coinCount;
+    coinCount = engine::saturatingAdd(coinCount, 1);
     if (coinText) coinText->setText(std::to_string(coinCount));
 }
 
