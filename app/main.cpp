@@ -21,12 +21,13 @@
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && args[0] == "balance") {
-        app::BalanceOptions b;
-        if (args.size() > 1) b.seeds = std::max(1, std::atoi(args[1].c_str()));
-        if (args.size() > 2) b.lastLevel = std::max(1, std::atoi(args[2].c_str()));
-        if (args.size() > 3) b.seconds = std::max(10, std::atoi(args[3].c_str()));
-        if (args.size() > 4) b.firstLevel = std::clamp(std::atoi(args[4].c_str()), 1, b.lastLevel);
-        return app::runBalance(b, std::cout);
+        std::string error;
+        auto b = app::parseBalanceArgs({args.begin() + 1, args.end()}, error);
+        if (!b) {
+            std::cerr << "shamble: " << error << "\n" << app::usage();
+            return 2;
+        }
+        return app::runBalance(*b, std::cout);
     }
     std::string error;
     auto options = app::parseOptions(args, error);
