@@ -1,5 +1,7 @@
 #include "engine/core/SceneLoader.h"
 
+#include <algorithm>
+
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 
@@ -17,6 +19,16 @@ std::string child(const std::string& pointer, const std::string& key) {
 std::string child(const std::string& pointer, size_t index) { return pointer + "/" + std::to_string(index); }
 
 bool isNote(const std::string& key) { return !key.empty() && key[0] == '_'; }
+
+// Shared by the nested loaders that check templates while another is built,
+// so that a cycle through several files and the depth over all of them are seen.
+thread_local std::vector<std::string> tBuilding;  // templates being built, outermost first
+thread_local int tDepth = 0;
+
+struct DepthGuard {
+    DepthGuard() { ++tDepth; }
+    ~DepthGuard() { --tDepth; }
+};
 }  // namespace
 
 bool SceneLoader::fail(const DataFile& file, const std::string& pointer, const std::string& message) {
@@ -109,7 +121,27 @@ bool SceneLoader::applyComponent(GameObject& o, const json& comp, const std::str
     return true;
 }
 
-GameObject* SceneLoader::build(const json& node, const std::string& pointer, GameObject* parent, const Scope& scope) {
+std::shared_ptr<const ObjectSource> SceneLoader::sourceOf(const Scope& scope, const json& node,
+                                                          const std::string& pointer,
+                                                          const std::shared_ptr<const ObjectSource>& up) {
+    // `up` is passed only for the children of the object it describes, so its pointer prefixes this one.
+    const bool below = up && up->file == scope.file && pointer.size() >= up->length;
+    return std::make_shared<ObjectSource>(ObjectSource{scope.file, &node, below ? up : nullptr,
+                                                       below ? pointer.substr(up->length) : pointer, pointer.size()});
+}
+
+GameObject* SceneLoader::build(const json& node, const std::string& pointer, GameObject* parent, const Scope& scope,
+                               const std::shared_ptr<const ObjectSource>& up) {
+    DepthGuard depth;
+    if (tDepth > kMaxDepth) {
+        fail(*scope.file, pointer, "objects nested deeper than " + std::to_string(kMaxDepth) + " levels");
+        return nullptr;
+    }
+    return buildNode(node, pointer, parent, scope, up);
+}
+
+GameObject* SceneLoader::buildNode(const json& node, const std::string& pointer, GameObject* parent,
+                                   const Scope& scope, const std::shared_ptr<const ObjectSource>& up) {
     const DataFile& f = *scope.file;
     if (!node.is_object()) {
         fail(f, pointer, "expected an object");
@@ -120,22 +152,30 @@ GameObject* SceneLoader::build(const json& node, const std::string& pointer, Gam
             fail(f, child(pointer, "template"), "template: expected a resource path");
             return nullptr;
         }
-        return buildFromTemplate(t->get<std::string>(), node, pointer, parent, scope);
+        return buildFromTemplate(t->get<std::string>(), node, pointer, parent, scope, up);
     }
     GameObject& o = engine_.createObject("GameObject", parent);
-    o.source_ = std::make_shared<ObjectSource>(ObjectSource{scope.file, &node, pointer});
+    o.source_ = sourceOf(scope, node, pointer, up);
     if (!applyObjectFields(o, node, pointer, scope)) return nullptr;
     if (auto comps = node.find("components"); comps != node.end())
         for (size_t i = 0; i < comps->size(); ++i)
             if (!applyComponent(o, (*comps)[i], child(child(pointer, "components"), i), scope)) return nullptr;
     if (auto kids = node.find("children"); kids != node.end())
         for (size_t i = 0; i < kids->size(); ++i)
-            if (!build((*kids)[i], child(child(pointer, "children"), i), &o, scope)) return nullptr;
+            if (!build((*kids)[i], child(child(pointer, "children"), i), &o, scope, o.source_)) return nullptr;
     return &o;
 }
 
 GameObject* SceneLoader::buildFromTemplate(const std::string& path, const json& node, const std::string& pointer,
-                                           GameObject* parent, const Scope& scope) {
+                                           GameObject* parent, const Scope& scope,
+                                           const std::shared_ptr<const ObjectSource>& up) {
+    if (std::find(tBuilding.begin(), tBuilding.end(), path) != tBuilding.end()) {
+        std::string cycle;
+        for (auto it = std::find(tBuilding.begin(), tBuilding.end(), path); it != tBuilding.end(); ++it)
+            cycle += "'" + *it + "' -> ";
+        fail(*scope.file, child(pointer, "template"), "templates include themselves: " + cycle + "'" + path + "'");
+        return nullptr;
+    }
     std::string err;
     Template t = engine_.resources().load(path, err);
     if (!t) {
@@ -144,7 +184,9 @@ GameObject* SceneLoader::buildFromTemplate(const std::string& path, const json& 
     }
     Scope inner{t.asset->fileShared(), nullptr, nullptr};
     size_t mark = deferred_.size();
+    tBuilding.push_back(path);
     GameObject* root = build(t.asset->file().root(), "", parent, inner);
+    tBuilding.pop_back();
     if (!root) {
         if (!failed_) fail(*scope.file, child(pointer, "template"), "template '" + path + "' failed to build");
         return nullptr;
@@ -154,7 +196,7 @@ GameObject* SceneLoader::buildFromTemplate(const std::string& path, const json& 
         if (!deferred_[i].scope.root && !deferred_[i].scope.sceneRoots && deferred_[i].scope.file == inner.file)
             deferred_[i].scope.root = root;
     // The data it was made from is the instance node: copies of it are copies of the template.
-    root->source_ = std::make_shared<ObjectSource>(ObjectSource{scope.file, &node, pointer});
+    root->source_ = sourceOf(scope, node, pointer, up);
     if (&node == &t.asset->file().root()) return root;
     if (!applyObjectFields(*root, node, pointer, scope)) return nullptr;
     if (auto comps = node.find("components"); comps != node.end())
@@ -162,7 +204,7 @@ GameObject* SceneLoader::buildFromTemplate(const std::string& path, const json& 
             if (!applyComponent(*root, (*comps)[i], child(child(pointer, "components"), i), scope)) return nullptr;
     if (auto kids = node.find("children"); kids != node.end())
         for (size_t i = 0; i < kids->size(); ++i)
-            if (!build((*kids)[i], child(child(pointer, "children"), i), root, scope)) return nullptr;
+            if (!build((*kids)[i], child(child(pointer, "children"), i), root, scope, root->source_)) return nullptr;
     return root;
 }
 
@@ -253,7 +295,7 @@ GameObject* SceneLoader::copy(const GameObject& original, Vec3 position, Quat ro
     GameObject* root = nullptr;
     if (src && src->node) {
         Scope scope{src->file, nullptr, nullptr};
-        root = build(*src->node, src->pointer, nullptr, scope);
+        root = build(*src->node, src->pointer(), nullptr, scope);
     } else {
         // Made by code, not data: the copy gets what the object itself says.
         root = &engine_.createObject(original.name());
