@@ -74,8 +74,7 @@ bool SceneLoader::applyObjectFields(GameObject& o, const json& node, const std::
             o.setLocalRotation(q);
         } else if (key == "scale") {
             Vec3 s;
-            if (v.is_number()) {
-                float k = v.get<float>();
+            if (float k = 0; jsonFloat(v, k)) {
                 s = {k, k, k};
             } else if (!readVec3(v, s, err)) {
                 return fail(f, at, "scale: " + err);
@@ -333,25 +332,36 @@ bool SceneLoader::validate(const TemplateAsset& t, std::string& error) {
 
 // ---- field helpers shared by the codecs -------------------------------------------------
 
+namespace {
+// n finite floats in a list of exactly n.
+bool floats(const json& j, size_t n, float* out) {
+    if (!j.is_array() || j.size() != n) return false;
+    for (size_t i = 0; i < n; ++i)
+        if (!jsonFloat(j[i], out[i])) return false;
+    return true;
+}
+}  // namespace
+
 bool readVec3(const json& j, Vec3& out, std::string& err) {
-    if (j.is_array() && j.size() == 3 && j[0].is_number() && j[1].is_number() && j[2].is_number()) {
-        out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
+    if (float v[3]; floats(j, 3, v)) {
+        out = {v[0], v[1], v[2]};
         return true;
     }
-    err = "expected [x, y, z]";
+    err = "expected [x, y, z] of finite numbers";
     return false;
 }
 
 bool readQuat(const json& j, Quat& out, std::string& err) {
-    if (j.is_array() && j.size() == 3 && j[0].is_number() && j[1].is_number() && j[2].is_number()) {
-        out = Quat::euler(j[0].get<float>(), j[1].get<float>(), j[2].get<float>());
+    float v[4];
+    if (floats(j, 3, v)) {
+        out = Quat::euler(v[0], v[1], v[2]);
         return true;
     }
-    if (j.is_array() && j.size() == 4 && j[0].is_number() && j[1].is_number() && j[2].is_number() && j[3].is_number()) {
-        out = Quat{j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j[3].get<float>()}.normalized();
+    if (floats(j, 4, v)) {
+        out = Quat{v[0], v[1], v[2], v[3]}.normalized();
         return true;
     }
-    err = "expected Euler degrees [x, y, z] or a quaternion [x, y, z, w]";
+    err = "expected Euler degrees [x, y, z] or a quaternion [x, y, z, w] of finite numbers";
     return false;
 }
 
@@ -380,10 +390,7 @@ bool readColor(const json& j, Color& out, std::string& err) {
     } else if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
         float c[4] = {1, 1, 1, 1};
         bool ok = true;
-        for (size_t k = 0; k < j.size(); ++k) {
-            if (!j[k].is_number()) ok = false;
-            else c[k] = j[k].get<float>();
-        }
+        for (size_t k = 0; k < j.size(); ++k) ok = ok && jsonFloat(j[k], c[k]);
         if (ok) {
             out = {c[0], c[1], c[2], c[3]};
             return true;

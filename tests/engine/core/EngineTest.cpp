@@ -319,6 +319,13 @@ TEST(EngineData, MalformedFilesFailWithOneErrorNamingFileLineAndField) {
         {"{\"objects\": [\n  {\"name\": \"A\",\n   \"components\": [{\"type\": \"Linker\",\n \"other\": \"/Missing\"}]}]}", 4,
          "field 'Linker.other': no object at '/Missing'"},
         {"{\"objects\": [\n  {\"name\": \"A\",\n   \"position\": [1, 2]}]}", 3, "position: expected [x, y, z]"},
+        // Out of range is refused before any conversion, not wrapped or turned into infinity.
+        {"{\"objects\": [\n  {\"name\": \"A\",\n   \"components\": [{\"type\": \"Probe\",\n     \"value\": 1e308}]}]}", 4,
+         "field 'value' of Probe: expected a whole number from -2147483648 to 2147483647"},
+        {"{\"objects\": [\n  {\"name\": \"A\",\n   \"components\": [{\"type\": \"Probe\",\n     \"value\": 18446744073709551615}]}]}", 4,
+         "field 'value' of Probe: expected a whole number from"},
+        {"{\"objects\": [\n  {\"name\": \"A\",\n   \"position\": [1e39, 0, 0]}]}", 3, "position: expected [x, y, z] of finite numbers"},
+        {"{\"objects\": [\n  {\"name\": \"A\",\n   \"scale\": -1e39}]}", 3, "scale: expected [x, y, z]"},
         {"{\"objects\": [\n  {\"template\": \"absent\"}]}", 2, "no resource 'absent'"},
         {"{\"objects\": [\n  {\"name\": \"A\",,}]}", 2, "not valid JSON"},
     };
