@@ -42,6 +42,17 @@ int main(int argc, char** argv) {
     const std::string dataDir = options->dataDir.empty() ? app::defaultDataDir() : options->dataDir;
     if (options->storeCommand) {
         engine::log::setStderrLevel(engine::LogLevel::Warning);
+        // Looking must not change anything: get and list read the file as it is.
+        const std::string& verb = options->storeArgs.empty() ? "" : options->storeArgs[0];
+        if (verb == "get" || verb == "list") {
+            std::string why;
+            auto store = engine::readProgressStore(dataDir, why);
+            if (!store) {
+                std::cerr << "store " << verb << ": " << why << "\n";
+                return 1;
+            }
+            return engine::runStoreCommand(options->storeArgs, *store, std::cout, std::cerr);
+        }
         auto store = engine::openProgressStore(dataDir);
         return engine::runStoreCommand(options->storeArgs, *store, std::cout, std::cerr);
     }

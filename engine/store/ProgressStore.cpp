@@ -22,6 +22,7 @@ int MemoryStore::getInt(std::string_view key) const {
 }
 
 void MemoryStore::setInt(std::string_view key, int value) {
+    failedWrites_ += unsaved_;
     auto it = values_.find(key);
     if (it != values_.end())
         it->second = value;
@@ -31,9 +32,18 @@ void MemoryStore::setInt(std::string_view key, int value) {
 
 void MemoryStore::setInts(std::span<const StoreWrite> writes) {
     for (const StoreWrite& w : writes) setInt(w.key, w.value);
+    // One batch, one write.
+    if (unsaved_ && !writes.empty()) failedWrites_ -= writes.size() - 1;
 }
 
-void MemoryStore::deleteAll() { values_.clear(); }
+void MemoryStore::deleteAll() {
+    failedWrites_ += unsaved_;
+    values_.clear();
+}
+
+std::vector<std::pair<std::string, int>> MemoryStore::saved() const {
+    return unsaved_ ? std::vector<std::pair<std::string, int>>{} : all();
+}
 
 bool MemoryStore::has(std::string_view key) const { return values_.find(key) != values_.end(); }
 
@@ -78,9 +88,10 @@ SqliteStore::~SqliteStore() {
 }
 
 std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& file, StoreOpenError& error,
-                                               int busyTimeoutMs) {
+                                               int busyTimeoutMs, bool readOnly) {
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc = sqlite3_open_v2(file.c_str(), &db,
+                             readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
         error = {isCorruption(rc), db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)};
         sqlite3_close(db);
@@ -88,6 +99,8 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& file, StoreOpe
     }
     // From here the store owns the handle, so every early return closes it.
     std::unique_ptr<SqliteStore> store(new SqliteStore(file, db));
+    // SQLite opens a file it may not write for reading without a word.
+    store->readOnly_ = readOnly || sqlite3_db_readonly(db, "main") == 1;
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, busyTimeoutMs);
 
@@ -135,6 +148,11 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& file, StoreOpe
                                         "value INTEGER NOT NULL)");
     }
 
+    if (store->readOnly_) {
+        if (haveTable && !store->load(error)) return nullptr;
+        return store;
+    }
+
     keep = 0;
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &keep);
@@ -159,26 +177,7 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& file, StoreOpe
         return fail(rc, reason);
     }
 
-    {
-        Statement load;
-        rc = prepare("SELECT key, value, typeof(value) = 'integer' FROM progress", &load.stmt);
-        if (rc != SQLITE_OK) return fail(rc, sqlite3_errmsg(db));
-        while ((rc = sqlite3_step(load.stmt)) == SQLITE_ROW) {
-            if (sqlite3_column_type(load.stmt, 0) == SQLITE_NULL) {
-                log::error("progress store " + file + ": ignoring a row with no key");
-                continue;
-            }
-            std::string key = columnText(load.stmt, 0);
-            sqlite3_int64 value = sqlite3_column_int64(load.stmt, 1);
-            if (!sqlite3_column_int(load.stmt, 2) || value < INT_MIN || value > INT_MAX) {
-                log::error("progress store " + file + ": key '" + key + "' holds '" + columnText(load.stmt, 1) +
-                           "', not a 32-bit integer; it reads as 0");
-                continue;
-            }
-            store->values_[std::move(key)] = {static_cast<int>(value), true};
-        }
-        if (rc != SQLITE_DONE) return fail(rc, sqlite3_errmsg(db));
-    }
+    if (!store->load(error)) return nullptr;
 
     rc = prepare("INSERT INTO progress(key, value) VALUES(?1, ?2) "
                  "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
@@ -193,8 +192,36 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& file, StoreOpe
     return store;
 }
 
+bool SqliteStore::load(StoreOpenError& error) {
+    const std::string& file = file_;
+    Statement load;
+    int rc = sqlite3_prepare_v2(db_, "SELECT key, value, typeof(value) = 'integer' FROM progress", -1, &load.stmt,
+                                nullptr);
+    if (rc == SQLITE_OK) {
+        while ((rc = sqlite3_step(load.stmt)) == SQLITE_ROW) {
+            if (sqlite3_column_type(load.stmt, 0) == SQLITE_NULL) {
+                log::error("progress store " + file + ": ignoring a row with no key");
+                continue;
+            }
+            std::string key = columnText(load.stmt, 0);
+            sqlite3_int64 value = sqlite3_column_int64(load.stmt, 1);
+            if (!sqlite3_column_int(load.stmt, 2) || value < INT_MIN || value > INT_MAX) {
+                log::error("progress store " + file + ": key '" + key + "' holds '" + columnText(load.stmt, 1) +
+                           "', not a 32-bit integer; it reads as 0");
+                continue;
+            }
+            saved_[key] = static_cast<int>(value);
+            values_[std::move(key)] = {static_cast<int>(value), true};
+        }
+    }
+    if (rc == SQLITE_DONE) return true;
+    error = {isCorruption(rc), sqlite3_errmsg(db_)};
+    return false;
+}
+
 void SqliteStore::writeFailed(const std::string& what) {
     ++failedWrites_;
+    if (readOnly_) return;  // said once, when it was opened
     log::error("progress store " + file_ + ": could not save " + what + ": " + sqlite3_errmsg(db_) +
                "; kept in memory for this run only");
 }
@@ -226,10 +253,14 @@ void SqliteStore::setInt(std::string_view key, int value) {
     // Callers may set the same value every frame; only a change costs a sync.
     if (it != values_.end() && it->second.value == value && it->second.onDisk) return;
     Entry& e = entry(key, value);
-    sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-    sqlite3_bind_int(upsert_, 2, value);
-    e.onDisk = exec(upsert_);
-    if (!e.onDisk) writeFailed("key '" + std::string(key) + "' = " + std::to_string(value));
+    e.onDisk = false;
+    if (!readOnly_) {
+        sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        sqlite3_bind_int(upsert_, 2, value);
+        e.onDisk = exec(upsert_);
+    }
+    if (!e.onDisk) return writeFailed("key '" + std::string(key) + "' = " + std::to_string(value));
+    saved_.insert_or_assign(std::string(key), value);
 }
 
 void SqliteStore::setInts(std::span<const StoreWrite> writes) {
@@ -240,7 +271,7 @@ void SqliteStore::setInts(std::span<const StoreWrite> writes) {
     }
     if (!changed) return;
 
-    bool ok = exec(begin_);
+    bool ok = !readOnly_ && exec(begin_);
     for (const StoreWrite& w : writes) {
         if (!ok) break;
         sqlite3_bind_text(upsert_, 1, w.key.data(), static_cast<int>(w.key.size()), SQLITE_STATIC);
@@ -250,24 +281,30 @@ void SqliteStore::setInts(std::span<const StoreWrite> writes) {
     ok = ok && exec(commit_);
     std::string what;
     if (!ok) {
-        // Still holds the caller's error message; a rollback of nothing is harmless.
-        what = sqlite3_errmsg(db_);
+        what = readOnly_ ? "the file is read-only" : sqlite3_errmsg(db_);
         if (!sqlite3_get_autocommit(db_)) exec(rollback_);
     }
-    for (const StoreWrite& w : writes) entry(w.key, w.value).onDisk = ok;
+    for (const StoreWrite& w : writes) {
+        entry(w.key, w.value).onDisk = ok;
+        if (ok) saved_.insert_or_assign(std::string(w.key), w.value);
+    }
     if (ok) return;
+    ++failedWrites_;
+    if (readOnly_) return;
     std::string keys;
     for (const StoreWrite& w : writes)
         keys += (keys.empty() ? "" : ", ") + ("'" + std::string(w.key) + "' = " + std::to_string(w.value));
-    ++failedWrites_;
     log::error("progress store " + file_ + ": could not save " + keys + ": " + what +
                "; kept in memory for this run only");
 }
 
 void SqliteStore::deleteAll() {
     values_.clear();
-    if (!exec(deleteAll_)) writeFailed("the deletion of all keys");
+    if (readOnly_ || !exec(deleteAll_)) return writeFailed("the deletion of all keys");
+    saved_.clear();
 }
+
+std::vector<std::pair<std::string, int>> SqliteStore::saved() const { return {saved_.begin(), saved_.end()}; }
 
 std::vector<std::pair<std::string, int>> SqliteStore::all() const {
     std::vector<std::pair<std::string, int>> out;
@@ -306,7 +343,14 @@ std::string freeAsideSuffix(const std::string& file) {
 
 std::unique_ptr<ProgressStore> memoryFallback(const std::string& why) {
     log::error(why + "; progress will not be saved this run");
-    return std::make_unique<MemoryStore>();
+    return std::make_unique<MemoryStore>(true);
+}
+
+std::unique_ptr<ProgressStore> reportReadOnly(std::unique_ptr<SqliteStore> store) {
+    if (store->readOnly())
+        log::error("progress store " + store->file() + " cannot be written (read-only file or folder); "
+                   "progress will not be saved this run");
+    return store;
 }
 
 }  // namespace
@@ -320,7 +364,7 @@ std::unique_ptr<ProgressStore> openProgressStore(const std::string& folder) {
     const std::string file = (dir / "progress.db").string();
 
     StoreOpenError error;
-    if (auto store = SqliteStore::open(file, error)) return store;
+    if (auto store = SqliteStore::open(file, error)) return reportReadOnly(std::move(store));
     if (!error.corrupt) return memoryFallback("cannot open progress store " + file + ": " + error.reason);
 
     const std::string aside = file + freeAsideSuffix(file);
@@ -338,8 +382,19 @@ std::unique_ptr<ProgressStore> openProgressStore(const std::string& folder) {
                " and started with empty progress");
 
     StoreOpenError fresh;
-    if (auto store = SqliteStore::open(file, fresh)) return store;
+    if (auto store = SqliteStore::open(file, fresh)) return reportReadOnly(std::move(store));
     return memoryFallback("cannot create a fresh progress store " + file + ": " + fresh.reason);
+}
+
+std::unique_ptr<ProgressStore> readProgressStore(const std::string& folder, std::string& error) {
+    const std::string file = (fs::path(folder.empty() ? "." : folder) / "progress.db").string();
+    std::error_code ec;
+    if (fs::symlink_status(file, ec).type() == fs::file_type::not_found) return std::make_unique<MemoryStore>();
+    StoreOpenError why;
+    if (auto store = SqliteStore::open(file, why, 2000, true)) return store;
+    error = "progress store " + file + (why.corrupt ? " is damaged: " : " cannot be read: ") + why.reason +
+            "; it was left as it is";
+    return nullptr;
 }
 
 }  // namespace engine

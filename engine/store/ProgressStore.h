@@ -45,11 +45,17 @@ public:
     // Writes (including deleteAll) since opening that did not reach the disk;
     // lets a tool report failure even though setInt itself cannot.
     virtual std::size_t failedWrites() const { return 0; }
+    // What would be found after a restart, sorted by key: all() less the
+    // writes that did not reach the disk.
+    virtual std::vector<std::pair<std::string, int>> saved() const { return all(); }
 };
 
 // Lives for the run only: tests, and the fallback when no file can be written.
+// As the fallback (`unsaved`) it counts every write as failed and saves nothing,
+// so reports show that nothing will survive the run.
 class MemoryStore final : public ProgressStore {
 public:
+    explicit MemoryStore(bool unsaved = false) : unsaved_(unsaved) {}
     int getInt(std::string_view key) const override;
     void setInt(std::string_view key, int value) override;
     using ProgressStore::setInts;
@@ -57,9 +63,13 @@ public:
     void deleteAll() override;
     bool has(std::string_view key) const override;
     std::vector<std::pair<std::string, int>> all() const override;
+    std::size_t failedWrites() const override { return failedWrites_; }
+    std::vector<std::pair<std::string, int>> saved() const override;
 
 private:
     std::map<std::string, int, std::less<>> values_;
+    bool unsaved_ = false;
+    std::size_t failedWrites_ = 0;
 };
 
 // Why SqliteStore::open gave no store. `corrupt` means the file is there but is
@@ -80,8 +90,11 @@ public:
     // Opens or creates `file` and checks it (integrity, table shape) without
     // changing it; null with `error` filled on failure. `busyTimeoutMs` bounds
     // how long a write waits for another connection's lock before failing.
+    // With `readOnly` the file is only read: never created, converted or
+    // written, and every write fails. A file the process may not write opens
+    // as read-only too; readOnly() tells.
     static std::unique_ptr<SqliteStore> open(const std::string& file, StoreOpenError& error,
-                                             int busyTimeoutMs = 2000);
+                                             int busyTimeoutMs = 2000, bool readOnly = false);
     ~SqliteStore() override;
     SqliteStore(const SqliteStore&) = delete;
     SqliteStore& operator=(const SqliteStore&) = delete;
@@ -94,8 +107,10 @@ public:
     bool has(std::string_view key) const override;
     std::vector<std::pair<std::string, int>> all() const override;
     std::size_t failedWrites() const override { return failedWrites_; }
+    std::vector<std::pair<std::string, int>> saved() const override;
 
     const std::string& file() const { return file_; }
+    bool readOnly() const { return readOnly_; }
 
 private:
     struct Entry {
@@ -105,6 +120,7 @@ private:
 
     SqliteStore(std::string file, sqlite3* db);
     void writeFailed(const std::string& what);
+    bool load(StoreOpenError& error);
     bool exec(sqlite3_stmt* stmt);
     Entry& entry(std::string_view key, int value);
 
@@ -116,7 +132,9 @@ private:
     sqlite3_stmt* commit_ = nullptr;
     sqlite3_stmt* rollback_ = nullptr;
     std::map<std::string, Entry, std::less<>> values_;
+    std::map<std::string, int, std::less<>> saved_;  // what the file holds
     std::size_t failedWrites_ = 0;
+    bool readOnly_ = false;
 };
 
 // The game's store in `folder` (created if needed), file "progress.db". A file
@@ -126,5 +144,10 @@ private:
 // or deleted. When no file can be used at all, logs an error and returns a
 // MemoryStore so the game still runs. Never null.
 std::unique_ptr<ProgressStore> openProgressStore(const std::string& folder);
+
+// The store in `folder` for reading only (the developer's `store get|list`):
+// nothing is created, moved or written. An absent file reads as an empty
+// store; null with `error` set when the file is there but cannot be read or is damaged.
+std::unique_ptr<ProgressStore> readProgressStore(const std::string& folder, std::string& error);
 
 }  // namespace engine

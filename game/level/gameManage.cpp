@@ -78,6 +78,11 @@ void gameManage::start() {
     if (levelText) levelText->setText("Level  " + std::to_string(level) + " - " + sceneName[static_cast<size_t>(c)]);
 
     coinCount = store.getInt(keys::coin);
+    if (coinCount < 0) {
+        // Only a damaged store holds a debt; paying it off with kills would be a surprise.
+        engine::log::warning("gameManage: stored coin " + std::to_string(coinCount) + " is below 0; using 0");
+        coinCount = 0;
+    }
     if (coinText) coinText->setText(std::to_string(coinCount));
 
     std::vector<engine::GameObject*> walkPoints = engine::findWithTag(tags::enemyWalkPoint);

@@ -372,6 +372,49 @@ TEST(OpenProgressStore, DamagedFilesOfEveryKindAreMovedAsideNeverOverwritten) {
     }
 }
 
+// Runs `check` in a child that may not write files it does not own (as root,
+// whose writes no mode bits stop, the child drops to an unprivileged user) and
+// returns its exit code.
+int inUnprivilegedChild(const std::function<int()>& check) {
+    pid_t child = fork();
+    if (child == 0) {
+        log::setStderrEnabled(false);
+        if (geteuid() == 0 && setuid(65534) != 0) _exit(99);
+        _exit(check());
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(OpenProgressStore, ReadOnlyFileIsReportedAtOpenAndItsWritesCountAsFailed) {
+    TempDir dir;
+    openProgressStore(dir.str())->setInt("coin", 5);
+    const std::string file = dir.file("progress.db");
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(dir.path(), fs::perms::all);  // readers may still make the -shm file
+    const std::string before = readBytes(file);
+    int code = inUnprivilegedChild([&] {
+        LogCapture log;
+        auto store = openProgressStore(dir.str());
+        auto* sqlite = dynamic_cast<SqliteStore*>(store.get());
+        if (!sqlite || !sqlite->readOnly()) return 1;
+        if (log.count(LogLevel::Error) != 1 || !log.contains(LogLevel::Error, file) ||
+            !log.contains(LogLevel::Error, "cannot be written"))
+            return 2;
+        if (store->getInt("coin") != 5) return 3;
+        store->setInts({{"coin", 7}, {"level", 2}});
+        store->setInt("speedLevel", 1);
+        if (store->getInt("coin") != 7 || store->failedWrites() != 2) return 4;
+        if (store->saved() != std::vector<std::pair<std::string, int>>{{"coin", 5}}) return 5;
+        if (log.count(LogLevel::Error) != 1) return 6;  // said once, at the start
+        return 0;
+    });
+    EXPECT_EQ(code, 0) << "1 not read-only, 2 not one error naming the file, 3 value not read, "
+                          "4 writes not counted, 5 saved() shows unsaved values, 6 writes logged again";
+    EXPECT_EQ(readBytes(file), before);
+}
+
 TEST(OpenProgressStore, UnreachableFileFallsBackToMemoryAndTouchesNothing) {
     TempDir dir;
     // A folder where the file should be: not a database, but nothing to rescue either.
@@ -387,6 +430,8 @@ TEST(OpenProgressStore, UnreachableFileFallsBackToMemoryAndTouchesNothing) {
         EXPECT_TRUE(log.contains(LogLevel::Error, folder));
         store->setInt("coin", 3);
         EXPECT_EQ(store->getInt("coin"), 3);
+        EXPECT_EQ(store->failedWrites(), 1u);  // a report must not claim it was saved
+        EXPECT_TRUE(store->saved().empty());
     }
     EXPECT_TRUE(fs::is_directory(dir.path() / "blocked" / "progress.db" / "inside"));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path() / "blocked"), {}), 1);
