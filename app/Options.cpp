@@ -11,6 +11,7 @@ const char* usage() {
     return "usage: shamble [options]\n"
            "       shamble store get KEY | set KEY VALUE | list | clear   [--data-dir DIR]\n"
            "       shamble balance [SEEDS [LAST_LEVEL [SECONDS [FIRST_LEVEL]]]]   bot win rates\n"
+           "       shamble soak [LEVELS [SECONDS]]   memory and CPU over many levels and one long one\n"
            "options:\n"
            "  --headless              run without a window, as fast as the machine allows\n"
            "  --scene NAME            start in this scene instead of the loading scene\n"

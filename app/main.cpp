@@ -9,6 +9,7 @@
 #include "app/Game.h"
 #include "app/HeadlessRun.h"
 #include "app/Options.h"
+#include "app/Soak.h"
 #include "app/window/WindowLoop.h"
 #include "engine/core/Engine.h"
 #include "engine/render/CameraProjector.h"
@@ -28,6 +29,15 @@ int main(int argc, char** argv) {
             return 2;
         }
         return app::runBalance(*b, std::cout);
+    }
+    if (!args.empty() && args[0] == "soak") {
+        std::string error;
+        auto s = app::parseSoakArgs({args.begin() + 1, args.end()}, error);
+        if (!s) {
+            std::cerr << "shamble: " << error << "\n" << app::usage();
+            return 2;
+        }
+        return app::runSoak(*s, std::cout);
     }
     std::string error;
     auto options = app::parseOptions(args, error);
