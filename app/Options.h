@@ -8,6 +8,11 @@
 
 namespace app {
 
+// Limits of the numbers on the command line.
+inline constexpr double kMaxSeconds = 7 * 24 * 3600.0;  // a week of game time
+inline constexpr float kMinFrameDt = 1e-4f;
+inline constexpr int kMaxScreenshotFrame = 10'000'000;
+
 struct Options {
     bool headless = false;
     std::string scene;         // empty: the build list's first scene

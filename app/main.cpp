@@ -10,6 +10,7 @@
 #include "app/Game.h"
 #include "app/HeadlessRun.h"
 #include "app/Options.h"
+#include "app/Soak.h"
 #include "app/window/WindowLoop.h"
 #include "engine/core/Engine.h"
 #include "engine/render/CameraProjector.h"
@@ -23,12 +24,22 @@
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && args[0] == "balance") {
-        app::BalanceOptions b;
-        if (args.size() > 1) b.seeds = std::max(1, std::atoi(args[1].c_str()));
-        if (args.size() > 2) b.lastLevel = std::max(1, std::atoi(args[2].c_str()));
-        if (args.size() > 3) b.seconds = std::max(10, std::atoi(args[3].c_str()));
-        if (args.size() > 4) b.firstLevel = std::clamp(std::atoi(args[4].c_str()), 1, b.lastLevel);
-        return app::runBalance(b, std::cout);
+        std::string error;
+        auto b = app::parseBalanceArgs({args.begin() + 1, args.end()}, error);
+        if (!b) {
+            std::cerr << "shamble: " << error << "\n" << app::usage();
+            return 2;
+        }
+        return app::runBalance(*b, std::cout);
+    }
+    if (!args.empty() && args[0] == "soak") {
+        std::string error;
+        auto s = app::parseSoakArgs({args.begin() + 1, args.end()}, error);
+        if (!s) {
+            std::cerr << "shamble: " << error << "\n" << app::usage();
+            return 2;
+        }
+        return app::runSoak(*s, std::cout);
     }
     std::string error;
     auto options = app::parseOptions(args, error);
@@ -43,6 +54,17 @@ int main(int argc, char** argv) {
     const std::string dataDir = options->dataDir.empty() ? app::defaultDataDir() : options->dataDir;
     if (options->storeCommand) {
         engine::log::setStderrLevel(engine::LogLevel::Warning);
+        // Looking must not change anything: get and list read the file as it is.
+        const std::string& verb = options->storeArgs.empty() ? "" : options->storeArgs[0];
+        if (verb == "get" || verb == "list") {
+            std::string why;
+            auto store = engine::readProgressStore(dataDir, why);
+            if (!store) {
+                std::cerr << "store " << verb << ": " << why << "\n";
+                return 1;
+            }
+            return engine::runStoreCommand(options->storeArgs, *store, std::cout, std::cerr);
+        }
         auto store = engine::openProgressStore(dataDir);
         return engine::runStoreCommand(options->storeArgs, *store, std::cout, std::cerr);
     }

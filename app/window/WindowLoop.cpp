@@ -36,7 +36,7 @@ using engine::log::info;
 using engine::log::warning;
 
 // The drawn frame, read back before the swap, flipped to rows from the top.
-bool writeScreenshot(int width, int height, const std::string& file, std::string& why) {
+bool writeScreenshot(int width, int height, const std::string& file, bool createFolder, std::string& why) {
     engine::render::Image image;
     image.width = width;
     image.height = height;
@@ -59,7 +59,7 @@ bool writeScreenshot(int width, int height, const std::string& file, std::string
     for (size_t i = 3; i < image.rgba.size(); i += 4) image.rgba[i] = 255;
     auto parent = std::filesystem::path(file).parent_path();
     std::error_code ec;
-    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+    if (createFolder && !parent.empty()) std::filesystem::create_directories(parent, ec);
     return engine::render::writePng(file, image, why);
 }
 
@@ -457,13 +457,13 @@ private:
             if (screenshotAsked_) {
                 screenshotAsked_ = false;
                 std::string file = screenshotPath();
-                if (writeScreenshot(dw, dh, file, why))
+                if (writeScreenshot(dw, dh, file, true, why))
                     info("screenshot: " + file);
                 else
                     error("screenshot: " + why);
             }
             if (frame == shotFrame) {
-                if (!writeScreenshot(dw, dh, options_.screenshotFile, why)) {
+                if (!writeScreenshot(dw, dh, options_.screenshotFile, false, why)) {
                     error("screenshot: " + why);
                     return 1;
                 }

@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Random.h"
+#include "engine/core/Saturating.h"
 #include "engine/store/ProgressStore.h"
 #include "engine/core/SceneManager.h"
 #include "game/ads/KavixAdsScript.h"
@@ -89,6 +90,11 @@ void gameManage::start() {
     if (levelText) levelText->setText("Level  " + std::to_string(level) + " - " + sceneName[static_cast<size_t>(c)]);
 
     coinCount = store.getInt(keys::coin);
+    if (coinCount < 0) {
+        // Only a damaged store holds a debt; paying it off with kills would be a surprise.
+        engine::log::warning("gameManage: stored coin " + std::to_string(coinCount) + " is below 0; using 0");
+        coinCount = 0;
+    }
     if (coinText) coinText->setText(std::to_string(coinCount));
 
     std::vector<engine::GameObject*> walkPoints = engine::findWithTag(tags::enemyWalkPoint);
@@ -209,19 +215,19 @@ void gameManage::enemyDie(const std::string& name) {
     startRoutine(waitGameWin());
     const int r = rewardLevel[static_cast<size_t>(capIndex(level, rewardLevel.size()))];
     if (rewardText) rewardText->setText("+" + std::to_string(r));
-    engine::store().setInt(keys::coin, coinCount + r);
-    ++level;
-    engine::store().setInt(keys::level, level);
+    level = engine::saturatingAdd(level, 1);
+    // One transaction: a reward saved without its level would be paid again on the replay.
+    engine::store().setInts({{keys::coin, engine::saturatingAdd(coinCount, r)}, {keys::level, level}});
 }
 
 void gameManage::gameLose() {
     gameObject().engine().service<LevelStats>().declare("lost", engine::time().frameTime);
     startRoutine(waitGameLose());
-    engine::store().setInt(keys::coin, coinCount);
+    engine::store().setInts({{keys::coin, coinCount}});
 }
 
 void gameManage::coinAdd() {
-    ++coinCount;
+    coinCount = engine::saturatingAdd(coinCount, 1);
     if (coinText) coinText->setText(std::to_string(coinCount));
 }
 

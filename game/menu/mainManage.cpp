@@ -174,11 +174,11 @@ void mainManage::btnUpgradeSpeed() {
         return;
     }
     coinCount -= price;
-    engine::store().setInt(keys::coin, coinCount);
+    ++speedLevel;
+    // The coins and the step are saved together: a crash cannot keep one without the other.
+    engine::store().setInts({{keys::coin, coinCount}, {keys::speedLevel, speedLevel}});
     showCoins();
     confirmPurchase();
-    ++speedLevel;
-    engine::store().setInt(keys::speedLevel, speedLevel);
     checkSpeed();
 }
 
@@ -190,11 +190,11 @@ void mainManage::btnUpgradeLife() {
         return;
     }
     coinCount -= static_cast<int>(std::floor(price));
-    engine::store().setInt(keys::coin, coinCount);
+    ++zombieLifeLevel;
+    const std::string key = keys::zombieLifeLevel(zombieNum);
+    engine::store().setInts({{keys::coin, coinCount}, {key, zombieLifeLevel}});
     showCoins();
     confirmPurchase();
-    ++zombieLifeLevel;
-    engine::store().setInt(keys::zombieLifeLevel(zombieNum), zombieLifeLevel);
     check();
 }
 
@@ -206,11 +206,11 @@ void mainManage::btnUpgradeAtk() {
         return;
     }
     coinCount -= static_cast<int>(std::floor(price));
-    engine::store().setInt(keys::coin, coinCount);
+    ++zombieAtkLevel;
+    const std::string key = keys::zombieAtkLevel(zombieNum);
+    engine::store().setInts({{keys::coin, coinCount}, {key, zombieAtkLevel}});
     showCoins();
     confirmPurchase();
-    ++zombieAtkLevel;
-    engine::store().setInt(keys::zombieAtkLevel(zombieNum), zombieAtkLevel);
     check();
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "game/state/DevMode.h"
 #include "support/LevelWorld.h"
 
@@ -48,6 +50,27 @@ TEST(LevelOutcome, RewardTableCapsAtLevelThirty) {
         EXPECT_EQ(w.store.getInt("coin"), c.reward) << c.level;
         EXPECT_EQ(w.store.getInt("level"), c.level + 1);
     }
+}
+
+// Near the int limit coins and the level stop there instead of wrapping negative.
+TEST(LevelOutcome, CoinsAndLevelSaturateAtTheIntLimit) {
+    LevelWorld w;
+    w.store.setInt("level", INT_MAX);
+    w.store.setInt("coin", INT_MAX - 100);
+    ASSERT_TRUE(w.start());
+    gameManage& gm = w.manager();
+    for (int i = 0; i < 12; ++i) gm.coinAdd();
+    while (gm.enemyCountTemp > 0) gm.enemyDie("X");
+    EXPECT_EQ(w.store.getInt("coin"), INT_MAX);
+    EXPECT_EQ(w.store.getInt("level"), INT_MAX);
+
+    LevelWorld lost;
+    lost.store.setInt("coin", INT_MAX);
+    ASSERT_TRUE(lost.start());
+    lost.manager().coinAdd();
+    lost.manager().gameLose();
+    EXPECT_EQ(lost.store.getInt("coin"), INT_MAX);
+    EXPECT_EQ(lost.text("/Canvas/CoinText"), std::to_string(INT_MAX));
 }
 
 TEST(LevelOutcome, LossKeepsKillCoinsAndTheLevel) {
