@@ -7,7 +7,7 @@ ifeq ($(CI),true)
 CMAKE_FLAGS += -DSHAMBLE_WERROR=ON
 endif
 
-.PHONY: all setup configure build play test test-sanitize bench balance clean
+.PHONY: all setup configure build play test test-sanitize bench balance clean fuzz soak
 
 all: build
 
@@ -39,10 +39,23 @@ bench: setup
 	@$(BUILD)-bench/shamble_bench $(ARGS)
 
 clean:
-	@rm -rf $(BUILD) $(BUILD)-sanitize $(BUILD)-bench
+	@rm -rf $(BUILD) $(BUILD)-sanitize $(BUILD)-bench $(BUILD)-fuzz
+
+# The parsers under libFuzzer (clang, ASan, UBSan), every target side by side
+# for FUZZ_SECONDS; a crash fails the run and its input joins fuzz/regressions/.
+FUZZ_SECONDS ?= 30
+FUZZ_TARGETS = scene graph model richtext storevalue
+fuzz: setup
+	@CC=clang CXX=clang++ cmake -S . -B $(BUILD)-fuzz -DSHAMBLE_FUZZ=ON -DSHAMBLE_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(BUILD)-fuzz -j $(JOBS) --target $(addprefix shamble_fuzz_,$(FUZZ_TARGETS))
+	@bash scripts/fuzz.sh $(BUILD)-fuzz $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 # Bot win rates over levels 1-10: `make balance` (SEEDS=5 SECONDS=300).
 SEEDS ?= 5
 SECONDS ?= 300
 balance: build
 	@$(BUILD)/shamble balance $(SEEDS) 10 $(SECONDS)
+
+# Memory and CPU per game second over 50 bot levels and one idle 3600 s level.
+soak: build
+	@$(BUILD)/shamble soak 50 3600

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "app/HeadlessRun.h"
+#include "app/NumberArg.h"
+#include "app/Options.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -16,6 +18,22 @@
 #include "game/state/ProgressKeys.h"
 
 namespace app {
+
+std::optional<BalanceOptions> parseBalanceArgs(const std::vector<std::string>& args, std::string& error) {
+    BalanceOptions b;
+    if (args.size() > 4) {
+        error = "balance: at most four arguments (SEEDS LAST_LEVEL SECONDS FIRST_LEVEL)";
+        return std::nullopt;
+    }
+    if (args.size() > 0 && !parseNumberArg("balance SEEDS", args[0], 1, 1000, b.seeds, error)) return std::nullopt;
+    if (args.size() > 1 && !parseNumberArg("balance LAST_LEVEL", args[1], 1, 10000, b.lastLevel, error))
+        return std::nullopt;
+    if (args.size() > 2 && !parseNumberArg("balance SECONDS", args[2], 10.0, kMaxSeconds, b.seconds, error))
+        return std::nullopt;
+    if (args.size() > 3 && !parseNumberArg("balance FIRST_LEVEL", args[3], 1, b.lastLevel, b.firstLevel, error))
+        return std::nullopt;
+    return b;
+}
 
 int runBalance(const BalanceOptions& o, std::ostream& out) {
     engine::log::setStderrEnabled(false);

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <optional>
 #include <ostream>
+#include <string>
+#include <vector>
 
 namespace app {
 
@@ -9,6 +12,10 @@ struct BalanceOptions {
     int seeds = 5;
     double seconds = 300;
 };
+
+// `args` are the words after `shamble balance`: [SEEDS [LAST_LEVEL [SECONDS [FIRST_LEVEL]]]].
+// Null with `error` set when one is not a number in its range.
+std::optional<BalanceOptions> parseBalanceArgs(const std::vector<std::string>& args, std::string& error);
 
 // Runs the bot headless on every level with several seeds, each run on a fresh
 // in-memory store, and prints a table of wins, losses, timeouts and times.

@@ -12,6 +12,7 @@
 #include "engine/store/ProgressStore.h"
 #include "game/level/AutoPlayer.h"
 #include "game/registerGame.h"
+#include "game/state/DevMode.h"
 
 namespace app {
 
@@ -28,10 +29,16 @@ int runGame(const Options& options, const std::string& dataDir, const WindowRunn
     engine.setStore(store.get());
     game::registerGame(engine);
     if (options.autoplay) game::enableAutoplay(engine);
+    engine.service<DevMode>().on = options.dev;
     std::string error;
     if (!engine.scenes().loadBuildList(error)) {
         engine::log::error(error);
         return 1;
+    }
+    if (!checkScriptedPaths(options.script, engine.assetRoot(), engine.scenes().buildList(), error)) {
+        engine::log::error(error);
+        std::cerr << "shamble: " << error << "\n";
+        return 2;
     }
 
     if (!options.headless) {

@@ -1,29 +1,22 @@
 #include "app/Options.h"
 
-#include <charconv>
-#include <cstdlib>
+#include <climits>
+#include <filesystem>
+
+#include "app/NumberArg.h"
 
 namespace app {
-
-namespace {
-template <typename T>
-bool parseNumber(const std::string& s, T& out) {
-    if (s.empty()) return false;
-    const char* end = s.data() + s.size();
-    auto [p, ec] = std::from_chars(s.data(), end, out);
-    return ec == std::errc() && p == end;
-}
-}  // namespace
 
 const char* usage() {
     return "usage: shamble [options]\n"
            "       shamble store get KEY | set KEY VALUE | list | clear   [--data-dir DIR]\n"
            "       shamble crates draw N [CRATE] [--seed S]   draw from a crate, counts against its odds\n"
            "       shamble balance [SEEDS [LAST_LEVEL [SECONDS [FIRST_LEVEL]]]]   bot win rates\n"
+           "       shamble soak [LEVELS [SECONDS]]   memory and CPU over many levels and one long one\n"
            "options:\n"
            "  --headless              run without a window, as fast as the machine allows\n"
            "  --scene NAME            start in this scene instead of the loading scene\n"
-           "  --seconds S             headless: stop after S seconds of game time\n"
+           "  --seconds S             stop after S seconds of the run (headless: default 10)\n"
            "  --frame-dt S            headless: the frame time of each step (default 1/60)\n"
            "  --seed N                seed the random generator (repeatable runs)\n"
            "  --data-dir DIR          keep the progress store in DIR\n"
@@ -33,6 +26,9 @@ const char* usage() {
            "  --windowed | --fullscreen | --size WxH\n"
            "  --screenshot-after N FILE   write a PNG of frame N and quit\n"
            "  --click N X Y           press the pointer at window point X,Y on frame N (repeatable)\n"
+           "  --press PATH@SECONDS    click the UI button at object PATH at that time of the run (repeatable)\n"
+           "  --key NAME@SECONDS      press a key (SDL name: Escape, Delete, Tab, 1) at that time (repeatable)\n"
+           "  --dev                   developer keys act (Delete clears progress, Insert adds coins)\n"
            "  --ads house|none|fail   adverts: our own (default), none ever loads, every load fails\n"
            "  --help\n";
 }
@@ -45,6 +41,11 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             return nullptr;
         }
         return &args[++i];
+    };
+    auto nonEmpty = [&](const std::string& option, const std::string& value) {
+        if (!value.empty()) return true;
+        error = option + ": the value is empty";
+        return false;
     };
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -62,47 +63,39 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             o.windowed = true;
         } else if (a == "--fullscreen") {
             o.fullscreen = true;
+        } else if (a == "--dev") {
+            o.dev = true;
+        } else if (a == "--press" || a == "--key") {
+            auto v = need(i, a == "--press" ? "PATH@SECONDS" : "NAME@SECONDS");
+            if (!v) return std::nullopt;
+            ScriptedEvent e;
+            if (!parseScriptedEvent(a == "--press" ? ScriptedEvent::Kind::Press : ScriptedEvent::Kind::Key, *v, e, error))
+                return std::nullopt;
+            o.script.push_back(std::move(e));
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a == "--scene") {
             auto v = need(i, "a scene name");
-            if (!v) return std::nullopt;
+            if (!v || !nonEmpty(a, *v)) return std::nullopt;
             o.scene = *v;
-        } else if (a == "--seconds" || a == "--frame-dt") {
+        } else if (a == "--seconds") {
             auto v = need(i, "a number of seconds");
-            if (!v) return std::nullopt;
-            double d = 0;
-            char* end = nullptr;
-            d = std::strtod(v->c_str(), &end);
-            if (v->empty() || *end != '\0' || !(d >= 0) || d > 1e9) {
-                error = a + ": not a number of seconds: '" + *v + "'";
-                return std::nullopt;
-            }
-            if (a == "--seconds") {
-                o.seconds = d;
-            } else {
-                if (d <= 0 || d > 1) {
-                    error = "--frame-dt must lie in (0, 1]: '" + *v + "'";
-                    return std::nullopt;
-                }
-                o.frameDt = static_cast<float>(d);
-            }
+            if (!v || !parseNumberArg(a, *v, 0.0, kMaxSeconds, o.seconds, error)) return std::nullopt;
+        } else if (a == "--frame-dt") {
+            auto v = need(i, "a number of seconds");
+            if (!v || !parseNumberArg(a, *v, kMinFrameDt, 1.0f, o.frameDt, error)) return std::nullopt;
         } else if (a == "--seed") {
             auto v = need(i, "a whole number");
-            if (!v) return std::nullopt;
             unsigned long long s = 0;
-            if (!parseNumber(*v, s)) {
-                error = "--seed: not a whole number: '" + *v + "'";
-                return std::nullopt;
-            }
+            if (!v || !parseNumberArg(a, *v, 0ull, ULLONG_MAX, s, error)) return std::nullopt;
             o.seed = s;
         } else if (a == "--data-dir") {
             auto v = need(i, "a folder");
-            if (!v) return std::nullopt;
+            if (!v || !nonEmpty(a, *v)) return std::nullopt;
             o.dataDir = *v;
         } else if (a == "--assets") {
             auto v = need(i, "a folder");
-            if (!v) return std::nullopt;
+            if (!v || !nonEmpty(a, *v)) return std::nullopt;
             o.assetDir = *v;
         } else if (a == "--report") {
             auto v = need(i, "a format (json)");
@@ -124,19 +117,26 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             auto v = need(i, "WxH");
             if (!v) return std::nullopt;
             auto x = v->find('x');
-            if (x == std::string::npos || !parseNumber(v->substr(0, x), o.width) ||
-                !parseNumber(v->substr(x + 1), o.height) || o.width < 64 || o.height < 64 ||
-                o.width > 16384 || o.height > 16384) {
+            if (x == std::string::npos) {
                 error = "--size: expected WxH such as 1280x720, got '" + *v + "'";
                 return std::nullopt;
             }
+            std::string_view text(*v);
+            if (!parseNumberArg("--size (width)", text.substr(0, x), 64, 16384, o.width, error) ||
+                !parseNumberArg("--size (height)", text.substr(x + 1), 64, 16384, o.height, error))
+                return std::nullopt;
         } else if (a == "--screenshot-after") {
             auto n = need(i, "a frame count and a file");
             if (!n) return std::nullopt;
             auto f = need(i, "a file");
             if (!f) return std::nullopt;
-            if (!parseNumber(*n, o.screenshotAfter) || o.screenshotAfter < 0) {
-                error = "--screenshot-after: not a frame count: '" + *n + "'";
+            if (!parseNumberArg(a, *n, 0, kMaxScreenshotFrame, o.screenshotAfter, error) || !nonEmpty(a, *f))
+                return std::nullopt;
+            // A typo in the folder should fail here, not create folders somewhere unexpected.
+            std::filesystem::path folder = std::filesystem::path(*f).parent_path();
+            std::error_code ec;
+            if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) {
+                error = "--screenshot-after: no folder '" + folder.string() + "' to write " + *f + " into";
                 return std::nullopt;
             }
             o.screenshotFile = *f;
@@ -145,11 +145,10 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             const std::string* parts[3] = {};
             for (auto& part : parts)
                 if (!(part = need(i, "a frame and a point X Y"))) return std::nullopt;
-            if (!parseNumber(*parts[0], c.frame) || c.frame < 0 || !parseNumber(*parts[1], c.x) ||
-                !parseNumber(*parts[2], c.y)) {
-                error = "--click: expected a frame and a point, such as --click 30 640 360";
+            if (!parseNumberArg("--click (frame)", *parts[0], 0, kMaxScreenshotFrame, c.frame, error) ||
+                !parseNumberArg("--click (x)", *parts[1], 0.0f, 16384.0f, c.x, error) ||
+                !parseNumberArg("--click (y)", *parts[2], 0.0f, 16384.0f, c.y, error))
                 return std::nullopt;
-            }
             o.clicks.push_back(c);
         } else {
             error = "unknown option '" + a + "'";

@@ -4,7 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "app/ScriptedInput.h"
+
 namespace app {
+
+// Limits of the numbers on the command line.
+inline constexpr double kMaxSeconds = 7 * 24 * 3600.0;  // a week of game time
+inline constexpr float kMinFrameDt = 1e-4f;
+inline constexpr int kMaxScreenshotFrame = 10'000'000;
 
 struct Options {
     bool headless = false;
@@ -31,6 +38,8 @@ struct Options {
     std::vector<std::string> storeArgs;  // `shamble store ...`
     bool storeCommand = false;
     bool help = false;
+    std::vector<ScriptedEvent> script;  // --press, --key
+    bool dev = false;                   // developer keys act
     std::string ads = "house";  // advert provider: house, none or fail
 };
 

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <memory>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -9,10 +10,12 @@
 #include "app/Game.h"
 #include "app/HeadlessRun.h"
 #include "app/Options.h"
+#include "app/Soak.h"
 #include "app/window/WindowLoop.h"
 #include "engine/core/Engine.h"
 #include "engine/render/CameraProjector.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/FocusNav.h"
 #include "engine/ui/UiPass.h"
 #include "engine/core/Log.h"
 #include "engine/store/ProgressStore.h"
@@ -22,12 +25,22 @@
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && args[0] == "balance") {
-        app::BalanceOptions b;
-        if (args.size() > 1) b.seeds = std::max(1, std::atoi(args[1].c_str()));
-        if (args.size() > 2) b.lastLevel = std::max(1, std::atoi(args[2].c_str()));
-        if (args.size() > 3) b.seconds = std::max(10, std::atoi(args[3].c_str()));
-        if (args.size() > 4) b.firstLevel = std::clamp(std::atoi(args[4].c_str()), 1, b.lastLevel);
-        return app::runBalance(b, std::cout);
+        std::string error;
+        auto b = app::parseBalanceArgs({args.begin() + 1, args.end()}, error);
+        if (!b) {
+            std::cerr << "shamble: " << error << "\n" << app::usage();
+            return 2;
+        }
+        return app::runBalance(*b, std::cout);
+    }
+    if (!args.empty() && args[0] == "soak") {
+        std::string error;
+        auto s = app::parseSoakArgs({args.begin() + 1, args.end()}, error);
+        if (!s) {
+            std::cerr << "shamble: " << error << "\n" << app::usage();
+            return 2;
+        }
+        return app::runSoak(*s, std::cout);
     }
     if (!args.empty() && args[0] == "crates")
         return runCratesCommand(std::vector<std::string>(args.begin() + 1, args.end()), std::cout, std::cerr);
@@ -44,16 +57,30 @@ int main(int argc, char** argv) {
     const std::string dataDir = options->dataDir.empty() ? app::defaultDataDir() : options->dataDir;
     if (options->storeCommand) {
         engine::log::setStderrLevel(engine::LogLevel::Warning);
+        // Looking must not change anything: get and list read the file as it is.
+        const std::string& verb = options->storeArgs.empty() ? "" : options->storeArgs[0];
+        if (verb == "get" || verb == "list") {
+            std::string why;
+            auto store = engine::readProgressStore(dataDir, why);
+            if (!store) {
+                std::cerr << "store " << verb << ": " << why << "\n";
+                return 1;
+            }
+            return engine::runStoreCommand(options->storeArgs, *store, std::cout, std::cerr);
+        }
         auto store = engine::openProgressStore(dataDir);
         return engine::runStoreCommand(options->storeArgs, *store, std::cout, std::cerr);
     }
     auto window = [&dataDir](const app::Options& o, engine::Engine& engine) {
         app::GameWindow w;
-        w.screenshotFolder = dataDir + "/screenshots";
+        w.screenshotFolder = dataDir;  // F12 writes into its screenshots/ folder
         engine::Vec2 screen{};
-        w.beforeTick = [&engine, &screen](float width, float height) {
+        auto script = std::make_shared<app::ScriptedInput>(o.script);
+        w.beforeTick = [&engine, &screen, script](float width, float height) {
             screen = {width, height};
+            script->beforeTick(engine);
             engine::ui::routePointer(engine, engine.input(), screen);
+            engine::ui::routeFocus(engine, engine.input(), screen);
         };
         w.uiPass = [&engine](engine::ui::UiPainter& painter) {
             engine::render::CameraProjector projector(engine::render::findMainCamera(engine), painter.screenSize());

@@ -17,7 +17,12 @@
 #include "game/horde/player.h"
 #include "game/horde/zombie.h"
 #include "game/level/AutoPlayer.h"
+#include "game/level/ControlsReport.h"
+#include "game/level/FirstScene.h"
 #include "game/level/LevelReport.h"
+#include "game/level/btnLock.h"
+#include "game/menu/MenuReport.h"
+#include "game/menu/mainManage.h"
 #include "game/level/gameManage.h"
 #include "game/presentation/HPshow.h"
 #include "game/presentation/existTime.h"
@@ -40,6 +45,10 @@ void registerGameComponents() {
     ComponentType::registerAs<bullet>("bullet");
     ComponentType::registerAs<player>("player");
     ComponentType::registerAs<gameManage>("gameManage");
+    ComponentType::registerAs<btnLock>("btnLock");
+    ComponentType::registerAs<FirstScene>("FirstScene");
+    ComponentType::registerAs<mainManage>("mainManage");
+    mainManage::installWallet();
     ComponentType::registerAs<enemy>("enemy");
     ComponentType::registerAs<HPshow>("HPshow");
     ComponentType::registerAs<existTime>("existTime");
@@ -62,6 +71,8 @@ void registerGame(engine::Engine& engine) {
     engine::installEngineServices(engine);
     static const bool reports = [] {
         engine::ReportWriters::add(writeLevelReport);
+        engine::ReportWriters::add(writeControlsReport);
+        engine::ReportWriters::add(writeMenuReport);
         engine::ReportWriters::add(writeAdsReport);
         engine::ReportWriters::add(engine::writeNavReport);
         return true;

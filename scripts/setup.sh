@@ -11,6 +11,7 @@ PACKAGES=(
   libimgui-dev librecast-dev libsqlite3-dev nlohmann-json3-dev libstb-dev
   fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth imagemagick xdotool
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -6,7 +6,9 @@
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
@@ -17,6 +19,7 @@
 #include "engine/audio/window/MixerAudio.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/SceneManager.h"
 #include "engine/render/Image.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/render/Renderer.h"
@@ -33,7 +36,7 @@ using engine::log::info;
 using engine::log::warning;
 
 // The drawn frame, read back before the swap, flipped to rows from the top.
-bool writeScreenshot(int width, int height, const std::string& file, std::string& why) {
+bool writeScreenshot(int width, int height, const std::string& file, bool createFolder, std::string& why) {
     engine::render::Image image;
     image.width = width;
     image.height = height;
@@ -56,7 +59,7 @@ bool writeScreenshot(int width, int height, const std::string& file, std::string
     for (size_t i = 3; i < image.rgba.size(); i += 4) image.rgba[i] = 255;
     auto parent = std::filesystem::path(file).parent_path();
     std::error_code ec;
-    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+    if (createFolder && !parent.empty()) std::filesystem::create_directories(parent, ec);
     return engine::render::writePng(file, image, why);
 }
 
@@ -186,7 +189,64 @@ private:
         engine_.audio().setPaused(!active || covered_);
         // Keys held when focus went never see their release.
         engine_.input().clear();
+        // The first frame back tells the game that the player was away (a level pauses).
+        if (active) engine_.input().press(engine::Key::FocusLost);
         last_ = SDL_GetPerformanceCounter();
+    }
+
+    // The pad's buttons as keys, and its left stick as d-pad steps for menus
+    // (a push past 0.6 is one step; the stick must come back under 0.3 first).
+    void padButton(Uint8 button, bool down) {
+        using engine::Key;
+        Key k;
+        switch (button) {
+            case SDL_CONTROLLER_BUTTON_A: k = Key::PadA; break;
+            case SDL_CONTROLLER_BUTTON_B: k = Key::PadB; break;
+            case SDL_CONTROLLER_BUTTON_X: k = Key::PadX; break;
+            case SDL_CONTROLLER_BUTTON_Y: k = Key::PadY; break;
+            case SDL_CONTROLLER_BUTTON_START: k = Key::PadStart; break;
+            case SDL_CONTROLLER_BUTTON_BACK: k = Key::PadBack; break;
+            case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: k = Key::PadLeftShoulder; break;
+            case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: k = Key::PadRightShoulder; break;
+            case SDL_CONTROLLER_BUTTON_DPAD_UP: k = Key::PadUp; break;
+            case SDL_CONTROLLER_BUTTON_DPAD_DOWN: k = Key::PadDown; break;
+            case SDL_CONTROLLER_BUTTON_DPAD_LEFT: k = Key::PadLeft; break;
+            case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: k = Key::PadRight; break;
+            default: return;
+        }
+        if (down) engine_.input().press(k);
+        else engine_.input().release(k);
+    }
+
+    void stickSteps(engine::Vec2 stick) {
+        using engine::Key;
+        const float mag = std::max(std::abs(stick.x), std::abs(stick.y));
+        if (stickLatched_) {
+            stickLatched_ = mag > 0.3f;
+            return;
+        }
+        if (mag < 0.6f) return;
+        stickLatched_ = true;
+        engine::Input& in = engine_.input();
+        if (std::abs(stick.y) >= std::abs(stick.x)) in.press(stick.y > 0 ? Key::PadUp : Key::PadDown);
+        else in.press(stick.x > 0 ? Key::PadRight : Key::PadLeft);
+        in.release(Key::PadUp), in.release(Key::PadDown), in.release(Key::PadLeft), in.release(Key::PadRight);
+    }
+
+    // The longest whole frame (work, drawing, waiting) while a scene loads in the
+    // background, logged when the load ends: the loading screen must keep moving.
+    void noteLoadingFrame(float dt) {
+        // dt is the time since the last frame began: the last frame's, which had the load pending or not.
+        const bool loading = engine_.scenes().pendingAsync() != nullptr;
+        if (wasLoading_) {
+            loadLongestMs_ = std::max(loadLongestMs_, dt * 1000.0);
+            ++loadFrames_;
+        }
+        if (!loading && wasLoading_)
+            info("window: background load took " + std::to_string(loadFrames_) + " frames; longest " +
+                 std::to_string(loadLongestMs_) + " ms");
+        if (!loading) loadLongestMs_ = 0, loadFrames_ = 0;
+        wasLoading_ = loading;
     }
 
     void setCovered(bool covered) {
@@ -230,7 +290,6 @@ private:
                     if (sc == SDL_SCANCODE_RETURN) break;  // Alt+Enter is the window's, not the game's
                 }
                 if (sc == SDL_SCANCODE_F3) overlay_ = !overlay_;
-                if (sc == SDL_SCANCODE_F12) screenshotAsked_ = true;
                 if (auto k = engineKey(sc)) in.press(*k);
                 break;
             }
@@ -255,6 +314,8 @@ private:
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
             case SDL_FINGERUP: finger(ev.tfinger, ev.type); break;
+            case SDL_CONTROLLERBUTTONDOWN: padButton(ev.cbutton.button, true); break;
+            case SDL_CONTROLLERBUTTONUP: padButton(ev.cbutton.button, false); break;
             case SDL_CONTROLLERDEVICEADDED:
                 if (!controller_) controller_ = SDL_GameControllerOpen(ev.cdevice.which);
                 break;
@@ -343,10 +404,13 @@ private:
             float dt = static_cast<float>((now - last_) / freq);
             last_ = now;
             smoothedMs += (dt * 1000.0f - smoothedMs) * 0.1f;
-            if (controller_)
+            noteLoadingFrame(dt);
+            if (controller_) {
                 engine_.input().gamepadStick =
                     stickFromAxes(SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTX),
                                   SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTY));
+                stickSteps(engine_.input().gamepadStick);
+            }
             for (const Options::Click& c : options_.clicks) {
                 engine::Input::Pointer& p = engine_.input().pointer;
                 if (frame == c.frame || frame == c.frame + 1) p.position = {c.x, c.y};
@@ -373,7 +437,10 @@ private:
                     SDL_GetWindowSize(window_, &ww, &wh);
                     owner_.beforeTick(static_cast<float>(ww), static_cast<float>(wh));
                 }
+                // F12 from a script as from the keyboard.
+                if (engine_.input().keyDown(engine::Key::F12)) screenshotAsked_ = true;
                 engine_.tick(dt);
+                if (options_.seconds > 0 && engine_.time().unscaledTime >= options_.seconds) running_ = false;
             }
 
             int dw = 0, dh = 0;
@@ -386,9 +453,10 @@ private:
             ImGui::NewFrame();
             ImGuiIO& io = ImGui::GetIO();
             graphics_->painter.beginFrame(ImGui::GetBackgroundDrawList(), {io.DisplaySize.x, io.DisplaySize.y});
-            if (owner_.uiPass) owner_.uiPass(graphics_->painter);
+            // World overlays (health bars) first, so that the HUD and its screens lie over them.
             engine::Gui gui(graphics_->painter);
             engine_.forEachWithHook(engine::HookGui, [&](engine::Component& c) { c.onGui(gui); });
+            if (owner_.uiPass) owner_.uiPass(graphics_->painter);
             if (covered_) ads_->draw(graphics_->painter);
             if (overlay_) drawOverlay(smoothedMs);
             ImGui::Render();
@@ -400,13 +468,13 @@ private:
             if (screenshotAsked_) {
                 screenshotAsked_ = false;
                 std::string file = screenshotPath();
-                if (writeScreenshot(dw, dh, file, why))
+                if (writeScreenshot(dw, dh, file, true, why))
                     info("screenshot: " + file);
                 else
                     error("screenshot: " + why);
             }
             if (frame == shotFrame) {
-                if (!writeScreenshot(dw, dh, options_.screenshotFile, why)) {
+                if (!writeScreenshot(dw, dh, options_.screenshotFile, false, why)) {
                     error("screenshot: " + why);
                     return 1;
                 }
@@ -439,6 +507,10 @@ private:
     engine::ads::AdService* ads_ = nullptr;
     bool covered_ = false;
     bool fingerDown_ = false;
+    bool stickLatched_ = false;
+    bool wasLoading_ = false;
+    double loadLongestMs_ = 0;
+    int loadFrames_ = 0;
     SDL_FingerID finger_ = 0;
     Uint64 last_ = 0;
 };

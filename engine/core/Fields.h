@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/core/JsonNumber.h"
 #include "engine/core/Ref.h"
 #include "engine/math/Color.h"
 #include "engine/math/Quat.h"
@@ -117,20 +118,9 @@ struct FieldCodec<bool> {
 template <>
 struct FieldCodec<int> {
     static bool read(const nlohmann::json& j, int& out, FieldContext&, std::string& err) {
-        if (j.is_number_integer() || j.is_number_unsigned()) {
-            auto v = j.get<long long>();
-            if (v < INT32_MIN || v > INT32_MAX) return err = "whole number out of range", false;
-            out = static_cast<int>(v);
-            return true;
-        }
-        if (j.is_number_float()) {
-            double d = j.get<double>();
-            if (d == static_cast<double>(static_cast<long long>(d)) && d >= INT32_MIN && d <= INT32_MAX) {
-                out = static_cast<int>(d);
-                return true;
-            }
-        }
-        return err = "expected a whole number", false;
+        if (jsonInt(j, out)) return true;
+        return err = j.is_number() ? "expected a whole number from -2147483648 to 2147483647" : "expected a whole number",
+               false;
     }
     static nlohmann::json write(int v) { return v; }
 };
@@ -138,9 +128,8 @@ struct FieldCodec<int> {
 template <>
 struct FieldCodec<float> {
     static bool read(const nlohmann::json& j, float& out, FieldContext&, std::string& err) {
-        if (!j.is_number()) return err = "expected a number", false;
-        out = j.get<float>();
-        return true;
+        if (jsonFloat(j, out)) return true;
+        return err = j.is_number() ? "expected a finite number within ±3.4e38" : "expected a number", false;
     }
     static nlohmann::json write(float v) { return v; }
 };
@@ -163,11 +152,8 @@ bool readColor(const nlohmann::json& j, Color& out, std::string& err);
 template <>
 struct FieldCodec<Vec2> {
     static bool read(const nlohmann::json& j, Vec2& out, FieldContext&, std::string& err) {
-        if (j.is_array() && j.size() == 2 && j[0].is_number() && j[1].is_number()) {
-            out = {j[0].get<float>(), j[1].get<float>()};
-            return true;
-        }
-        return err = "expected [x, y]", false;
+        if (j.is_array() && j.size() == 2 && jsonFloat(j[0], out.x) && jsonFloat(j[1], out.y)) return true;
+        return err = "expected [x, y] of finite numbers", false;
     }
     static nlohmann::json write(Vec2 v) { return {v.x, v.y}; }
 };
@@ -226,8 +212,7 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
                 if (s == n) return out = static_cast<E>(i), true;
                 ++i;
             }
-        } else if (j.is_number_integer()) {
-            int v = j.get<int>();
+        } else if (int v = 0; j.is_number_integer() && jsonInt(j, v)) {
             if (v >= 0 && v < static_cast<int>(std::size(EnumNames<E>::names))) return out = static_cast<E>(v), true;
         }
         err = "expected one of:";

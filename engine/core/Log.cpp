@@ -43,7 +43,10 @@ bool log::openFile(const std::string& path) {
     if (gFile) std::fclose(gFile);
     gFile = nullptr;
     if (path.empty()) return true;
-    gFile = std::fopen(path.c_str(), "w");  // one run per file: it never grows without bound
+    // One run per file, and the run before kept beside it: an error such as a
+    // store moved aside must survive the next start, yet the log never grows.
+    std::rename(path.c_str(), (path + ".1").c_str());
+    gFile = std::fopen(path.c_str(), "w");
     return gFile != nullptr;
 }
 

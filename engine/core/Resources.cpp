@@ -1,6 +1,7 @@
 #include "engine/core/Resources.h"
 
 #include <filesystem>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -31,16 +32,38 @@ bool Resources::exists(std::string_view path) const {
     return validPath(path) && std::filesystem::is_regular_file(fileFor(path));
 }
 
+std::string ObjectSource::pointer() const {
+    std::vector<const ObjectSource*> chain;
+    for (const ObjectSource* s = this; s; s = s->up.get()) chain.push_back(s);
+    std::string out;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) out += (*it)->step;
+    return out;
+}
+
 Template Resources::load(std::string_view path) {
     std::string error;
     Template t = load(path, error);
-    if (!t) log::error(error);
+    if (t) return t;
+    Failure& failure = failed_[std::string(path)];
+    if (!failure.logged) log::error(error);
+    failure.logged = true;
     return t;
 }
 
 Template Resources::load(std::string_view path, std::string& error) {
     std::string key(path);
     if (auto it = cache_.find(key); it != cache_.end()) return {it->second, key};
+    if (auto it = failed_.find(key); it != failed_.end()) {
+        error = it->second.error;
+        return {};
+    }
+    Template t = loadFresh(key, error);
+    if (!t) failed_[key].error = error;
+    return t;
+}
+
+Template Resources::loadFresh(const std::string& key, std::string& error) {
+    std::string_view path = key;
     if (!validPath(path)) {
         error = "'" + key + "' is not a resource path";
         return {};

@@ -14,10 +14,16 @@ namespace engine {
 class Engine;
 
 // Where an object's data came from: kept so that live objects can be copied.
+// The position in the file is the enclosing object's position plus a step, so
+// that deep trees cost memory in proportion to their objects, not their depth.
 struct ObjectSource {
     std::shared_ptr<const DataFile> file;
     const nlohmann::json* node = nullptr;
-    std::string pointer;
+    std::shared_ptr<const ObjectSource> up;  // the enclosing object in the same file, or null
+    std::string step;                        // the pointer below `up` (the whole pointer without one)
+    std::size_t length = 0;                  // of the whole pointer
+
+    std::string pointer() const;
 };
 
 // A stored template: one object tree in assets/resources/<path>.json.
@@ -43,13 +49,25 @@ public:
     Template load(std::string_view path, std::string& error);
     bool exists(std::string_view path) const;
     std::string fileFor(std::string_view path) const;
-    void clear() { cache_.clear(); }
+    void clear() {
+        cache_.clear();
+        failed_.clear();
+    }
     // Resource paths are relative names: no "..", no leading '/', no backslashes.
     static bool validPath(std::string_view path);
 
 private:
+    Template loadFresh(const std::string& key, std::string& error);
+
     Engine& engine_;
     std::unordered_map<std::string, std::shared_ptr<const TemplateAsset>> cache_;
+    // Templates that failed, with why: asked for again they fail at once, and
+    // the logging form logs each only once rather than at every spawn.
+    struct Failure {
+        std::string error;
+        bool logged = false;
+    };
+    std::unordered_map<std::string, Failure> failed_;
 };
 
 }  // namespace engine

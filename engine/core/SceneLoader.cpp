@@ -1,5 +1,7 @@
 #include "engine/core/SceneLoader.h"
 
+#include <algorithm>
+
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 
@@ -17,6 +19,16 @@ std::string child(const std::string& pointer, const std::string& key) {
 std::string child(const std::string& pointer, size_t index) { return pointer + "/" + std::to_string(index); }
 
 bool isNote(const std::string& key) { return !key.empty() && key[0] == '_'; }
+
+// Shared by the nested loaders that check templates while another is built,
+// so that a cycle through several files and the depth over all of them are seen.
+thread_local std::vector<std::string> tBuilding;  // templates being built, outermost first
+thread_local int tDepth = 0;
+
+struct DepthGuard {
+    DepthGuard() { ++tDepth; }
+    ~DepthGuard() { --tDepth; }
+};
 }  // namespace
 
 bool SceneLoader::fail(const DataFile& file, const std::string& pointer, const std::string& message) {
@@ -62,8 +74,7 @@ bool SceneLoader::applyObjectFields(GameObject& o, const json& node, const std::
             o.setLocalRotation(q);
         } else if (key == "scale") {
             Vec3 s;
-            if (v.is_number()) {
-                float k = v.get<float>();
+            if (float k = 0; jsonFloat(v, k)) {
                 s = {k, k, k};
             } else if (!readVec3(v, s, err)) {
                 return fail(f, at, "scale: " + err);
@@ -109,7 +120,27 @@ bool SceneLoader::applyComponent(GameObject& o, const json& comp, const std::str
     return true;
 }
 
-GameObject* SceneLoader::build(const json& node, const std::string& pointer, GameObject* parent, const Scope& scope) {
+std::shared_ptr<const ObjectSource> SceneLoader::sourceOf(const Scope& scope, const json& node,
+                                                          const std::string& pointer,
+                                                          const std::shared_ptr<const ObjectSource>& up) {
+    // `up` is passed only for the children of the object it describes, so its pointer prefixes this one.
+    const bool below = up && up->file == scope.file && pointer.size() >= up->length;
+    return std::make_shared<ObjectSource>(ObjectSource{scope.file, &node, below ? up : nullptr,
+                                                       below ? pointer.substr(up->length) : pointer, pointer.size()});
+}
+
+GameObject* SceneLoader::build(const json& node, const std::string& pointer, GameObject* parent, const Scope& scope,
+                               const std::shared_ptr<const ObjectSource>& up) {
+    DepthGuard depth;
+    if (tDepth > kMaxDepth) {
+        fail(*scope.file, pointer, "objects nested deeper than " + std::to_string(kMaxDepth) + " levels");
+        return nullptr;
+    }
+    return buildNode(node, pointer, parent, scope, up);
+}
+
+GameObject* SceneLoader::buildNode(const json& node, const std::string& pointer, GameObject* parent,
+                                   const Scope& scope, const std::shared_ptr<const ObjectSource>& up) {
     const DataFile& f = *scope.file;
     if (!node.is_object()) {
         fail(f, pointer, "expected an object");
@@ -120,22 +151,30 @@ GameObject* SceneLoader::build(const json& node, const std::string& pointer, Gam
             fail(f, child(pointer, "template"), "template: expected a resource path");
             return nullptr;
         }
-        return buildFromTemplate(t->get<std::string>(), node, pointer, parent, scope);
+        return buildFromTemplate(t->get<std::string>(), node, pointer, parent, scope, up);
     }
     GameObject& o = engine_.createObject("GameObject", parent);
-    o.source_ = std::make_shared<ObjectSource>(ObjectSource{scope.file, &node, pointer});
+    o.source_ = sourceOf(scope, node, pointer, up);
     if (!applyObjectFields(o, node, pointer, scope)) return nullptr;
     if (auto comps = node.find("components"); comps != node.end())
         for (size_t i = 0; i < comps->size(); ++i)
             if (!applyComponent(o, (*comps)[i], child(child(pointer, "components"), i), scope)) return nullptr;
     if (auto kids = node.find("children"); kids != node.end())
         for (size_t i = 0; i < kids->size(); ++i)
-            if (!build((*kids)[i], child(child(pointer, "children"), i), &o, scope)) return nullptr;
+            if (!build((*kids)[i], child(child(pointer, "children"), i), &o, scope, o.source_)) return nullptr;
     return &o;
 }
 
 GameObject* SceneLoader::buildFromTemplate(const std::string& path, const json& node, const std::string& pointer,
-                                           GameObject* parent, const Scope& scope) {
+                                           GameObject* parent, const Scope& scope,
+                                           const std::shared_ptr<const ObjectSource>& up) {
+    if (std::find(tBuilding.begin(), tBuilding.end(), path) != tBuilding.end()) {
+        std::string cycle;
+        for (auto it = std::find(tBuilding.begin(), tBuilding.end(), path); it != tBuilding.end(); ++it)
+            cycle += "'" + *it + "' -> ";
+        fail(*scope.file, child(pointer, "template"), "templates include themselves: " + cycle + "'" + path + "'");
+        return nullptr;
+    }
     std::string err;
     Template t = engine_.resources().load(path, err);
     if (!t) {
@@ -144,7 +183,9 @@ GameObject* SceneLoader::buildFromTemplate(const std::string& path, const json& 
     }
     Scope inner{t.asset->fileShared(), nullptr, nullptr};
     size_t mark = deferred_.size();
+    tBuilding.push_back(path);
     GameObject* root = build(t.asset->file().root(), "", parent, inner);
+    tBuilding.pop_back();
     if (!root) {
         if (!failed_) fail(*scope.file, child(pointer, "template"), "template '" + path + "' failed to build");
         return nullptr;
@@ -154,7 +195,7 @@ GameObject* SceneLoader::buildFromTemplate(const std::string& path, const json& 
         if (!deferred_[i].scope.root && !deferred_[i].scope.sceneRoots && deferred_[i].scope.file == inner.file)
             deferred_[i].scope.root = root;
     // The data it was made from is the instance node: copies of it are copies of the template.
-    root->source_ = std::make_shared<ObjectSource>(ObjectSource{scope.file, &node, pointer});
+    root->source_ = sourceOf(scope, node, pointer, up);
     if (&node == &t.asset->file().root()) return root;
     if (!applyObjectFields(*root, node, pointer, scope)) return nullptr;
     if (auto comps = node.find("components"); comps != node.end())
@@ -162,7 +203,7 @@ GameObject* SceneLoader::buildFromTemplate(const std::string& path, const json& 
             if (!applyComponent(*root, (*comps)[i], child(child(pointer, "components"), i), scope)) return nullptr;
     if (auto kids = node.find("children"); kids != node.end())
         for (size_t i = 0; i < kids->size(); ++i)
-            if (!build((*kids)[i], child(child(pointer, "children"), i), root, scope)) return nullptr;
+            if (!build((*kids)[i], child(child(pointer, "children"), i), root, scope, root->source_)) return nullptr;
     return root;
 }
 
@@ -253,7 +294,7 @@ GameObject* SceneLoader::copy(const GameObject& original, Vec3 position, Quat ro
     GameObject* root = nullptr;
     if (src && src->node) {
         Scope scope{src->file, nullptr, nullptr};
-        root = build(*src->node, src->pointer, nullptr, scope);
+        root = build(*src->node, src->pointer(), nullptr, scope);
     } else {
         // Made by code, not data: the copy gets what the object itself says.
         root = &engine_.createObject(original.name());
@@ -291,25 +332,36 @@ bool SceneLoader::validate(const TemplateAsset& t, std::string& error) {
 
 // ---- field helpers shared by the codecs -------------------------------------------------
 
+namespace {
+// n finite floats in a list of exactly n.
+bool floats(const json& j, size_t n, float* out) {
+    if (!j.is_array() || j.size() != n) return false;
+    for (size_t i = 0; i < n; ++i)
+        if (!jsonFloat(j[i], out[i])) return false;
+    return true;
+}
+}  // namespace
+
 bool readVec3(const json& j, Vec3& out, std::string& err) {
-    if (j.is_array() && j.size() == 3 && j[0].is_number() && j[1].is_number() && j[2].is_number()) {
-        out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
+    if (float v[3]; floats(j, 3, v)) {
+        out = {v[0], v[1], v[2]};
         return true;
     }
-    err = "expected [x, y, z]";
+    err = "expected [x, y, z] of finite numbers";
     return false;
 }
 
 bool readQuat(const json& j, Quat& out, std::string& err) {
-    if (j.is_array() && j.size() == 3 && j[0].is_number() && j[1].is_number() && j[2].is_number()) {
-        out = Quat::euler(j[0].get<float>(), j[1].get<float>(), j[2].get<float>());
+    float v[4];
+    if (floats(j, 3, v)) {
+        out = Quat::euler(v[0], v[1], v[2]);
         return true;
     }
-    if (j.is_array() && j.size() == 4 && j[0].is_number() && j[1].is_number() && j[2].is_number() && j[3].is_number()) {
-        out = Quat{j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j[3].get<float>()}.normalized();
+    if (floats(j, 4, v)) {
+        out = Quat{v[0], v[1], v[2], v[3]}.normalized();
         return true;
     }
-    err = "expected Euler degrees [x, y, z] or a quaternion [x, y, z, w]";
+    err = "expected Euler degrees [x, y, z] or a quaternion [x, y, z, w] of finite numbers";
     return false;
 }
 
@@ -338,10 +390,7 @@ bool readColor(const json& j, Color& out, std::string& err) {
     } else if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
         float c[4] = {1, 1, 1, 1};
         bool ok = true;
-        for (size_t k = 0; k < j.size(); ++k) {
-            if (!j[k].is_number()) ok = false;
-            else c[k] = j[k].get<float>();
-        }
+        for (size_t k = 0; k < j.size(); ++k) ok = ok && jsonFloat(j[k], c[k]);
         if (ok) {
             out = {c[0], c[1], c[2], c[3]};
             return true;

@@ -19,6 +19,9 @@ class GameObject;
 // whole build with one "file:line: field: message" error and leaves nothing behind.
 class SceneLoader final : public FieldContext {
 public:
+    // Objects nest (children and templates within templates) at most this deep.
+    static constexpr int kMaxDepth = 256;
+
     explicit SceneLoader(Engine& engine) : engine_(engine) {}
 
     // Builds every root object of a scene file ({"objects": [...]}); returns the roots.
@@ -47,9 +50,16 @@ private:
         std::string field;
     };
 
-    GameObject* build(const nlohmann::json& node, const std::string& pointer, GameObject* parent, const Scope& scope);
+    GameObject* build(const nlohmann::json& node, const std::string& pointer, GameObject* parent, const Scope& scope,
+                      const std::shared_ptr<const ObjectSource>& up = nullptr);
+    GameObject* buildNode(const nlohmann::json& node, const std::string& pointer, GameObject* parent,
+                          const Scope& scope, const std::shared_ptr<const ObjectSource>& up);
+    static std::shared_ptr<const ObjectSource> sourceOf(const Scope& scope, const nlohmann::json& node,
+                                                        const std::string& pointer,
+                                                        const std::shared_ptr<const ObjectSource>& up);
     GameObject* buildFromTemplate(const std::string& path, const nlohmann::json& node, const std::string& pointer,
-                                  GameObject* parent, const Scope& scope);
+                                  GameObject* parent, const Scope& scope,
+                                  const std::shared_ptr<const ObjectSource>& up = nullptr);
     bool applyObjectFields(GameObject& o, const nlohmann::json& node, const std::string& pointer, const Scope& scope);
     bool applyComponent(GameObject& o, const nlohmann::json& comp, const std::string& pointer, const Scope& scope);
     bool resolveDeferred();

@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/nav/Facing.h"
+#include "engine/core/Resources.h"
 
 namespace engine {
 
@@ -53,12 +54,14 @@ bool NavSystem::rebuild() {
     nav::StaticGeometry geometry;
     std::vector<nav::OffMeshLink> links;
     nav::NavSettings settings;
+    const GameObject* settingsObject = nullptr;
     for (const auto& o : engine_.objects()) {
         if (!o->activeInHierarchy() || o->removalPending()) continue;
         for (const auto& c : o->components()) {
             if (auto* g = dynamic_cast<NavGeometry*>(c.get())) g->addTo(geometry);
             else if (auto* l = dynamic_cast<NavLink*>(c.get())) links.push_back(l->link());
             else if (auto* s = dynamic_cast<NavMeshSettings*>(c.get())) {
+                settingsObject = o.get();
                 settings.cellSize = s->cellSize;
                 settings.cellHeight = s->cellHeight;
                 settings.agentRadius = s->agentRadius;
@@ -73,7 +76,9 @@ bool NavSystem::rebuild() {
     // A build drops every agent: they are placed again on the new mesh.
     for (NavMeshAgent* a : agents_) a->id_ = -1;
     if (!world_.build(geometry, links, settings, error)) {
-        log::error("navigation mesh: " + error);
+        // Name the data the settings came from, so the fault can be found in the files.
+        const auto* source = settingsObject ? settingsObject->source().get() : nullptr;
+        log::error(source && source->file ? source->file->describe(source->pointer(), error) : error);
         return false;
     }
     log::info("navigation mesh: " + std::to_string(world_.polygonCount()) + " polygons, " +

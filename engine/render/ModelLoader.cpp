@@ -1,5 +1,7 @@
 #include "engine/render/ModelLoader.h"
 
+#include "engine/core/JsonNumber.h"
+
 #include <cmath>
 
 namespace engine::render {
@@ -30,10 +32,9 @@ bool readFloats(const nlohmann::json& part, const char* key, size_t stride, size
     out.reserve(it->size());
     for (size_t i = 0; i < it->size(); ++i) {
         const auto& v = (*it)[i];
-        // nlohmann reads NaN and infinity in from nowhere, but a caller may build them.
-        if (!v.is_number() || !std::isfinite(v.get<double>()))
-            return fail(error, pointer + "/" + std::to_string(i), "must be a finite number");
-        out.push_back(v.get<float>());
+        float f = 0;
+        if (!jsonFloat(v, f)) return fail(error, pointer + "/" + std::to_string(i), "must be a finite number within ±3.4e38");
+        out.push_back(f);
     }
     return true;
 }

@@ -22,6 +22,7 @@ int MemoryStore::getInt(std::string_view key) const {
 }
 
 void MemoryStore::setInt(std::string_view key, int value) {
+    failedWrites_ += unsaved_;
     auto it = values_.find(key);
     if (it != values_.end())
         it->second = value;
@@ -29,7 +30,20 @@ void MemoryStore::setInt(std::string_view key, int value) {
         values_.emplace(std::string(key), value);
 }
 
-void MemoryStore::deleteAll() { values_.clear(); }
+void MemoryStore::setInts(std::span<const StoreWrite> writes) {
+    for (const StoreWrite& w : writes) setInt(w.key, w.value);
+    // One batch, one write.
+    if (unsaved_ && !writes.empty()) failedWrites_ -= writes.size() - 1;
+}
+
+void MemoryStore::deleteAll() {
+    failedWrites_ += unsaved_;
+    values_.clear();
+}
+
+std::vector<std::pair<std::string, int>> MemoryStore::saved() const {
+    return unsaved_ ? std::vector<std::pair<std::string, int>>{} : all();
+}
 
 bool MemoryStore::has(std::string_view key) const { return values_.find(key) != values_.end(); }
 
@@ -67,13 +81,17 @@ SqliteStore::SqliteStore(std::string file, sqlite3* db) : file_(std::move(file))
 SqliteStore::~SqliteStore() {
     sqlite3_finalize(upsert_);
     sqlite3_finalize(deleteAll_);
+    sqlite3_finalize(begin_);
+    sqlite3_finalize(commit_);
+    sqlite3_finalize(rollback_);
     sqlite3_close(db_);
 }
 
 std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& file, StoreOpenError& error,
-                                               int busyTimeoutMs) {
+                                               int busyTimeoutMs, bool readOnly) {
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc = sqlite3_open_v2(file.c_str(), &db,
+                             readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
         error = {isCorruption(rc), db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)};
         sqlite3_close(db);
@@ -81,6 +99,8 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& file, StoreOpe
     }
     // From here the store owns the handle, so every early return closes it.
     std::unique_ptr<SqliteStore> store(new SqliteStore(file, db));
+    // SQLite opens a file it may not write for reading without a word.
+    store->readOnly_ = readOnly || sqlite3_db_readonly(db, "main") == 1;
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, busyTimeoutMs);
 
@@ -128,6 +148,11 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& file, StoreOpe
                                         "value INTEGER NOT NULL)");
     }
 
+    if (store->readOnly_) {
+        if (haveTable && !store->load(error)) return nullptr;
+        return store;
+    }
+
     keep = 0;
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &keep);
@@ -152,10 +177,27 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& file, StoreOpe
         return fail(rc, reason);
     }
 
-    {
-        Statement load;
-        rc = prepare("SELECT key, value, typeof(value) = 'integer' FROM progress", &load.stmt);
-        if (rc != SQLITE_OK) return fail(rc, sqlite3_errmsg(db));
+    if (!store->load(error)) return nullptr;
+
+    rc = prepare("INSERT INTO progress(key, value) VALUES(?1, ?2) "
+                 "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+                 &store->upsert_, SQLITE_PREPARE_PERSISTENT);
+    if (rc == SQLITE_OK) rc = prepare("DELETE FROM progress", &store->deleteAll_, SQLITE_PREPARE_PERSISTENT);
+    // IMMEDIATE takes the write lock up front, so a busy file fails the batch
+    // before any of it is written rather than halfway through.
+    if (rc == SQLITE_OK) rc = prepare("BEGIN IMMEDIATE", &store->begin_, SQLITE_PREPARE_PERSISTENT);
+    if (rc == SQLITE_OK) rc = prepare("COMMIT", &store->commit_, SQLITE_PREPARE_PERSISTENT);
+    if (rc == SQLITE_OK) rc = prepare("ROLLBACK", &store->rollback_, SQLITE_PREPARE_PERSISTENT);
+    if (rc != SQLITE_OK) return fail(rc, sqlite3_errmsg(db));
+    return store;
+}
+
+bool SqliteStore::load(StoreOpenError& error) {
+    const std::string& file = file_;
+    Statement load;
+    int rc = sqlite3_prepare_v2(db_, "SELECT key, value, typeof(value) = 'integer' FROM progress", -1, &load.stmt,
+                                nullptr);
+    if (rc == SQLITE_OK) {
         while ((rc = sqlite3_step(load.stmt)) == SQLITE_ROW) {
             if (sqlite3_column_type(load.stmt, 0) == SQLITE_NULL) {
                 log::error("progress store " + file + ": ignoring a row with no key");
@@ -168,29 +210,35 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& file, StoreOpe
                            "', not a 32-bit integer; it reads as 0");
                 continue;
             }
-            store->values_[std::move(key)] = {static_cast<int>(value), true};
+            saved_[key] = static_cast<int>(value);
+            values_[std::move(key)] = {static_cast<int>(value), true};
         }
-        if (rc != SQLITE_DONE) return fail(rc, sqlite3_errmsg(db));
     }
-
-    rc = prepare("INSERT INTO progress(key, value) VALUES(?1, ?2) "
-                 "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
-                 &store->upsert_, SQLITE_PREPARE_PERSISTENT);
-    if (rc == SQLITE_OK) rc = prepare("DELETE FROM progress", &store->deleteAll_, SQLITE_PREPARE_PERSISTENT);
-    if (rc != SQLITE_OK) return fail(rc, sqlite3_errmsg(db));
-    return store;
+    if (rc == SQLITE_DONE) return true;
+    error = {isCorruption(rc), sqlite3_errmsg(db_)};
+    return false;
 }
 
 void SqliteStore::writeFailed(const std::string& what) {
     ++failedWrites_;
+    if (readOnly_) return;  // said once, when it was opened
     log::error("progress store " + file_ + ": could not save " + what + ": " + sqlite3_errmsg(db_) +
                "; kept in memory for this run only");
 }
 
-void SqliteStore::finish(sqlite3_stmt* stmt) {
+bool SqliteStore::exec(sqlite3_stmt* stmt) {
+    bool done = sqlite3_step(stmt) == SQLITE_DONE;
     sqlite3_reset(stmt);
-    // The key was bound without a copy; drop it before the caller's buffer goes.
+    // A key is bound without a copy; drop it before the caller's buffer goes.
     sqlite3_clear_bindings(stmt);
+    return done;
+}
+
+SqliteStore::Entry& SqliteStore::entry(std::string_view key, int value) {
+    auto it = values_.find(key);
+    if (it == values_.end()) it = values_.emplace(std::string(key), Entry{value, false}).first;
+    it->second.value = value;
+    return it->second;
 }
 
 int SqliteStore::getInt(std::string_view key) const {
@@ -204,21 +252,59 @@ void SqliteStore::setInt(std::string_view key, int value) {
     auto it = values_.find(key);
     // Callers may set the same value every frame; only a change costs a sync.
     if (it != values_.end() && it->second.value == value && it->second.onDisk) return;
-    if (it == values_.end()) it = values_.emplace(std::string(key), Entry{value, false}).first;
-    it->second.value = value;
+    Entry& e = entry(key, value);
+    e.onDisk = false;
+    if (!readOnly_) {
+        sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        sqlite3_bind_int(upsert_, 2, value);
+        e.onDisk = exec(upsert_);
+    }
+    if (!e.onDisk) return writeFailed("key '" + std::string(key) + "' = " + std::to_string(value));
+    saved_.insert_or_assign(std::string(key), value);
+}
 
-    sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-    sqlite3_bind_int(upsert_, 2, value);
-    it->second.onDisk = sqlite3_step(upsert_) == SQLITE_DONE;
-    if (!it->second.onDisk) writeFailed("key '" + std::string(key) + "' = " + std::to_string(value));
-    finish(upsert_);
+void SqliteStore::setInts(std::span<const StoreWrite> writes) {
+    bool changed = false;
+    for (const StoreWrite& w : writes) {
+        auto it = values_.find(w.key);
+        changed = changed || it == values_.end() || it->second.value != w.value || !it->second.onDisk;
+    }
+    if (!changed) return;
+
+    bool ok = !readOnly_ && exec(begin_);
+    for (const StoreWrite& w : writes) {
+        if (!ok) break;
+        sqlite3_bind_text(upsert_, 1, w.key.data(), static_cast<int>(w.key.size()), SQLITE_STATIC);
+        sqlite3_bind_int(upsert_, 2, w.value);
+        ok = exec(upsert_);
+    }
+    ok = ok && exec(commit_);
+    std::string what;
+    if (!ok) {
+        what = readOnly_ ? "the file is read-only" : sqlite3_errmsg(db_);
+        if (!sqlite3_get_autocommit(db_)) exec(rollback_);
+    }
+    for (const StoreWrite& w : writes) {
+        entry(w.key, w.value).onDisk = ok;
+        if (ok) saved_.insert_or_assign(std::string(w.key), w.value);
+    }
+    if (ok) return;
+    ++failedWrites_;
+    if (readOnly_) return;
+    std::string keys;
+    for (const StoreWrite& w : writes)
+        keys += (keys.empty() ? "" : ", ") + ("'" + std::string(w.key) + "' = " + std::to_string(w.value));
+    log::error("progress store " + file_ + ": could not save " + keys + ": " + what +
+               "; kept in memory for this run only");
 }
 
 void SqliteStore::deleteAll() {
     values_.clear();
-    if (sqlite3_step(deleteAll_) != SQLITE_DONE) writeFailed("the deletion of all keys");
-    finish(deleteAll_);
+    if (readOnly_ || !exec(deleteAll_)) return writeFailed("the deletion of all keys");
+    saved_.clear();
 }
+
+std::vector<std::pair<std::string, int>> SqliteStore::saved() const { return {saved_.begin(), saved_.end()}; }
 
 std::vector<std::pair<std::string, int>> SqliteStore::all() const {
     std::vector<std::pair<std::string, int>> out;
@@ -257,7 +343,14 @@ std::string freeAsideSuffix(const std::string& file) {
 
 std::unique_ptr<ProgressStore> memoryFallback(const std::string& why) {
     log::error(why + "; progress will not be saved this run");
-    return std::make_unique<MemoryStore>();
+    return std::make_unique<MemoryStore>(true);
+}
+
+std::unique_ptr<ProgressStore> reportReadOnly(std::unique_ptr<SqliteStore> store) {
+    if (store->readOnly())
+        log::error("progress store " + store->file() + " cannot be written (read-only file or folder); "
+                   "progress will not be saved this run");
+    return store;
 }
 
 }  // namespace
@@ -271,7 +364,7 @@ std::unique_ptr<ProgressStore> openProgressStore(const std::string& folder) {
     const std::string file = (dir / "progress.db").string();
 
     StoreOpenError error;
-    if (auto store = SqliteStore::open(file, error)) return store;
+    if (auto store = SqliteStore::open(file, error)) return reportReadOnly(std::move(store));
     if (!error.corrupt) return memoryFallback("cannot open progress store " + file + ": " + error.reason);
 
     const std::string aside = file + freeAsideSuffix(file);
@@ -289,8 +382,19 @@ std::unique_ptr<ProgressStore> openProgressStore(const std::string& folder) {
                " and started with empty progress");
 
     StoreOpenError fresh;
-    if (auto store = SqliteStore::open(file, fresh)) return store;
+    if (auto store = SqliteStore::open(file, fresh)) return reportReadOnly(std::move(store));
     return memoryFallback("cannot create a fresh progress store " + file + ": " + fresh.reason);
+}
+
+std::unique_ptr<ProgressStore> readProgressStore(const std::string& folder, std::string& error) {
+    const std::string file = (fs::path(folder.empty() ? "." : folder) / "progress.db").string();
+    std::error_code ec;
+    if (fs::symlink_status(file, ec).type() == fs::file_type::not_found) return std::make_unique<MemoryStore>();
+    StoreOpenError why;
+    if (auto store = SqliteStore::open(file, why, 2000, true)) return store;
+    error = "progress store " + file + (why.corrupt ? " is damaged: " : " cannot be read: ") + why.reason +
+            "; it was left as it is";
+    return nullptr;
 }
 
 }  // namespace engine

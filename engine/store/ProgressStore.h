@@ -2,10 +2,12 @@
 
 #include <cstddef>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -13,6 +15,12 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 namespace engine {
+
+// One key and the value it is to hold, as part of a batch.
+struct StoreWrite {
+    std::string_view key;
+    int value;
+};
 
 // The player's progress: signed 32-bit integers under string keys. A write is
 // visible to the next read at once; where the store is backed by a file it is
@@ -24,6 +32,11 @@ public:
 
     virtual int getInt(std::string_view key) const = 0;  // 0 when absent
     virtual void setInt(std::string_view key, int value) = 0;
+    // Several keys in one transaction: after a crash either every write of the
+    // batch is on disk or none is. Values read back at once either way; a batch
+    // that cannot reach the disk counts as one failed write.
+    virtual void setInts(std::span<const StoreWrite> writes) = 0;
+    void setInts(std::initializer_list<StoreWrite> writes) { setInts(std::span(writes.begin(), writes.size())); }
     virtual void deleteAll() = 0;
     virtual bool has(std::string_view key) const = 0;
     // Every key with its value, sorted by key.
@@ -32,19 +45,31 @@ public:
     // Writes (including deleteAll) since opening that did not reach the disk;
     // lets a tool report failure even though setInt itself cannot.
     virtual std::size_t failedWrites() const { return 0; }
+    // What would be found after a restart, sorted by key: all() less the
+    // writes that did not reach the disk.
+    virtual std::vector<std::pair<std::string, int>> saved() const { return all(); }
 };
 
 // Lives for the run only: tests, and the fallback when no file can be written.
+// As the fallback (`unsaved`) it counts every write as failed and saves nothing,
+// so reports show that nothing will survive the run.
 class MemoryStore final : public ProgressStore {
 public:
+    explicit MemoryStore(bool unsaved = false) : unsaved_(unsaved) {}
     int getInt(std::string_view key) const override;
     void setInt(std::string_view key, int value) override;
+    using ProgressStore::setInts;
+    void setInts(std::span<const StoreWrite> writes) override;
     void deleteAll() override;
     bool has(std::string_view key) const override;
     std::vector<std::pair<std::string, int>> all() const override;
+    std::size_t failedWrites() const override { return failedWrites_; }
+    std::vector<std::pair<std::string, int>> saved() const override;
 
 private:
     std::map<std::string, int, std::less<>> values_;
+    bool unsaved_ = false;
+    std::size_t failedWrites_ = 0;
 };
 
 // Why SqliteStore::open gave no store. `corrupt` means the file is there but is
@@ -56,7 +81,7 @@ struct StoreOpenError {
 };
 
 // One table `progress(key TEXT PRIMARY KEY, value INTEGER NOT NULL)` in WAL mode
-// with synchronous=FULL, each write its own transaction. Reads come from a copy
+// with synchronous=FULL, each write or batch its own transaction. Reads come from a copy
 // loaded at open and kept in step with every write, so they cost no query;
 // changes made to the file by another process while this store is open are
 // therefore not seen until it is reopened.
@@ -65,20 +90,27 @@ public:
     // Opens or creates `file` and checks it (integrity, table shape) without
     // changing it; null with `error` filled on failure. `busyTimeoutMs` bounds
     // how long a write waits for another connection's lock before failing.
+    // With `readOnly` the file is only read: never created, converted or
+    // written, and every write fails. A file the process may not write opens
+    // as read-only too; readOnly() tells.
     static std::unique_ptr<SqliteStore> open(const std::string& file, StoreOpenError& error,
-                                             int busyTimeoutMs = 2000);
+                                             int busyTimeoutMs = 2000, bool readOnly = false);
     ~SqliteStore() override;
     SqliteStore(const SqliteStore&) = delete;
     SqliteStore& operator=(const SqliteStore&) = delete;
 
     int getInt(std::string_view key) const override;
     void setInt(std::string_view key, int value) override;
+    using ProgressStore::setInts;
+    void setInts(std::span<const StoreWrite> writes) override;
     void deleteAll() override;
     bool has(std::string_view key) const override;
     std::vector<std::pair<std::string, int>> all() const override;
     std::size_t failedWrites() const override { return failedWrites_; }
+    std::vector<std::pair<std::string, int>> saved() const override;
 
     const std::string& file() const { return file_; }
+    bool readOnly() const { return readOnly_; }
 
 private:
     struct Entry {
@@ -88,14 +120,21 @@ private:
 
     SqliteStore(std::string file, sqlite3* db);
     void writeFailed(const std::string& what);
-    static void finish(sqlite3_stmt* stmt);
+    bool load(StoreOpenError& error);
+    bool exec(sqlite3_stmt* stmt);
+    Entry& entry(std::string_view key, int value);
 
     std::string file_;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;
     sqlite3_stmt* deleteAll_ = nullptr;
+    sqlite3_stmt* begin_ = nullptr;
+    sqlite3_stmt* commit_ = nullptr;
+    sqlite3_stmt* rollback_ = nullptr;
     std::map<std::string, Entry, std::less<>> values_;
+    std::map<std::string, int, std::less<>> saved_;  // what the file holds
     std::size_t failedWrites_ = 0;
+    bool readOnly_ = false;
 };
 
 // The game's store in `folder` (created if needed), file "progress.db". A file
@@ -105,5 +144,10 @@ private:
 // or deleted. When no file can be used at all, logs an error and returns a
 // MemoryStore so the game still runs. Never null.
 std::unique_ptr<ProgressStore> openProgressStore(const std::string& folder);
+
+// The store in `folder` for reading only (the developer's `store get|list`):
+// nothing is created, moved or written. An absent file reads as an empty
+// store; null with `error` set when the file is there but cannot be read or is damaged.
+std::unique_ptr<ProgressStore> readProgressStore(const std::string& folder, std::string& error);
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/PanelSwitch.h"
 #include "engine/ui/Reel.h"
+#include "engine/ui/HideAfter.h"
 #include "engine/ui/TextLabel3D.h"
 #include "engine/ui/VirtualJoystick.h"
 #include "engine/ui/VerticalLayout.h"
@@ -21,6 +22,8 @@ void registerUiComponents() {
     ComponentType::registerAs<Image>("Image");
     ComponentType::registerAs<Slider>("Slider");
     ComponentType::registerAs<Button>("Button");
+    ComponentType::registerAs<ButtonKey>("ButtonKey");
+    ComponentType::registerAs<HideAfter>("HideAfter");
     ComponentType::registerAs<TextLabel3D>("TextLabel3D");
     ComponentType::registerAs<VirtualJoystick>("VirtualJoystick");
 }

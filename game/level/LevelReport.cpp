@@ -78,8 +78,10 @@ void writeLevelReport(engine::Engine& engine, nlohmann::json& report) {
                         {"downedDeaths", st.downedDeaths},
                         {"coinsEarned", st.coinsEarned}};
     nlohmann::json store = nlohmann::json::object();
-    for (const auto& [key, value] : engine.store().all()) store[key] = value;
+    // What a restart would find, not what was meant to be saved.
+    for (const auto& [key, value] : engine.store().saved()) store[key] = value;
     report["store"] = store;
+    report["storeFailedWrites"] = engine.store().failedWrites();
 }
 
 }  // namespace game

@@ -3,9 +3,14 @@
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Random.h"
+#include "engine/core/Saturating.h"
 #include "engine/store/ProgressStore.h"
+#include "engine/core/SceneManager.h"
 #include "game/ads/KavixAdsScript.h"
 #include "game/horde/player.h"
+#include "game/horde/zombie.h"
+#include "game/level/btnLock.h"
+#include "game/state/DevMode.h"
 #include "game/level/LevelStats.h"
 #include "game/rivals/enemy.h"
 #include "game/state/ProgressKeys.h"
@@ -37,6 +42,13 @@ void gameManage::describe(engine::Fields& f) {
     f.field("btnAddZombieCD", &gameManage::btnAddZombieCD);
     f.field("controlTis", &gameManage::controlTis);
     f.field("playTis", &gameManage::playTis);
+    f.handler("btnPause", &gameManage::btnPause);
+    f.handler("btnResume", &gameManage::btnResume);
+    f.handler("btnRestart", &gameManage::btnRestart);
+    f.handler("btnMain", &gameManage::btnMain);
+    f.handler("btnNext", &gameManage::btnNext);
+    f.handler("btnRecover", &gameManage::btnRecover);
+    f.handler("btnAddZombie", &gameManage::btnAddZombie);
 }
 
 void gameManage::countCheck() {
@@ -78,6 +90,11 @@ void gameManage::start() {
     if (levelText) levelText->setText("Level  " + std::to_string(level) + " - " + sceneName[static_cast<size_t>(c)]);
 
     coinCount = store.getInt(keys::coin);
+    if (coinCount < 0) {
+        // Only a damaged store holds a debt; paying it off with kills would be a surprise.
+        engine::log::warning("gameManage: stored coin " + std::to_string(coinCount) + " is below 0; using 0");
+        coinCount = 0;
+    }
     if (coinText) coinText->setText(std::to_string(coinCount));
 
     std::vector<engine::GameObject*> walkPoints = engine::findWithTag(tags::enemyWalkPoint);
@@ -133,7 +150,56 @@ void gameManage::start() {
 }
 
 void gameManage::update() {
-    if (engine::keyDown(engine::Key::Delete)) engine::store().deleteAll();
+    if (engine::keyDown(engine::Key::Delete) && devMode(gameObject().engine())) engine::store().deleteAll();
+}
+
+// ---- in-level buttons
+
+void gameManage::btnPause() { engine::setTimeScale(0); }
+
+void gameManage::btnResume() {
+    requestInterstitial(kavixAds.get(), "gameManage.btnResume");
+    engine::setTimeScale(1);
+}
+
+void gameManage::btnRestart() {
+    requestRewardedVideo(kavixAds.get(), 0, "gameManage.btnRestart");
+    engine::world().scenes().loadScene(scenes::game);
+}
+
+void gameManage::btnMain() {
+    engine::setTimeScale(1);
+    requestRewardedVideo(kavixAds.get(), 0, "gameManage.btnMain");
+    engine::world().scenes().loadScene(scenes::main);
+}
+
+void gameManage::btnNext() {
+    engine::setTimeScale(1);
+    requestRewardedVideo(kavixAds.get(), 0, "gameManage.btnNext");
+    engine::world().scenes().loadScene(scenes::game);
+}
+
+void gameManage::btnRecover(btnLock* btnL) {
+    if (!btnRecoverDO) return;
+    btnRecoverDO = false;
+    if (btnL) {
+        btnL->begin();
+        btnL->btnName = "btnRecover";
+        btnL->CD = btnRecoverCD;
+    }
+    for (engine::GameObject* o : engine::findWithTag(tags::zombie))
+        if (auto* z = o->getComponent<zombie>(); z && z->isPlayer) z->recover();
+}
+
+void gameManage::btnAddZombie(btnLock* btnL) {
+    if (!btnAddZombieDO) return;
+    btnAddZombieDO = false;
+    if (btnL) {
+        btnL->begin();
+        btnL->btnName = "btnAddZombie";
+        btnL->CD = btnAddZombieCD;
+    }
+    if (playerScript) playerScript->addZombie();
 }
 
 void gameManage::enemyDie(const std::string& name) {
@@ -149,19 +215,19 @@ void gameManage::enemyDie(const std::string& name) {
     startRoutine(waitGameWin());
     const int r = rewardLevel[static_cast<size_t>(capIndex(level, rewardLevel.size()))];
     if (rewardText) rewardText->setText("+" + std::to_string(r));
-    engine::store().setInt(keys::coin, coinCount + r);
-    ++level;
-    engine::store().setInt(keys::level, level);
+    level = engine::saturatingAdd(level, 1);
+    // One transaction: a reward saved without its level would be paid again on the replay.
+    engine::store().setInts({{keys::coin, engine::saturatingAdd(coinCount, r)}, {keys::level, level}});
 }
 
 void gameManage::gameLose() {
     gameObject().engine().service<LevelStats>().declare("lost", engine::time().frameTime);
     startRoutine(waitGameLose());
-    engine::store().setInt(keys::coin, coinCount);
+    engine::store().setInts({{keys::coin, coinCount}});
 }
 
 void gameManage::coinAdd() {
-    ++coinCount;
+    coinCount = engine::saturatingAdd(coinCount, 1);
     if (coinText) coinText->setText(std::to_string(coinCount));
 }
 

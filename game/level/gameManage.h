@@ -7,6 +7,7 @@
 #include "engine/ui/Widgets.h"
 
 class player;
+class btnLock;
 class KavixAdsScript;
 
 // Runs a level: fills the level tables, reads the stored level and coins,
@@ -54,6 +55,15 @@ public:
     void enemyDie(const std::string& enemyName);
     void gameLose();
     void coinAdd();
+
+    // In-level buttons.
+    void btnPause();
+    void btnResume();
+    void btnRestart();
+    void btnMain();
+    void btnNext();
+    void btnRecover(btnLock* btnL);
+    void btnAddZombie(btnLock* btnL);
 
 private:
     void countCheck();

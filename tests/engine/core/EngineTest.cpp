@@ -319,6 +319,13 @@ TEST(EngineData, MalformedFilesFailWithOneErrorNamingFileLineAndField) {
         {"{\"objects\": [\n  {\"name\": \"A\",\n   \"components\": [{\"type\": \"Linker\",\n \"other\": \"/Missing\"}]}]}", 4,
          "field 'Linker.other': no object at '/Missing'"},
         {"{\"objects\": [\n  {\"name\": \"A\",\n   \"position\": [1, 2]}]}", 3, "position: expected [x, y, z]"},
+        // Out of range is refused before any conversion, not wrapped or turned into infinity.
+        {"{\"objects\": [\n  {\"name\": \"A\",\n   \"components\": [{\"type\": \"Probe\",\n     \"value\": 1e308}]}]}", 4,
+         "field 'value' of Probe: expected a whole number from -2147483648 to 2147483647"},
+        {"{\"objects\": [\n  {\"name\": \"A\",\n   \"components\": [{\"type\": \"Probe\",\n     \"value\": 18446744073709551615}]}]}", 4,
+         "field 'value' of Probe: expected a whole number from"},
+        {"{\"objects\": [\n  {\"name\": \"A\",\n   \"position\": [1e39, 0, 0]}]}", 3, "position: expected [x, y, z] of finite numbers"},
+        {"{\"objects\": [\n  {\"name\": \"A\",\n   \"scale\": -1e39}]}", 3, "scale: expected [x, y, z]"},
         {"{\"objects\": [\n  {\"template\": \"absent\"}]}", 2, "no resource 'absent'"},
         {"{\"objects\": [\n  {\"name\": \"A\",,}]}", 2, "not valid JSON"},
     };
@@ -342,6 +349,47 @@ TEST(EngineData, MalformedFilesFailWithOneErrorNamingFileLineAndField) {
     EXPECT_FALSE(e.resources().load("broken"));
     EXPECT_TRUE(capture.contains(LogLevel::Error, "broken.json:2:")) << (capture.entries().empty() ? "" : capture.entries()[0].message);
     EXPECT_FALSE(e.resources().load("../escape"));
+}
+
+// Each case fails its load with one error naming the file and the field, and
+// none overflows the stack (the chain is far deeper than the cap).
+TEST(EngineData, TemplatesThatIncludeThemselvesAndDeepNestingFailWithOneError) {
+    TempAssets assets;
+    assets.resource("self", R"({"name": "S", "children": [{"name": "Arm"}, {"template": "self"}]})");
+    assets.resource("a", R"({"name": "A", "children": [{"template": "b"}]})");
+    assets.resource("b", R"({"name": "B", "children": [{"template": "a"}]})");
+    std::string chain = R"({"name": "Top")";
+    const int deep = 30000;
+    for (int i = 0; i < deep; ++i) chain += R"(, "children": [{"name": "N")";
+    for (int i = 0; i < deep; ++i) chain += "}]";
+    chain += "}";
+    assets.resource("chain", chain);
+    struct Case {
+        const char* path;
+        std::vector<const char*> fragments;
+    } cases[] = {
+        {"self", {"self.json:1: /children/1/template: templates include themselves: 'self' -> 'self'"}},
+        {"a", {"a.json:1: /children/0/template: ", "b.json:1: /children/0/template: ",
+               "templates include themselves: 'a' -> 'b' -> 'a'"}},
+        {"chain", {"chain.json:1: /children/0/children/0/", "objects nested deeper than 256 levels"}},
+    };
+    Engine e(assets.root());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        LogCapture capture;
+        for (int spawn = 0; spawn < 3; ++spawn) EXPECT_FALSE(e.resources().load(c.path));
+        ASSERT_EQ(capture.count(LogLevel::Error), 1) << "a failed template is logged once, not at every spawn";
+        for (const char* fragment : c.fragments)
+            EXPECT_NE(capture.entries()[0].message.find(fragment), std::string::npos) << capture.entries()[0].message;
+        EXPECT_EQ(e.objectCount(), 0u);
+    }
+    // A scene that includes one of them fails the same way, leaving nothing behind.
+    assets.scene("s", R"({"objects": [{"name": "Keep"}, {"template": "self"}]})");
+    std::string err;
+    EXPECT_FALSE(e.scenes().loadSceneNow("s", err));
+    EXPECT_NE(err.find("s.json:1: /objects/1/template: "), std::string::npos) << err;
+    EXPECT_NE(err.find("'self' -> 'self'"), std::string::npos) << err;
+    EXPECT_EQ(e.objectCount(), 0u);
 }
 
 TEST(EngineData, CopiesOfLiveObjectsComeFromTheirData) {

@@ -85,6 +85,10 @@ TEST_P(EveryStore, AbsentKeysReadZeroAndWritesReadBackAtOnce) {
     }
     EXPECT_EQ(store->getInt("coi"), 0);
     EXPECT_EQ(store->getInt("coin2"), 0);
+
+    store->setInts({{"coin", 7}, {"level", 2}, {"coin", 8}});  // the later write of a key wins
+    EXPECT_EQ(store->getInt("coin"), 8);
+    EXPECT_EQ(store->getInt("level"), 2);
 }
 
 TEST_P(EveryStore, AllIsSortedByKeyAndDeleteAllEmptiesIt) {
@@ -172,9 +176,12 @@ TEST(SqliteStore, FileUsesWalWithTheExpectedTable) {
     sqlite3_close(db);
 }
 
-// The child acknowledges each write on a pipe once setInt returned; whatever it
-// acknowledged before the kill must be in the file.
-TEST(SqliteStore, EveryAcknowledgedWriteSurvivesSigkill) {
+// The child acknowledges each batch on a pipe once setInts returned; whatever it
+// acknowledged before the kill must be in the file, and a batch cut by the kill
+// must be there whole or not at all (as a win's coins and level are). The kill
+// comes a little after the last acknowledgement read, so that it lands at a
+// different point of the child's write each round.
+void killRound(useconds_t delayUs) {
     TempDir dir;
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
@@ -185,8 +192,8 @@ TEST(SqliteStore, EveryAcknowledgedWriteSurvivesSigkill) {
         log::setStderrEnabled(false);
         auto store = openProgressStore(dir.str());
         for (int i = 0; i < 1000000; ++i) {
-            store->setInt("k" + std::to_string(i), i * 7 + 1);
-            store->setInt("last", i);
+            const std::string key = "k" + std::to_string(i);
+            store->setInts({{key, i * 7 + 1}, {"last", i}});
             char line[16];
             int n = std::snprintf(line, sizeof line, "%d\n", i);
             if (write(fds[1], line, n) != n) _exit(3);
@@ -201,7 +208,10 @@ TEST(SqliteStore, EveryAcknowledgedWriteSurvivesSigkill) {
     char line[16];
     while (std::fgets(line, sizeof line, acks)) {
         ASSERT_EQ(std::atoi(line), acknowledged);
-        if (++acknowledged == killAfter) kill(child, SIGKILL);
+        if (++acknowledged == killAfter) {
+            usleep(delayUs);
+            kill(child, SIGKILL);
+        }
     }
     std::fclose(acks);
     int status = 0;
@@ -213,10 +223,19 @@ TEST(SqliteStore, EveryAcknowledgedWriteSurvivesSigkill) {
     auto store = openProgressStore(dir.str());
     ASSERT_NE(dynamic_cast<SqliteStore*>(store.get()), nullptr);
     EXPECT_EQ(log.count(LogLevel::Error), 0);
-    EXPECT_GE(store->getInt("last"), acknowledged - 1);
+    const int last = store->getInt("last");
+    EXPECT_GE(last, acknowledged - 1);
     int missing = 0;
-    for (int i = 0; i < acknowledged; ++i) missing += store->getInt("k" + std::to_string(i)) != i * 7 + 1;
-    EXPECT_EQ(missing, 0) << "of " << acknowledged << " acknowledged writes";
+    for (int i = 0; i <= last; ++i) missing += store->getInt("k" + std::to_string(i)) != i * 7 + 1;
+    EXPECT_EQ(missing, 0) << "of " << last + 1 << " saved batches";
+    EXPECT_FALSE(store->has("k" + std::to_string(last + 1))) << "half a batch was saved";
+}
+
+TEST(SqliteStore, EveryAcknowledgedBatchSurvivesSigkillWholeOrNotAtAll) {
+    for (useconds_t delayUs : {0u, 37u, 110u, 260u, 530u, 1100u, 2300u}) {
+        SCOPED_TRACE(delayUs);
+        killRound(delayUs);
+    }
 }
 
 TEST(SqliteStore, FailedWriteIsLoggedKeptInMemoryAndRetriedByTheNextWrite) {
@@ -232,11 +251,14 @@ TEST(SqliteStore, FailedWriteIsLoggedKeptInMemoryAndRetriedByTheNextWrite) {
     ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
     {
         LogCapture log;
-        store->setInt("coin", 2);
+        store->setInts({{"coin", 2}, {"level", 3}});
         EXPECT_EQ(store->getInt("coin"), 2);
+        EXPECT_EQ(store->getInt("level"), 3);
         EXPECT_EQ(store->failedWrites(), 1u);
+        EXPECT_EQ(log.count(LogLevel::Error), 1);
         EXPECT_TRUE(log.contains(LogLevel::Error, file));
         EXPECT_TRUE(log.contains(LogLevel::Error, "'coin'"));
+        EXPECT_TRUE(log.contains(LogLevel::Error, "'level'"));
     }
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
@@ -244,7 +266,9 @@ TEST(SqliteStore, FailedWriteIsLoggedKeptInMemoryAndRetriedByTheNextWrite) {
     store->setInt("coin", 2);  // same value, but it never reached the disk
     EXPECT_EQ(store->failedWrites(), 1u);
     store.reset();
-    EXPECT_EQ(openProgressStore(dir.str())->getInt("coin"), 2);
+    auto reopened = openProgressStore(dir.str());
+    EXPECT_EQ(reopened->getInt("coin"), 2);
+    EXPECT_FALSE(reopened->has("level"));
 }
 
 TEST(SqliteStore, ValuesThatAreNotInt32ReadAsZeroWithoutMovingTheFile) {
@@ -348,6 +372,49 @@ TEST(OpenProgressStore, DamagedFilesOfEveryKindAreMovedAsideNeverOverwritten) {
     }
 }
 
+// Runs `check` in a child that may not write files it does not own (as root,
+// whose writes no mode bits stop, the child drops to an unprivileged user) and
+// returns its exit code.
+int inUnprivilegedChild(const std::function<int()>& check) {
+    pid_t child = fork();
+    if (child == 0) {
+        log::setStderrEnabled(false);
+        if (geteuid() == 0 && setuid(65534) != 0) _exit(99);
+        _exit(check());
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(OpenProgressStore, ReadOnlyFileIsReportedAtOpenAndItsWritesCountAsFailed) {
+    TempDir dir;
+    openProgressStore(dir.str())->setInt("coin", 5);
+    const std::string file = dir.file("progress.db");
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(dir.path(), fs::perms::all);  // readers may still make the -shm file
+    const std::string before = readBytes(file);
+    int code = inUnprivilegedChild([&] {
+        LogCapture log;
+        auto store = openProgressStore(dir.str());
+        auto* sqlite = dynamic_cast<SqliteStore*>(store.get());
+        if (!sqlite || !sqlite->readOnly()) return 1;
+        if (log.count(LogLevel::Error) != 1 || !log.contains(LogLevel::Error, file) ||
+            !log.contains(LogLevel::Error, "cannot be written"))
+            return 2;
+        if (store->getInt("coin") != 5) return 3;
+        store->setInts({{"coin", 7}, {"level", 2}});
+        store->setInt("speedLevel", 1);
+        if (store->getInt("coin") != 7 || store->failedWrites() != 2) return 4;
+        if (store->saved() != std::vector<std::pair<std::string, int>>{{"coin", 5}}) return 5;
+        if (log.count(LogLevel::Error) != 1) return 6;  // said once, at the start
+        return 0;
+    });
+    EXPECT_EQ(code, 0) << "1 not read-only, 2 not one error naming the file, 3 value not read, "
+                          "4 writes not counted, 5 saved() shows unsaved values, 6 writes logged again";
+    EXPECT_EQ(readBytes(file), before);
+}
+
 TEST(OpenProgressStore, UnreachableFileFallsBackToMemoryAndTouchesNothing) {
     TempDir dir;
     // A folder where the file should be: not a database, but nothing to rescue either.
@@ -363,6 +430,8 @@ TEST(OpenProgressStore, UnreachableFileFallsBackToMemoryAndTouchesNothing) {
         EXPECT_TRUE(log.contains(LogLevel::Error, folder));
         store->setInt("coin", 3);
         EXPECT_EQ(store->getInt("coin"), 3);
+        EXPECT_EQ(store->failedWrites(), 1u);  // a report must not claim it was saved
+        EXPECT_TRUE(store->saved().empty());
     }
     EXPECT_TRUE(fs::is_directory(dir.path() / "blocked" / "progress.db" / "inside"));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path() / "blocked"), {}), 1);

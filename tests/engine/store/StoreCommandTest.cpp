@@ -20,6 +20,7 @@ class UnsavedStore final : public ProgressStore {
 public:
     int getInt(std::string_view key) const override { return memory.getInt(key); }
     void setInt(std::string_view key, int value) override { memory.setInt(key, value), ++failed; }
+    void setInts(std::span<const StoreWrite> writes) override { memory.setInts(writes), ++failed; }
     void deleteAll() override { memory.deleteAll(), ++failed; }
     bool has(std::string_view key) const override { return memory.has(key); }
     std::vector<std::pair<std::string, int>> all() const override { return memory.all(); }

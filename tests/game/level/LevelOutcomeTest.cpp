@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
+#include "game/state/DevMode.h"
 #include "support/LevelWorld.h"
 
 using namespace engine;
@@ -49,6 +52,27 @@ TEST(LevelOutcome, RewardTableCapsAtLevelThirty) {
     }
 }
 
+// Near the int limit coins and the level stop there instead of wrapping negative.
+TEST(LevelOutcome, CoinsAndLevelSaturateAtTheIntLimit) {
+    LevelWorld w;
+    w.store.setInt("level", INT_MAX);
+    w.store.setInt("coin", INT_MAX - 100);
+    ASSERT_TRUE(w.start());
+    gameManage& gm = w.manager();
+    for (int i = 0; i < 12; ++i) gm.coinAdd();
+    while (gm.enemyCountTemp > 0) gm.enemyDie("X");
+    EXPECT_EQ(w.store.getInt("coin"), INT_MAX);
+    EXPECT_EQ(w.store.getInt("level"), INT_MAX);
+
+    LevelWorld lost;
+    lost.store.setInt("coin", INT_MAX);
+    ASSERT_TRUE(lost.start());
+    lost.manager().coinAdd();
+    lost.manager().gameLose();
+    EXPECT_EQ(lost.store.getInt("coin"), INT_MAX);
+    EXPECT_EQ(lost.text("/Canvas/CoinText"), std::to_string(INT_MAX));
+}
+
 TEST(LevelOutcome, LossKeepsKillCoinsAndTheLevel) {
     LevelWorld w;
     w.store.setInt("level", 3);
@@ -64,8 +88,18 @@ TEST(LevelOutcome, LossKeepsKillCoinsAndTheLevel) {
     EXPECT_TRUE(lose->activeSelf());
 }
 
+TEST(LevelOutcome, DeleteActsOnlyInDeveloperMode) {
+    LevelWorld w;
+    w.store.setInt("level", 4);
+    ASSERT_TRUE(w.start());
+    w.engine.input().press(Key::Delete);
+    w.frames(1);
+    EXPECT_EQ(w.store.getInt("level"), 4) << "one stray key press must not erase a player's progress";
+}
+
 TEST(LevelOutcome, DeleteClearsTheStoreButAWinStillWritesFromMemory) {
     LevelWorld w;
+    w.engine.service<DevMode>().on = true;
     w.store.setInt("level", 4);
     w.store.setInt("coin", 20);
     w.store.setInt("speedLevel", 2);

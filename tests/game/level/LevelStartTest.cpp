@@ -123,17 +123,23 @@ TEST(LevelStart, CaptionNamesTheCityAndPastTheTableARandomOne) {
 
 TEST(LevelStart, StoredValuesOutsideTheirRangeAreClampedWithAWarning) {
     struct Case {
-        int level, speedLevel;
+        int level, speedLevel, coin;
         float speed;
         const char* caption;
-    } cases[] = {{-3, 0, 3.0f, "Level  1 - Shanghai"}, {2, 12, 6.0f, "Level  2 - bombay"}, {2, -1, 3.0f, "Level  2 - bombay"}};
+        const char* coinShown;
+    } cases[] = {{-3, 0, 0, 3.0f, "Level  1 - Shanghai", "0"},
+                 {2, 12, 5, 6.0f, "Level  2 - bombay", "5"},
+                 {2, -1, 0, 3.0f, "Level  2 - bombay", "0"},
+                 {2, 0, -2147483647, 3.0f, "Level  2 - bombay", "0"}};
     for (const auto& c : cases) {
         LevelWorld w;
         w.store.setInt("level", c.level);
         w.store.setInt("speedLevel", c.speedLevel);
+        w.store.setInt("coin", c.coin);
         LogCapture capture;
         ASSERT_TRUE(w.start());
         EXPECT_EQ(w.text("/Canvas/LevelText"), c.caption);
+        EXPECT_EQ(w.text("/Canvas/CoinText"), c.coinShown);
         EXPECT_FLOAT_EQ(w.leader().moveStick->moveSpeed(), c.speed);
         EXPECT_GE(capture.count(LogLevel::Warning), 1);
     }

@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/Balance.h"
+#include "app/Options.h"
+
+using app::parseOptions;
+
+// Every number is checked as the type it is used as, against its limits; the
+// error names the option and what it expected.
+TEST(Options, NumbersAreCheckedAgainstTheirLimitsAfterConversion) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* errorPart;  // null: accepted
+    } cases[] = {
+        {{"--frame-dt", "0.0001"}, nullptr},
+        {{"--frame-dt", "1"}, nullptr},
+        {{"--frame-dt", "1e-300"}, "--frame-dt: expected a number from 0.0001 to 1, got '1e-300'"},
+        {{"--frame-dt", "1e-9"}, "--frame-dt"},
+        {{"--frame-dt", "0"}, "--frame-dt"},
+        {{"--frame-dt", "1.5"}, "--frame-dt"},
+        {{"--frame-dt", "nan"}, "--frame-dt"},
+        {{"--frame-dt", "inf"}, "--frame-dt"},
+        {{"--seconds", "604800"}, nullptr},
+        {{"--seconds", "0"}, nullptr},
+        {{"--seconds", "1e9"}, "--seconds: expected a number from 0 to 604800"},
+        {{"--seconds", "-1"}, "--seconds"},
+        {{"--seconds", "1e999"}, "--seconds"},
+        {{"--seconds", "5s"}, "--seconds"},
+        {{"--seconds", " 5"}, "--seconds"},
+        {{"--seed", "18446744073709551615"}, nullptr},
+        {{"--seed", "18446744073709551616"}, "--seed"},
+        {{"--seed", "-1"}, "--seed"},
+        {{"--size", "64x16384"}, nullptr},
+        {{"--size", "63x100"}, "--size (width)"},
+        {{"--size", "100x99999999999"}, "--size (height)"},
+        {{"--size", "100"}, "--size"},
+        {{"--screenshot-after", "-1", "a.png"}, "--screenshot-after"},
+        {{"--screenshot-after", "99999999999", "a.png"}, "--screenshot-after"},
+        {{"--screenshot-after", "3", "a.png"}, nullptr},
+    };
+    for (const Case& c : cases) {
+        std::string joined;
+        for (const auto& a : c.args) joined += a + " ";
+        SCOPED_TRACE(joined);
+        std::string error;
+        auto o = parseOptions(c.args, error);
+        if (!c.errorPart) {
+            EXPECT_TRUE(o.has_value()) << error;
+        } else {
+            EXPECT_FALSE(o.has_value());
+            EXPECT_NE(error.find(c.errorPart), std::string::npos) << error;
+        }
+    }
+    std::string error;
+    EXPECT_FLOAT_EQ(parseOptions({"--frame-dt", "0.0001"}, error)->frameDt, 1e-4f);
+    EXPECT_EQ(parseOptions({"--seed", "18446744073709551615"}, error)->seed, 18446744073709551615ull);
+}
+
+TEST(Options, EmptyPathsAndMissingScreenshotFoldersAreRefused) {
+    const std::string tmp = std::filesystem::temp_directory_path().string();
+    const std::string missing = tmp + "/shamble-no-such-folder-4711/x/shot.png";
+    struct Case {
+        std::vector<std::string> args;
+        const char* errorPart;
+    } cases[] = {
+        {{"--data-dir", ""}, "--data-dir: the value is empty"},
+        {{"--assets", ""}, "--assets: the value is empty"},
+        {{"--scene", ""}, "--scene: the value is empty"},
+        {{"--screenshot-after", "1", ""}, "--screenshot-after: the value is empty"},
+        {{"--screenshot-after", "1", missing}, "no folder"},
+        {{"--screenshot-after", "1", tmp + "/shot.png"}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        std::string error;
+        auto o = parseOptions(c.args, error);
+        EXPECT_EQ(o.has_value(), c.errorPart == nullptr) << error;
+        if (c.errorPart) {
+            EXPECT_NE(error.find(c.errorPart), std::string::npos) << error;
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(tmp + "/shamble-no-such-folder-4711"));
+}
+
+TEST(Options, BalanceArgumentsGoThroughTheSameCheck) {
+    std::string error;
+    auto b = app::parseBalanceArgs({"3", "12", "120", "4"}, error);
+    ASSERT_TRUE(b) << error;
+    EXPECT_EQ(b->seeds, 3);
+    EXPECT_EQ(b->lastLevel, 12);
+    EXPECT_EQ(b->seconds, 120.0);
+    EXPECT_EQ(b->firstLevel, 4);
+    for (std::vector<std::string> bad : {std::vector<std::string>{"abc"}, {"0"}, {"3", "-2"}, {"3", "5", "1e9"},
+                                         {"3", "5", "60", "6"}, {"1", "2", "60", "1", "extra"}}) {
+        SCOPED_TRACE(bad.front());
+        error.clear();
+        EXPECT_FALSE(app::parseBalanceArgs(bad, error));
+        EXPECT_NE(error.find("balance"), std::string::npos) << error;
+    }
+}

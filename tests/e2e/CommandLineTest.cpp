@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "support/TempAssets.h"
+
+// The real binary, as a player or developer runs it.
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int code = -1;
+    std::string out, err;
+};
+
+std::string readAll(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+Outcome shamble(const std::string& args, const TempAssets& scratch) {
+    const std::string out = scratch.root() + "/stdout", err = scratch.root() + "/stderr";
+    std::string cmd = "ASAN_OPTIONS=detect_leaks=0 '" + std::string(SHAMBLE_BINARY) + "' " + args + " >'" + out +
+                      "' 2>'" + err + "'";
+    int status = std::system(cmd.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readAll(out), readAll(err)};
+}
+
+std::vector<std::string> names(const fs::path& dir) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+}  // namespace
+
+// Looking at a damaged store says so and changes nothing; a game start then
+// moves it aside, and that error is still in the log after the next start.
+TEST(CommandLine, StoreGetOnADamagedFileFailsAndLeavesItWhereItIs) {
+    TempAssets scratch;
+    const std::string data = scratch.root() + "/data";
+    fs::create_directories(data);
+    const std::string garbage = "this is not a database, but it is somebody's progress";
+    std::ofstream(data + "/progress.db", std::ios::binary) << garbage;
+
+    for (const char* command : {"store get level", "store list"}) {
+        SCOPED_TRACE(command);
+        Outcome r = shamble(std::string(command) + " --data-dir '" + data + "'", scratch);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find(data + "/progress.db is damaged"), std::string::npos) << r.err;
+        EXPECT_EQ(names(data), std::vector<std::string>{"progress.db"});
+        EXPECT_EQ(readAll(data + "/progress.db"), garbage);
+    }
+    // An absent store is an empty one, and looking does not create it.
+    Outcome absent = shamble("store get level --data-dir '" + scratch.root() + "/none'", scratch);
+    EXPECT_EQ(absent.code, 0);
+    EXPECT_EQ(absent.out, "0\n");
+    EXPECT_FALSE(fs::exists(scratch.root() + "/none"));
+
+    const std::string start = "--headless --scene loading --seconds 0.1 --data-dir '" + data + "'";
+    ASSERT_EQ(shamble(start, scratch).code, 0);
+    EXPECT_NE(readAll(data + "/shamble.log").find("is damaged"), std::string::npos);
+    ASSERT_EQ(shamble(start, scratch).code, 0);
+    EXPECT_EQ(readAll(data + "/shamble.log").find("is damaged"), std::string::npos);
+    EXPECT_NE(readAll(data + "/shamble.log.1").find("is damaged"), std::string::npos);
+}
+
+// The same seed plays the same level the same way: the reports match byte for byte.
+TEST(CommandLine, SeededLevelRunsTwiceToTheSameReport) {
+    TempAssets scratch;
+    std::string reports[2];
+    for (int i = 0; i < 2; ++i) {
+        const std::string data = scratch.root() + "/data" + std::to_string(i);
+        Outcome r = shamble("--headless --scene game --autoplay --seconds 120 --seed 7 --report json --data-dir '" + data +
+                            "'",
+                        scratch);
+        ASSERT_EQ(r.code, 0) << r.err;
+        reports[i] = r.out;
+    }
+    ASSERT_NE(reports[0].find("\"outcome\""), std::string::npos) << reports[0];
+    EXPECT_EQ(reports[0], reports[1]);
+}

@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+#include <stb/stb_image.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/TempAssets.h"
+
+namespace {
+
+constexpr int kNoDisplay = 3;
+
+std::string readAll(const std::string& file) {
+    std::ifstream in(file);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct RunOutput {
+    int status = -1;
+    std::string out;
+};
+
+RunOutput shamble(const TempAssets& dir, const std::string& args, const std::string& prefix = "") {
+    const std::string out = dir.root() + "/out.txt";
+    std::string cmd = "ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy " + prefix + " '" + std::string(SHAMBLE_BINARY) +
+                      "' " + args + " --data-dir '" + dir.root() + "' >'" + out + "' 2>&1";
+    int status = std::system(cmd.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readAll(out)};
+}
+
+nlohmann::json report(const RunOutput& r) {
+    // The report is the run's last output: the JSON object from its first brace.
+    size_t at = r.out.find("{\n");
+    return nlohmann::json::parse(at == std::string::npos ? std::string("null") : r.out.substr(at), nullptr, false);
+}
+
+}  // namespace
+
+TEST(ScriptedRun, PressesAndKeysDriveTheWholeLoopHeadless) {
+    {
+        SCOPED_TRACE("Play from the menu");
+        TempAssets dir;
+        RunOutput r = shamble(dir, "--headless --report json --seconds 20 --ads none --press /Canvas/BtnPlay@3");
+        ASSERT_EQ(r.status, 0) << r.out;
+        nlohmann::json j = report(r);
+        EXPECT_EQ(j["scene"], "game");
+        EXPECT_EQ(j["scenes"], nlohmann::json({"loading", "main", "game"}));
+        EXPECT_EQ(j["controls"]["paused"], false);
+    }
+    {
+        SCOPED_TRACE("a life step bought in the menu");
+        TempAssets dir;
+        ASSERT_EQ(shamble(dir, "store set coin 25").status, 0);
+        RunOutput r = shamble(dir, "--headless --report json --seconds 4 --ads none "
+                             "--press /Canvas/Panel/PropertyUI/LifeRow/BtnUpgradeLife@2 --key Right@2.5");
+        ASSERT_EQ(r.status, 0) << r.out;
+        nlohmann::json m = report(r)["menu"];
+        ASSERT_TRUE(m.is_object()) << r.out;
+        EXPECT_EQ(m["coinText"], "15");
+        EXPECT_EQ(m["zombieNum"], 1) << "Right browses the roster";
+        EXPECT_EQ(m["lifeLevel"], 0) << "type 1 has its own levels";
+        EXPECT_EQ(m["successText"], "Upgrade Success\xEF\xBC\x81");
+        EXPECT_EQ(m["locked"], true) << "type 1 unlocks at level 2";
+        EXPECT_EQ(m["unlockText"], "Unlock at the third level 2");
+    }
+    {
+        SCOPED_TRACE("Escape pauses the level and 1 heals");
+        TempAssets dir;
+        RunOutput r = shamble(dir, "--headless --report json --seconds 6 --scene game --ads none --key 1@1 --key Escape@2");
+        ASSERT_EQ(r.status, 0) << r.out;
+        nlohmann::json c = report(r)["controls"];
+        EXPECT_EQ(c["paused"], true);
+        EXPECT_EQ(c["skills"]["heal"]["ready"], false);
+        const float fill = c["skills"]["heal"]["fill"].get<float>();
+        EXPECT_GT(fill, 0.5f);
+        EXPECT_LT(fill, 1.0f) << "the lock ran for the second before the pause, then froze";
+        EXPECT_EQ(c["skills"]["addZombie"]["ready"], true);
+    }
+    {
+        SCOPED_TRACE("coming back from another window finds the level paused");
+        TempAssets dir;
+        RunOutput r = shamble(dir, "--headless --report json --seconds 3 --scene game --ads none --key FocusLost@1");
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_EQ(report(r)["controls"]["paused"], true);
+    }
+}
+
+TEST(ScriptedRun, APathThatNamesNoButtonInAnySceneIsAnErrorAtStart) {
+    TempAssets dir;
+    for (const char* bad : {"--press /Canvas/Nope@1", "--press /Canvas/Win@1", "--press Canvas/BtnPlay@1",
+                            "--press /Canvas/BtnPlay", "--key Hyper@1", "--key Escape@soon"}) {
+        SCOPED_TRACE(bad);
+        RunOutput r = shamble(dir, std::string("--headless --seconds 1 ") + bad);
+        EXPECT_EQ(r.status, 2) << r.out;
+        EXPECT_NE(r.out.find("--"), std::string::npos) << r.out;
+    }
+    // A button of a scene loaded later is fine at start.
+    EXPECT_EQ(shamble(dir, "--headless --seconds 1 --press /Canvas/Pause/BtnMain@5").status, 0);
+}
+
+// The window build, under Xvfb, played by script: boot through the loading bar, buy
+// a life step, Play, pause, back to the menu; the menu and the pause screen are
+// checked on their screenshots for their buttons.
+TEST(ScriptedRun, TheWholeLoopInTheWindow) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xvfb-run";
+    TempAssets dir;
+    ASSERT_EQ(shamble(dir, "store set coin 100").status, 0);
+    const std::string args =
+        "--size 1280x720 --ads none --seconds 7.5 "
+        "--press /Canvas/Panel/PropertyUI/LifeRow/BtnUpgradeLife@1.2 --key F12@2 "
+        "--press /Canvas/BtnPlay@2.5 --key Escape@4 --key F12@4.6 --press /Canvas/Pause/BtnMain@5.2";
+    RunOutput r = shamble(dir, args, "SDL_VIDEODRIVER=x11 xvfb-run -a -s '-screen 0 1280x720x24'");
+    if (r.status == kNoDisplay) GTEST_SKIP() << "no OpenGL ES context:\n" << r.out;
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string log = readAll(dir.root() + "/shamble.log");
+    const size_t game = log.find("scene 'game' loaded"), back = log.rfind("scene 'main' loaded");
+    ASSERT_NE(game, std::string::npos) << log;
+    EXPECT_GT(back, game) << "back in the menu after the level:\n" << log;
+    EXPECT_EQ(shamble(dir, "store get zombieLifeLevel0").out, "1\n");
+    EXPECT_EQ(shamble(dir, "store get coin").out, "90\n");
+
+    std::vector<std::string> shots;
+    for (const auto& e : std::filesystem::directory_iterator(dir.root() + "/screenshots")) shots.push_back(e.path());
+    std::sort(shots.begin(), shots.end());
+    ASSERT_EQ(shots.size(), 2u) << log;
+
+    // Share of button-green pixels (the buttons' face) in a screen rect.
+    auto green = [](const unsigned char* px, int w, int x0, int y0, int x1, int y1) {
+        int n = 0, all = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x, ++all) {
+                const unsigned char* p = px + (static_cast<size_t>(y) * w + x) * 3;
+                n += p[1] > 110 && p[1] > p[0] + 30 && p[1] > p[2] + 30;
+            }
+        return static_cast<double>(n) / all;
+    };
+    struct Spot {
+        const char* what;
+        int x0, y0, x1, y1;
+    };
+    const Spot menu[] = {{"Play", 860, 620, 1080, 670}, {"life upgrade", 1070, 215, 1220, 255},
+                         {"previous", 95, 320, 145, 380}, {"free coins", 1050, 92, 1240, 128}};
+    const Spot pause[] = {{"Resume", 520, 300, 760, 340}, {"Restart", 520, 380, 760, 420}, {"Main menu", 520, 460, 760, 500}};
+    for (int i = 0; i < 2; ++i) {
+        int w = 0, h = 0, n = 0;
+        unsigned char* px = stbi_load(shots[static_cast<size_t>(i)].c_str(), &w, &h, &n, 3);
+        ASSERT_NE(px, nullptr) << shots[static_cast<size_t>(i)];
+        ASSERT_EQ(w, 1280);
+        ASSERT_EQ(h, 720);
+        const Spot* spots = i == 0 ? menu : pause;
+        const size_t count = i == 0 ? std::size(menu) : std::size(pause);
+        for (size_t k = 0; k < count; ++k)
+            EXPECT_GT(green(px, w, spots[k].x0, spots[k].y0, spots[k].x1, spots[k].y1), 0.4)
+                << (i == 0 ? "menu: " : "pause screen: ") << spots[k].what << " button missing in " << shots[static_cast<size_t>(i)];
+        // The pause screen dims the level around its panel.
+        if (i == 1) {
+            EXPECT_LT(green(px, w, 0, 0, 300, 300), 0.2);
+        }
+        stbi_image_free(px);
+    }
+}

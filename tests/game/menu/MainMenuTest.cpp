@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/SceneManager.h"
+#include "game/menu/mainManage.h"
+#include "game/state/DevMode.h"
+#include "support/LevelWorld.h"
+
+using engine::GameObject;
+using engine::Key;
+
+namespace {
+
+// The menu as the shipped one wires it, small: every panel, the stage, and the
+// level's zombie templates. Type 0 costs 1.25 times the table (12.5 for the first
+// life step); types unlock at levels 1 to 5; `types` zombie templates in the roster.
+struct MenuWorld : LevelWorld {
+    explicit MenuWorld(int types = 5) : types_(types) {
+        assets.resource("FX/Birth_fx", R"({"name": "Birth_fx", "components": [{"type": "existTime", "eTime": 1}]})");
+        assets.scene("game", R"({"objects": [{"name": "LevelMarker"}]})");
+    }
+
+    std::string menuText() const {
+        std::string roster;
+        for (int i = 0; i < types_; ++i) roster += std::string(i ? ", " : "") + "\"zombie" + std::to_string(i) + "\"";
+        auto price = [](const char* row, const char* text) {
+            return std::string(R"({"name": ")") + row + R"(", "children": [{"name": "Btn", "components": [{"type": "UiRect"},
+                {"type": "Button"}], "children": [{"name": ")" + text + R"(", "components": [{"type": "UiRect"}, {"type": "Text"}]}]}]})";
+        };
+        auto slider = [](const char* name) {
+            return std::string(R"({"name": ")") + name + R"(", "components": [{"type": "UiRect"}, {"type": "Slider", "fillImage": "./Fill"}],
+                "children": [{"name": "Fill", "components": [{"type": "UiRect"}, {"type": "Image"}]}]})";
+        };
+        return R"({"name": "main", "objects": [
+          {"name": "Ground", "components": [{"type": "NavGeometry", "shape": "Ground", "size": [20, 0, 20]}]},
+          {"name": "Stage", "children": [{"name": "CreatePoint", "position": [0, 0, 1]},
+                                         {"name": "Target", "children": [{"name": "A", "position": [1, 0, 0]}]}]},
+          {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+            {"name": "Coin", "components": [{"type": "UiRect"}, {"type": "Text"}]},
+            {"name": "Skill", "components": [{"type": "UiRect"}, {"type": "Text"}]},
+            {"name": "Success", "active": false, "components": [{"type": "UiRect"}, {"type": "Text"}]},
+            {"name": "NoMoney", "active": false},
+            {"name": "Property", "children": [)" + price("Life", "LifePrice") + ", " + price("Atk", "AtkPrice") + ", " +
+               slider("LifeSlider") + ", " + slider("AtkSlider") + R"(]},
+            {"name": "Lock", "active": false, "children": [{"name": "Unlock", "components": [{"type": "UiRect"}, {"type": "Text"}]}]},
+            )" + price("Speed", "SpeedPrice") + ", " + slider("SpeedSlider") + R"(]},
+          {"name": "gameManage_main", "components": [{"type": "mainManage",
+            "coinText": "/Canvas/Coin", "skillText": "/Canvas/Skill", "succesText": "/Canvas/Success",
+            "pieceTextLife": "/Canvas/Property/Life/Btn/LifePrice", "pieceTextAtk": "/Canvas/Property/Atk/Btn/AtkPrice",
+            "pieceTextSpeed": "/Canvas/Speed/Btn/SpeedPrice",
+            "lifeSlider": "/Canvas/Property/LifeSlider", "atkSlider": "/Canvas/Property/AtkSlider",
+            "speedSlider": "/Canvas/SpeedSlider", "unlockText": "/Canvas/Lock/Unlock",
+            "propertyUI": "/Canvas/Property", "lockText": "/Canvas/Lock", "noMoneyUI": "/Canvas/NoMoney",
+            "skillStr": ["bites", "shoots", "rages", "heals", "slams"],
+            "zombieXS": [1.25, 1, 1.5, 1, 2], "zombieUnlockLevel": [1, 2, 3, 4, 5],
+            "zombieObj": [)" + roster + R"(], "createPoint": "/Stage/CreatePoint", "target": "/Stage/Target"}]}]})";
+    }
+
+    bool open() {
+        bool ok = load("main", menuText());
+        if (ok) frames(1);
+        return ok;
+    }
+    mainManage& menu() { return *engine.find("gameManage_main")->getComponent<mainManage>(); }
+    bool shown(const char* path) { return engine.findByPath(path)->activeInHierarchy(); }
+    float slider(const char* path) { return engine.findByPath(path)->getComponent<engine::ui::Slider>()->value(); }
+    int showcases() {
+        int n = 0;
+        for (const auto& o : engine.objects())
+            if (o->getComponent<zombie>() && !o->removalPending()) ++n;
+        return n;
+    }
+
+    int types_;
+};
+
+}  // namespace
+
+TEST(MainMenu, StartUpAndPanelsOverAScriptedStore) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, int>> stored;
+        int browse;  // btnNext presses (negative: btnPrevious)
+        const char* coin;
+        const char* life;   // shown price, or null when its panel is hidden
+        const char* atk;
+        const char* speed;
+        float lifeSlider;
+        bool locked;
+        const char* unlock;
+    };
+    const Case cases[] = {
+        {"fresh store: type 0, floor of 1.25 x 10", {}, 0, "0", "12", "12", "50", 0, false, ""},
+        {"type 2 unlocked at its own level", {{"level", 3}, {"coin", 7}}, 2, "7", "15", "15", "50", 0, false, ""},
+        {"type 3 locked one level below", {{"level", 3}}, 3, "0", "10", "10", "50", 0, true, "Unlock at the third level 4"},
+        {"previous from type 0 wraps to the last", {{"level", 9}}, -1, "0", "20", "20", "50", 0, false, ""},
+        {"life at the top hides its price, attack stays", {{"zombieLifeLevel0", 10}, {"zombieAtkLevel0", 3}, {"speedLevel", 10}},
+         0, "0", nullptr, "50", nullptr, 1, false, ""},
+        {"a level above the top shows as the top", {{"zombieLifeLevel0", 12}}, 0, "0", nullptr, "12", "50", 1, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MenuWorld w;
+        for (auto [k, v] : c.stored) w.store.setInt(k, v);
+        ASSERT_TRUE(w.open()) << w.lastError;
+        for (int i = 0; i < c.browse; ++i) w.menu().btnNext();
+        for (int i = 0; i > c.browse; --i) w.menu().btnPrevious();
+        w.frames(1);
+        EXPECT_EQ(w.store.getInt("level"), c.stored.empty() ? 1 : w.store.getInt("level"));
+        EXPECT_EQ(w.store.getInt("zombie0"), 1);
+        EXPECT_EQ(w.text("/Canvas/Coin"), c.coin);
+        auto price = [&](const char* path, const char* want) {
+            EXPECT_EQ(w.shown(path), want != nullptr) << path;
+            if (want) {
+                EXPECT_EQ(w.text(path), want);
+            }
+        };
+        if (!c.locked) {
+            price("/Canvas/Property/Life/Btn/LifePrice", c.life);
+            price("/Canvas/Property/Atk/Btn/AtkPrice", c.atk);
+        }
+        price("/Canvas/Speed/Btn/SpeedPrice", c.speed);
+        EXPECT_FLOAT_EQ(w.slider("/Canvas/Property/LifeSlider"), c.lifeSlider);
+        EXPECT_EQ(w.shown("/Canvas/Property"), !c.locked);
+        EXPECT_EQ(w.shown("/Canvas/Lock"), c.locked);
+        if (c.locked) {
+            EXPECT_EQ(w.text("/Canvas/Lock/Unlock"), c.unlock);
+        }
+        EXPECT_EQ(w.showcases(), 1) << "one showcase model at a time";
+    }
+}
+
+TEST(MainMenu, BrowsingWrapsBothWaysAndRespawnsTheModelWithItsBirthEffect) {
+    for (int types : {5, 1}) {
+        SCOPED_TRACE(types);
+        MenuWorld w(types);
+        ASSERT_TRUE(w.open()) << w.lastError;
+        mainManage& m = w.menu();
+        GameObject* first = m.showcase();
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first->getComponent<zombie>()->target.get(), w.engine.findByPath("/Stage/Target"));
+        m.btnPrevious();
+        EXPECT_EQ(m.shownZombieNum(), types - 1);
+        EXPECT_EQ(w.text("/Canvas/Skill"), types == 5 ? "slams" : "bites");
+        m.btnNext();
+        EXPECT_EQ(m.shownZombieNum(), 0);
+        w.frames(1);
+        EXPECT_NE(m.showcase(), first) << "every check respawns the model";
+        EXPECT_EQ(w.showcases(), 1);
+        ASSERT_FALSE(m.showcase()->children().empty());
+        EXPECT_EQ(m.showcase()->children().back()->name(), "Birth_fx") << "the effect goes with the model";
+    }
+}
+
+TEST(MainMenu, PurchasesTestTheUnroundedPriceTakeItsFloorAndWriteOnlyTheirKeys) {
+    struct Case {
+        const char* what;
+        int coins;
+        int type;
+        void (mainManage::*buy)();
+        bool bought;
+        int coinsAfter;
+        const char* key;  // the level key written
+    };
+    const Case cases[] = {
+        {"12.5 shows 12 but 12 coins do not buy it", 12, 0, &mainManage::btnUpgradeLife, false, 12, "zombieLifeLevel0"},
+        {"13 coins buy it and leave 1", 13, 0, &mainManage::btnUpgradeLife, true, 1, "zombieLifeLevel0"},
+        {"exact coins for speed leave 0", 50, 0, &mainManage::btnUpgradeSpeed, true, 0, "speedLevel"},
+        {"attack of type 2 (1.5 x 10)", 15, 2, &mainManage::btnUpgradeAtk, true, 0, "zombieAtkLevel2"},
+        {"life of type 2 writes zombieLifeLevel2 only", 100, 2, &mainManage::btnUpgradeLife, true, 85, "zombieLifeLevel2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MenuWorld w;
+        w.store.setInt("level", 5);
+        w.store.setInt("coin", c.coins);
+        ASSERT_TRUE(w.open()) << w.lastError;
+        for (int i = 0; i < c.type; ++i) w.menu().btnNext();
+        const auto before = w.store.all();
+        (w.menu().*c.buy)();
+        EXPECT_EQ(w.menu().coinCount, c.coinsAfter);
+        EXPECT_EQ(w.text("/Canvas/Coin"), std::to_string(c.coinsAfter));
+        EXPECT_EQ(w.store.getInt("coin"), c.coinsAfter);
+        EXPECT_EQ(w.store.getInt(c.key), c.bought ? 1 : 0);
+        EXPECT_EQ(w.shown("/Canvas/NoMoney"), !c.bought);
+        EXPECT_EQ(w.shown("/Canvas/Success"), c.bought);
+        // Nothing but the coins and the bought key changed.
+        auto beforeOf = [&](const std::string& key) {
+            for (const auto& [bk, bv] : before)
+                if (bk == key) return bv;
+            return -1;
+        };
+        for (const auto& [k, v] : w.store.all()) {
+            if (k != "coin" && k != c.key) {
+                EXPECT_EQ(v, beforeOf(k)) << k;
+            }
+        }
+        if (c.bought) {
+            EXPECT_EQ(w.text("/Canvas/Success"), "Upgrade Success\xEF\xBC\x81");
+            // Shown again at every purchase, so that its appearance starts over.
+            w.engine.findByPath("/Canvas/Success")->setActive(false);
+            w.menu().coinCount = 1000;
+            (w.menu().*c.buy)();
+            EXPECT_TRUE(w.shown("/Canvas/Success"));
+        }
+    }
+}
+
+TEST(MainMenu, TenSpeedStepsCost2750AndTheTopIgnoresAnyFurtherRequest) {
+    MenuWorld w;
+    w.store.setInt("coin", 3000);
+    ASSERT_TRUE(w.open()) << w.lastError;
+    for (int i = 0; i < 12; ++i) w.menu().btnUpgradeSpeed();
+    EXPECT_EQ(w.store.getInt("coin"), 250);
+    EXPECT_EQ(w.store.getInt("speedLevel"), 10);
+    EXPECT_FLOAT_EQ(w.slider("/Canvas/SpeedSlider"), 1);
+    EXPECT_FALSE(w.shown("/Canvas/Speed/Btn/SpeedPrice"));
+    EXPECT_FALSE(w.shown("/Canvas/Speed/Btn")) << "the buy button goes with its price";
+    // The same at the top of a life ladder, whatever path asks.
+    w.store.setInt("zombieLifeLevel0", 10);
+    w.menu().check();
+    w.menu().btnUpgradeLife();
+    EXPECT_EQ(w.store.getInt("zombieLifeLevel0"), 10);
+    EXPECT_EQ(w.store.getInt("coin"), 250);
+}
+
+TEST(MainMenu, DeveloperKeysActOnlyInDeveloperMode) {
+    struct Case {
+        bool dev;
+        std::vector<Key> keys;
+        int coin;        // stored after the frame; -1: the store is empty
+        const char* coinText;
+    };
+    const Case cases[] = {
+        {true, {Key::Insert}, 1100, "1100"},
+        {true, {Key::Delete, Key::Insert}, -1, "100"},  // only the store is cleared
+        {false, {Key::Insert}, 100, "100"},
+        {false, {Key::Delete, Key::Insert}, 100, "100"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.dev ? "dev" : "player") + " keys " + std::to_string(c.keys.size()));
+        MenuWorld w;
+        w.engine.service<DevMode>().on = c.dev;
+        w.store.setInt("coin", 100);
+        ASSERT_TRUE(w.open()) << w.lastError;
+        for (Key k : c.keys) w.engine.input().press(k);
+        w.frames(1);
+        if (c.coin < 0) {
+            EXPECT_TRUE(w.store.all().empty());
+        } else {
+            EXPECT_EQ(w.store.getInt("coin"), c.coin);
+        }
+        EXPECT_EQ(w.text("/Canvas/Coin"), c.coinText);
+    }
+}
+
+TEST(MainMenu, PlayWithNoAdvertLoadedLoadsTheLevelAtOnce) {
+    MenuWorld w;
+    ASSERT_TRUE(w.open()) << w.lastError;
+    w.menu().btnPlay();
+    w.frames(1);
+    EXPECT_EQ(w.engine.scenes().activeScene(), "game");
+    EXPECT_NE(w.engine.find("LevelMarker"), nullptr);
+}
