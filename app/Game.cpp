@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "app/AdSetup.h"
 #include "app/HeadlessRun.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -11,6 +12,7 @@
 #include "engine/store/ProgressStore.h"
 #include "game/level/AutoPlayer.h"
 #include "game/registerGame.h"
+#include "game/state/DevMode.h"
 
 namespace app {
 
@@ -27,16 +29,23 @@ int runGame(const Options& options, const std::string& dataDir, const WindowRunn
     engine.setStore(store.get());
     game::registerGame(engine);
     if (options.autoplay) game::enableAutoplay(engine);
+    engine.service<DevMode>().on = options.dev;
     std::string error;
     if (!engine.scenes().loadBuildList(error)) {
         engine::log::error(error);
         return 1;
+    }
+    if (!checkScriptedPaths(options.script, engine.assetRoot(), engine.scenes().buildList(), error)) {
+        engine::log::error(error);
+        std::cerr << "shamble: " << error << "\n";
+        return 2;
     }
 
     if (!options.headless) {
         std::string scene = options.scene.empty() && !engine.scenes().buildList().empty()
                                 ? engine.scenes().buildList().front()
                                 : options.scene;
+        setUpAds(options, engine, scene);
         if (!engine.scenes().loadSceneNow(scene, error)) {
             engine::log::error("cannot start: " + error);
             return 1;

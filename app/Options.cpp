@@ -31,6 +31,10 @@ const char* usage() {
            "  --autoplay              a bot steers the joystick\n"
            "  --windowed | --fullscreen | --size WxH\n"
            "  --screenshot-after N FILE   write a PNG of frame N and quit\n"
+           "  --press PATH@SECONDS    click the UI button at object PATH at that time of the run (repeatable)\n"
+           "  --key NAME@SECONDS      press a key (SDL name: Escape, Delete, Tab, 1) at that time (repeatable)\n"
+           "  --dev                   developer keys act (Delete clears progress, Insert adds coins)\n"
+           "  --ads house|none|fail   adverts: our own (default), none ever loads, every load fails\n"
            "  --help\n";
 }
 
@@ -59,6 +63,15 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             o.windowed = true;
         } else if (a == "--fullscreen") {
             o.fullscreen = true;
+        } else if (a == "--dev") {
+            o.dev = true;
+        } else if (a == "--press" || a == "--key") {
+            auto v = need(i, a == "--press" ? "PATH@SECONDS" : "NAME@SECONDS");
+            if (!v) return std::nullopt;
+            ScriptedEvent e;
+            if (!parseScriptedEvent(a == "--press" ? ScriptedEvent::Kind::Press : ScriptedEvent::Kind::Key, *v, e, error))
+                return std::nullopt;
+            o.script.push_back(std::move(e));
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a == "--scene") {
@@ -109,6 +122,14 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
                 return std::nullopt;
             }
             o.reportJson = true;
+        } else if (a == "--ads") {
+            auto v = need(i, "a provider (house, none, fail)");
+            if (!v) return std::nullopt;
+            if (*v != "house" && *v != "none" && *v != "fail") {
+                error = "--ads: unknown provider '" + *v + "' (house, none or fail)";
+                return std::nullopt;
+            }
+            o.ads = *v;
         } else if (a == "--size") {
             auto v = need(i, "WxH");
             if (!v) return std::nullopt;

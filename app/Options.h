@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "app/ScriptedInput.h"
+
 namespace app {
 
 struct Options {
@@ -24,6 +26,9 @@ struct Options {
     std::vector<std::string> storeArgs;  // `shamble store ...`
     bool storeCommand = false;
     bool help = false;
+    std::vector<ScriptedEvent> script;  // --press, --key
+    bool dev = false;                   // developer keys act
+    std::string ads = "house";  // advert provider: house, none or fail
 };
 
 // Parses argv; on bad input returns nullopt and writes the reason to `error`.

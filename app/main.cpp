@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <memory>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -13,6 +14,7 @@
 #include "engine/core/Engine.h"
 #include "engine/render/CameraProjector.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/FocusNav.h"
 #include "engine/ui/UiPass.h"
 #include "engine/core/Log.h"
 #include "engine/store/ProgressStore.h"
@@ -46,11 +48,14 @@ int main(int argc, char** argv) {
     }
     auto window = [&dataDir](const app::Options& o, engine::Engine& engine) {
         app::GameWindow w;
-        w.screenshotFolder = dataDir + "/screenshots";
+        w.screenshotFolder = dataDir;  // F12 writes into its screenshots/ folder
         engine::Vec2 screen{};
-        w.beforeTick = [&engine, &screen](float width, float height) {
+        auto script = std::make_shared<app::ScriptedInput>(o.script);
+        w.beforeTick = [&engine, &screen, script](float width, float height) {
             screen = {width, height};
+            script->beforeTick(engine);
             engine::ui::routePointer(engine, engine.input(), screen);
+            engine::ui::routeFocus(engine, engine.input(), screen);
         };
         w.uiPass = [&engine](engine::ui::UiPainter& painter) {
             engine::render::CameraProjector projector(engine::render::findMainCamera(engine), painter.screenSize());

@@ -4,6 +4,8 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/Report.h"
 #include "engine/registerEngine.h"
+#include "game/ads/AdsReport.h"
+#include "game/ads/KavixAdsScript.h"
 #include "game/horde/AgentLinkMover.h"
 #include "game/horde/ControllerHalvex.h"
 #include "game/horde/atk.h"
@@ -11,7 +13,12 @@
 #include "game/horde/player.h"
 #include "game/horde/zombie.h"
 #include "game/level/AutoPlayer.h"
+#include "game/level/ControlsReport.h"
+#include "game/level/FirstScene.h"
 #include "game/level/LevelReport.h"
+#include "game/level/btnLock.h"
+#include "game/menu/MenuReport.h"
+#include "game/menu/mainManage.h"
 #include "game/level/gameManage.h"
 #include "game/presentation/HPshow.h"
 #include "game/presentation/existTime.h"
@@ -34,6 +41,10 @@ void registerGameComponents() {
     ComponentType::registerAs<bullet>("bullet");
     ComponentType::registerAs<player>("player");
     ComponentType::registerAs<gameManage>("gameManage");
+    ComponentType::registerAs<btnLock>("btnLock");
+    ComponentType::registerAs<FirstScene>("FirstScene");
+    ComponentType::registerAs<mainManage>("mainManage");
+    mainManage::installWallet();
     ComponentType::registerAs<enemy>("enemy");
     ComponentType::registerAs<HPshow>("HPshow");
     ComponentType::registerAs<existTime>("existTime");
@@ -43,6 +54,7 @@ void registerGameComponents() {
     ComponentType::registerAs<name>("name");
     ComponentType::registerAs<AutoPlayer>("AutoPlayer");
     ComponentType::registerAs<soundResources>("soundResources");
+    ComponentType::registerAs<KavixAdsScript>("KavixAdsScript");
     engine::BehaviourTypes::registerAs<sound>("sound");
 }
 
@@ -52,6 +64,9 @@ void registerGame(engine::Engine& engine) {
     engine::installEngineServices(engine);
     static const bool reports = [] {
         engine::ReportWriters::add(writeLevelReport);
+        engine::ReportWriters::add(writeControlsReport);
+        engine::ReportWriters::add(writeMenuReport);
+        engine::ReportWriters::add(writeAdsReport);
         return true;
     }();
     (void)reports;

@@ -23,6 +23,11 @@ std::optional<engine::Key> engineKey(SDL_Scancode code) {
         case SDL_SCANCODE_A: return Key::A;
         case SDL_SCANCODE_S: return Key::S;
         case SDL_SCANCODE_D: return Key::D;
+        case SDL_SCANCODE_TAB: return Key::Tab;
+        case SDL_SCANCODE_1:
+        case SDL_SCANCODE_KP_1: return Key::Num1;
+        case SDL_SCANCODE_2:
+        case SDL_SCANCODE_KP_2: return Key::Num2;
         default: break;
     }
     if (code >= SDL_SCANCODE_F1 && code <= SDL_SCANCODE_F12)

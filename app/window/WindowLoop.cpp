@@ -6,13 +6,16 @@
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <memory>
 
 #include "app/window/InputMap.h"
+#include "engine/ads/AdService.h"
 #include "engine/audio/window/MixerAudio.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -182,10 +185,59 @@ private:
     void setActive(bool active) {
         if (active == active_) return;
         active_ = active;
-        engine_.audio().setPaused(!active);
+        engine_.audio().setPaused(!active || covered_);
         // Keys held when focus went never see their release.
         engine_.input().clear();
+        // The first frame back tells the game that the player was away (a level pauses).
+        if (active) engine_.input().press(engine::Key::FocusLost);
         last_ = SDL_GetPerformanceCounter();
+    }
+
+    // The pad's buttons as keys, and its left stick as d-pad steps for menus
+    // (a push past 0.6 is one step; the stick must come back under 0.3 first).
+    void padButton(Uint8 button, bool down) {
+        using engine::Key;
+        Key k;
+        switch (button) {
+            case SDL_CONTROLLER_BUTTON_A: k = Key::PadA; break;
+            case SDL_CONTROLLER_BUTTON_B: k = Key::PadB; break;
+            case SDL_CONTROLLER_BUTTON_X: k = Key::PadX; break;
+            case SDL_CONTROLLER_BUTTON_Y: k = Key::PadY; break;
+            case SDL_CONTROLLER_BUTTON_START: k = Key::PadStart; break;
+            case SDL_CONTROLLER_BUTTON_BACK: k = Key::PadBack; break;
+            case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: k = Key::PadLeftShoulder; break;
+            case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: k = Key::PadRightShoulder; break;
+            case SDL_CONTROLLER_BUTTON_DPAD_UP: k = Key::PadUp; break;
+            case SDL_CONTROLLER_BUTTON_DPAD_DOWN: k = Key::PadDown; break;
+            case SDL_CONTROLLER_BUTTON_DPAD_LEFT: k = Key::PadLeft; break;
+            case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: k = Key::PadRight; break;
+            default: return;
+        }
+        if (down) engine_.input().press(k);
+        else engine_.input().release(k);
+    }
+
+    void stickSteps(engine::Vec2 stick) {
+        using engine::Key;
+        const float mag = std::max(std::abs(stick.x), std::abs(stick.y));
+        if (stickLatched_) {
+            stickLatched_ = mag > 0.3f;
+            return;
+        }
+        if (mag < 0.6f) return;
+        stickLatched_ = true;
+        engine::Input& in = engine_.input();
+        if (std::abs(stick.y) >= std::abs(stick.x)) in.press(stick.y > 0 ? Key::PadUp : Key::PadDown);
+        else in.press(stick.x > 0 ? Key::PadRight : Key::PadLeft);
+        in.release(Key::PadUp), in.release(Key::PadDown), in.release(Key::PadLeft), in.release(Key::PadRight);
+    }
+
+    void setCovered(bool covered) {
+        if (covered == covered_) return;
+        covered_ = covered;
+        engine_.audio().setPaused(!active_ || covered);
+        // Neither side sees the other's half of a press.
+        engine_.input().clear();
     }
 
     void toggleFullscreen() {
@@ -219,7 +271,6 @@ private:
                     if (sc == SDL_SCANCODE_RETURN) break;  // Alt+Enter is the window's, not the game's
                 }
                 if (sc == SDL_SCANCODE_F3) overlay_ = !overlay_;
-                if (sc == SDL_SCANCODE_F12) screenshotAsked_ = true;
                 if (auto k = engineKey(sc)) in.press(*k);
                 break;
             }
@@ -244,6 +295,8 @@ private:
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
             case SDL_FINGERUP: finger(ev.tfinger, ev.type); break;
+            case SDL_CONTROLLERBUTTONDOWN: padButton(ev.cbutton.button, true); break;
+            case SDL_CONTROLLERBUTTONUP: padButton(ev.cbutton.button, false); break;
             case SDL_CONTROLLERDEVICEADDED:
                 if (!controller_) controller_ = SDL_GameControllerOpen(ev.cdevice.which);
                 break;
@@ -310,6 +363,7 @@ private:
     }
 
     int loop() {
+        ads_ = engine_.findService<engine::ads::AdService>();
         last_ = SDL_GetPerformanceCounter();
         const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
         float smoothedMs = 16.7f;
@@ -331,17 +385,33 @@ private:
             float dt = static_cast<float>((now - last_) / freq);
             last_ = now;
             smoothedMs += (dt * 1000.0f - smoothedMs) * 0.1f;
-            if (controller_)
+            if (controller_) {
                 engine_.input().gamepadStick =
                     stickFromAxes(SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTX),
                                   SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTY));
-            if (active_) {
+                stickSteps(engine_.input().gamepadStick);
+            }
+            // An advert on screen stops the game as focus loss does, and takes the input.
+            if (ads_) {
+                ads_->frame(active_ ? dt : 0);
+                setCovered(ads_->covering());
+            }
+            if (active_ && covered_) {
+                int ww = 0, wh = 0;
+                SDL_GetWindowSize(window_, &ww, &wh);
+                ads_->handleInput(engine_.input(), {static_cast<float>(ww), static_cast<float>(wh)});
+                engine_.input().endFrame();
+                setCovered(ads_->covering());
+            } else if (active_) {
                 if (owner_.beforeTick) {
                     int ww = 0, wh = 0;
                     SDL_GetWindowSize(window_, &ww, &wh);
                     owner_.beforeTick(static_cast<float>(ww), static_cast<float>(wh));
                 }
+                // F12 from a script as from the keyboard.
+                if (engine_.input().keyDown(engine::Key::F12)) screenshotAsked_ = true;
                 engine_.tick(dt);
+                if (options_.seconds > 0 && engine_.time().unscaledTime >= options_.seconds) running_ = false;
             }
 
             int dw = 0, dh = 0;
@@ -354,9 +424,11 @@ private:
             ImGui::NewFrame();
             ImGuiIO& io = ImGui::GetIO();
             graphics_->painter.beginFrame(ImGui::GetBackgroundDrawList(), {io.DisplaySize.x, io.DisplaySize.y});
-            if (owner_.uiPass) owner_.uiPass(graphics_->painter);
+            // World overlays (health bars) first, so that the HUD and its screens lie over them.
             engine::Gui gui(graphics_->painter);
             engine_.forEachWithHook(engine::HookGui, [&](engine::Component& c) { c.onGui(gui); });
+            if (owner_.uiPass) owner_.uiPass(graphics_->painter);
+            if (covered_) ads_->draw(graphics_->painter);
             if (overlay_) drawOverlay(smoothedMs);
             ImGui::Render();
             glViewport(0, 0, dw, dh);
@@ -403,7 +475,10 @@ private:
     bool vsync_ = false;
     bool running_ = true, focused_ = true, minimized_ = false, background_ = false, active_ = true;
     bool overlay_ = false, screenshotAsked_ = false;
+    engine::ads::AdService* ads_ = nullptr;
+    bool covered_ = false;
     bool fingerDown_ = false;
+    bool stickLatched_ = false;
     SDL_FingerID finger_ = 0;
     Uint64 last_ = 0;
 };

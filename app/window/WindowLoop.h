@@ -18,8 +18,8 @@ namespace app {
 inline constexpr int kExitNoDisplay = 3;
 
 // The desktop window: SDL2 window and input, the GLES 3 renderer, Dear ImGui and
-// the SDL2_mixer sound device. Each frame: events → engine.tick → scene → uiPass →
-// every component's onGui → debug overlay (F3) → swap. While the window is in the
+// the SDL2_mixer sound device. Each frame: events → engine.tick → scene → every
+// component's onGui → uiPass → debug overlay (F3) → swap. While the window is in the
 // background or minimised the engine does not tick and the sound is paused.
 class GameWindow {
 public:

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <bitset>
+#include <optional>
+#include <string_view>
 
 #include "engine/math/Vec3.h"
 
@@ -10,8 +12,20 @@ enum class Key {
     Delete, Insert, Escape, Enter, Space, Backspace,
     Up, Down, Left, Right, W, A, S, D,
     F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+    Tab, Num1, Num2,
+    // A game controller's buttons, by their position on the pad.
+    PadA, PadB, PadX, PadY, PadStart, PadBack, PadLeftShoulder, PadRightShoulder,
+    PadUp, PadDown, PadLeft, PadRight,
+    // Not a key: down on the first frame after the window lost focus or the app was
+    // sent to the background, so a level can pause itself for the player's return.
+    FocusLost,
     Count
 };
+
+// Keys by the names SDL gives them ("Escape", "Delete", "1", "Left", "Tab") and, for
+// the pad, "PadA", "PadStart"…; scripts and key bindings in scenes use these.
+std::optional<Key> keyFromName(std::string_view name);
+const char* keyName(Key k);
 
 // What the player did this frame; the window layer fills it before the tick
 // and the engine clears the per-frame edges after it.

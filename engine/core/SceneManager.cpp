@@ -1,5 +1,7 @@
 #include "engine/core/SceneManager.h"
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 
 #include "engine/core/Engine.h"
@@ -10,17 +12,23 @@
 namespace engine {
 
 namespace {
-void collectTemplates(const nlohmann::json& j, std::vector<std::string>& out) {
+// The templates a scene uses: its "template" copies and the component fields that
+// name one (a menu's roster, a spawner's list), so that each loads in a frame of its own.
+void collectTemplates(const nlohmann::json& j, const Resources& resources, std::vector<std::string>& out) {
+    auto note = [&](const std::string& t) {
+        if (std::find(out.begin(), out.end(), t) == out.end()) out.push_back(t);
+    };
     if (j.is_object()) {
         for (auto it = j.begin(); it != j.end(); ++it) {
-            if (it.key() == "template" && it->is_string()) {
-                std::string t = it->get<std::string>();
-                if (std::find(out.begin(), out.end(), t) == out.end()) out.push_back(t);
-            }
-            collectTemplates(*it, out);
+            if (it.key() == "template" && it->is_string()) note(it->get<std::string>());
+            else if (it.key() != "name" && it.key() != "tag" && it->is_string() && resources.exists(it->get<std::string>()))
+                note(it->get<std::string>());
+            else collectTemplates(*it, resources, out);
         }
     } else if (j.is_array()) {
-        for (const auto& e : j) collectTemplates(e, out);
+        for (const auto& e : j)
+            if (e.is_string() && resources.exists(e.get<std::string>())) note(e.get<std::string>());
+            else collectTemplates(e, resources, out);
     }
 }
 }  // namespace
@@ -95,6 +103,7 @@ bool SceneManager::activate(std::string_view name, const std::shared_ptr<const D
     engine_.removeAllButKept(roots);
     engine_.endBatch();
     active_ = std::string(name);
+    history_.push_back(active_);
     ++loadCount_;
     log::info("scene '" + active_ + "' loaded");
     engine_.notifySceneLoaded(active_);
@@ -117,6 +126,17 @@ bool SceneManager::loadSceneNow(std::string_view name, std::string& error) {
 }
 
 void SceneManager::stepAsync(AsyncLoad& load) {
+    const auto began = std::chrono::steady_clock::now();
+    stepAsyncWork(load);
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+    load.longestSliceMs_ = std::max(load.longestSliceMs_, ms);
+    ++load.slices_;
+    if (load.done_ && !load.failed_)
+        log::info("scene '" + load.scene_ + "' loaded in the background over " + std::to_string(load.slices_) +
+                  " frames; longest frame's share " + std::to_string(load.longestSliceMs_) + " ms");
+}
+
+void SceneManager::stepAsyncWork(AsyncLoad& load) {
     std::string error;
     if (!load.parsed_) {
         load.parsed_ = true;
@@ -129,7 +149,7 @@ void SceneManager::stepAsync(AsyncLoad& load) {
             load.failed_ = load.done_ = true;
             return;
         }
-        collectTemplates(load.file_->root(), load.templates_);
+        collectTemplates(load.file_->root(), engine_.resources(), load.templates_);
     } else if (load.nextTemplate_ < load.templates_.size()) {
         // One template per frame: the loading bar moves and frames stay short.
         engine_.resources().load(load.templates_[load.nextTemplate_++], error);

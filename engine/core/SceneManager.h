@@ -19,6 +19,8 @@ public:
     bool isDone() const { return done_; }
     bool failed() const { return failed_; }
     const std::string& sceneName() const { return scene_; }
+    // The longest single frame's share of the work so far, in milliseconds of wall time.
+    double longestSliceMs() const { return longestSliceMs_; }
     bool allowSceneActivation = true;
 
 private:
@@ -31,6 +33,8 @@ private:
     float progress_ = 0;
     bool done_ = false;
     bool failed_ = false;
+    double longestSliceMs_ = 0;
+    int slices_ = 0;
 };
 
 // Scenes by name and by build position. Every load replaces the whole scene but
@@ -53,6 +57,10 @@ public:
 
     const std::string& activeScene() const { return active_; }
     int loadCount() const { return loadCount_; }
+    // Every scene loaded since the engine began, in order.
+    const std::vector<std::string>& history() const { return history_; }
+    // The background load under way, or none.
+    const AsyncLoad* pendingAsync() const { return async_.get(); }
     std::string sceneFile(std::string_view name) const;
     static bool validSceneName(std::string_view name);
 
@@ -62,12 +70,14 @@ public:
 private:
     bool activate(std::string_view name, const std::shared_ptr<const DataFile>& file, std::string& error);
     void stepAsync(AsyncLoad& load);
+    void stepAsyncWork(AsyncLoad& load);
 
     Engine& engine_;
     std::vector<std::string> buildList_;
     std::string active_;
     std::string requested_;
     std::shared_ptr<AsyncLoad> async_;
+    std::vector<std::string> history_;
     int loadCount_ = 0;
 };
 

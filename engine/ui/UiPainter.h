@@ -17,6 +17,9 @@ public:
     virtual void fillRect(Rect r, Color c) = 0;
     // The picture stretched over r; uv0/uv1 pick the part of it shown (a fill shows a part).
     virtual void image(Rect r, const Texture& texture, Color tint, Vec2 uv0 = {0, 0}, Vec2 uv1 = {1, 1}) = 0;
+    // A filled convex polygon, corners in order (a radial fill is drawn as a few).
+    // A painter that cannot draw polygons draws nothing.
+    virtual void fillConvex(const Vec2* /*points*/, int /*count*/, Color /*c*/) {}
     // Laid-out text with its top-left at `origin`.
     virtual void text(Vec2 origin, const TextLayout& layout) = 0;
     virtual const FontMetrics& metrics() const = 0;

@@ -1,7 +1,9 @@
 #include "engine/ui/Widgets.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 
 namespace engine::ui {
@@ -39,15 +41,37 @@ void Image::describe(Fields& f) {
     f.field("blocksPointer", &Image::blocksPointer_);
 }
 
+namespace {
+// The sector in pieces of at most a quarter turn, each convex.
+void drawSector(UiPainter& painter, Rect r, float fill, Color c) {
+    constexpr float kTurn = 6.28318530718f;
+    const Vec2 centre{r.x + r.w / 2, r.y + r.h / 2};
+    const float radius = std::min(r.w, r.h) / 2;
+    const float end = fill * kTurn;
+    Vec2 pts[10];
+    for (float from = 0; from < end - 1e-5f; from += kTurn / 4) {
+        const float to = std::min(end, from + kTurn / 4);
+        int n = 0;
+        pts[n++] = centre;
+        for (int k = 0; k <= 8; ++k) {
+            const float a = from + (to - from) * static_cast<float>(k) / 8;
+            pts[n++] = {centre.x + radius * std::sin(a), centre.y - radius * std::cos(a)};
+        }
+        painter.fillConvex(pts, n, c);
+    }
+}
+}  // namespace
+
 void Image::draw(UiPainter& painter, Rect r, float) {
     if (!(color_.a > 0) || !(r.w > 0 && r.h > 0)) return;
     float fill = fillMethod_ == FillMethod::None ? 1.0f : clampFill(fillAmount_);
     if (!(fill > 0)) return;
+    if (fillMethod_ == FillMethod::Radial) return drawSector(painter, r, fill, color_);
     Vec2 uv0{0, 0}, uv1{1, 1};
     if (fillMethod_ == FillMethod::Horizontal) {
         r.w *= fill;
         uv1.x = fill;
-    } else if (fillMethod_ == FillMethod::Vertical || fillMethod_ == FillMethod::Radial) {
+    } else if (fillMethod_ == FillMethod::Vertical) {
         // Screen and texture v both run downwards: the bottom part of each.
         r.y += r.h * (1 - fill);
         r.h *= fill;
@@ -99,6 +123,9 @@ void Button::describe(Fields& f) {
     f.field("target", &Button::target_);
     f.field("handler", &Button::handler_);
     f.field("argument", &Button::argument_);
+    f.field("activate", &Button::activate_);
+    f.field("deactivate", &Button::deactivate_);
+    f.field("focusable", &Button::focusable_);
     f.field("interactable", &Button::interactable_);
     f.field("normalSprite", &Button::normalSprite_);
     f.field("pressedSprite", &Button::pressedSprite_);
@@ -120,6 +147,11 @@ void Button::start() {
 bool Button::click() {
     if (!interactable_ || !isActiveAndEnabled()) return false;
     const std::string who = "Button " + describeRefTarget(&gameObject());
+    for (auto& o : activate_)
+        if (o) o->setActive(true);
+    for (auto& o : deactivate_)
+        if (o) o->setActive(false);
+    if (handler_.empty() && (!activate_.empty() || !deactivate_.empty())) return true;
     const ComponentType* type = nullptr;
     const Fields::Handler* h = nullptr;
     if (!ComponentType::findHandler(handler_, type, h)) {
@@ -156,6 +188,38 @@ void Button::draw(UiPainter& painter, Rect r, float) {
     if (!sprite.empty()) painter.image(r, sprite, tint);
     // Without a pressed sprite the press still shows, as a shade over the button.
     if (pressed_ && pressedSprite_.empty()) painter.fillRect(r, Color{0, 0, 0, 0.25f});
+    if (focused_) {
+        // A ring just outside the button: keyboard and controller players see where they are.
+        const float t = 4, o = 3;
+        const Color ring{1.0f, 0.85f, 0.2f, 1};
+        Rect outer{r.x - o - t, r.y - o - t, r.w + 2 * (o + t), r.h + 2 * (o + t)};
+        painter.fillRect({outer.x, outer.y, outer.w, t}, ring);
+        painter.fillRect({outer.x, outer.y + outer.h - t, outer.w, t}, ring);
+        painter.fillRect({outer.x, outer.y + t, t, outer.h - 2 * t}, ring);
+        painter.fillRect({outer.x + outer.w - t, outer.y + t, t, outer.h - 2 * t}, ring);
+    }
+}
+
+// ---- ButtonKey
+
+void ButtonKey::describe(Fields& f) { f.field("keys", &ButtonKey::keys); }
+
+void ButtonKey::start() {
+    for (const std::string& name : keys) {
+        if (auto k = keyFromName(name)) bound_.push_back(*k);
+        else log::error("ButtonKey " + describeRefTarget(&gameObject()) + ": no key '" + name + "'");
+    }
+}
+
+void ButtonKey::update() {
+    Button* b = gameObject().getComponent<Button>();
+    if (!b) return;
+    const Input& in = gameObject().engine().input();
+    for (Key k : bound_)
+        if (in.keyDown(k)) {
+            b->click();
+            return;
+        }
 }
 
 }  // namespace engine::ui

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "engine/core/Input.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Fill.h"
 #include "engine/ui/TextCache.h"
@@ -39,8 +41,8 @@ enum class FillMethod { None, Horizontal, Vertical, Radial };
 
 // A sprite (or, without one, a flat colour) over the rect. A fill shows the
 // left part (Horizontal) or the bottom part (Vertical) in proportion to
-// fillAmount; Radial is shown as a vertical fill, which reads well enough for
-// cooldowns at the sizes the HUD uses.
+// fillAmount; Radial shows a clock-hand sector of the circle in the rect, from
+// twelve o'clock clockwise, in the flat colour (a cool-down shade over a button).
 class Image : public UiWidget {
 public:
     static void describe(Fields& f);
@@ -97,8 +99,10 @@ private:
 
 // Calls `handler` ("componentType.method") on the target object's component of
 // that type when a press on it is released over it. A handler that takes a
-// component gets the argument object's component of that type.
-class Button : public UiWidget {
+// component gets the argument object's component of that type. Before the
+// handler, a click shows the objects of `activate` and hides those of
+// `deactivate` (a pause button opens its screen); a button may do only that.
+class Button : public UiWidget, public Registered<Button> {
 public:
     static void describe(Fields& f);
 
@@ -111,6 +115,11 @@ public:
     void setHandler(std::string qualified) { handler_ = std::move(qualified); }
     void setTarget(GameObject* target) { target_ = Ref<GameObject>(target); }
     void setArgument(GameObject* argument) { argument_ = Ref<GameObject>(argument); }
+    // Whether keyboard and controller focus stops here (buttons with keys of their own opt out).
+    bool focusable() const { return focusable_; }
+    void setFocusable(bool on) { focusable_ = on; }
+    bool focused() const { return focused_; }
+    void setFocused(bool on) { focused_ = on; }
 
     // Fires the bound handler, as a release over an interactable button does.
     // A broken binding is logged with the button's path and nothing is called.
@@ -125,9 +134,26 @@ private:
     Ref<GameObject> target_;
     std::string handler_;
     Ref<GameObject> argument_;
+    std::vector<Ref<GameObject>> activate_, deactivate_;
     bool interactable_ = true;
+    bool focusable_ = true;
     Texture normalSprite_, pressedSprite_;
     bool pressed_ = false;
+    bool focused_ = false;
+};
+
+// Clicks its object's button when one of `keys` goes down (names as keyFromName
+// reads them): the pause button on Escape, a skill on 1. Inactive with its button.
+class ButtonKey : public Component {
+public:
+    std::vector<std::string> keys;
+
+    static void describe(Fields& f);
+    void start() override;
+    void update() override;
+
+private:
+    std::vector<Key> bound_;
 };
 
 }  // namespace engine::ui

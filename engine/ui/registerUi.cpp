@@ -1,6 +1,7 @@
 #include "engine/ui/registerUi.h"
 
 #include "engine/ui/Canvas.h"
+#include "engine/ui/HideAfter.h"
 #include "engine/ui/TextLabel3D.h"
 #include "engine/ui/VirtualJoystick.h"
 #include "engine/ui/VerticalLayout.h"
@@ -16,6 +17,8 @@ void registerUiComponents() {
     ComponentType::registerAs<Image>("Image");
     ComponentType::registerAs<Slider>("Slider");
     ComponentType::registerAs<Button>("Button");
+    ComponentType::registerAs<ButtonKey>("ButtonKey");
+    ComponentType::registerAs<HideAfter>("HideAfter");
     ComponentType::registerAs<TextLabel3D>("TextLabel3D");
     ComponentType::registerAs<VirtualJoystick>("VirtualJoystick");
 }

@@ -4,7 +4,12 @@
 #include "engine/core/Resources.h"
 #include "engine/core/Random.h"
 #include "engine/store/ProgressStore.h"
+#include "engine/core/SceneManager.h"
+#include "game/ads/KavixAdsScript.h"
 #include "game/horde/player.h"
+#include "game/horde/zombie.h"
+#include "game/level/btnLock.h"
+#include "game/state/DevMode.h"
 #include "game/level/LevelStats.h"
 #include "game/rivals/enemy.h"
 #include "game/state/ProgressKeys.h"
@@ -36,6 +41,13 @@ void gameManage::describe(engine::Fields& f) {
     f.field("btnAddZombieCD", &gameManage::btnAddZombieCD);
     f.field("controlTis", &gameManage::controlTis);
     f.field("playTis", &gameManage::playTis);
+    f.handler("btnPause", &gameManage::btnPause);
+    f.handler("btnResume", &gameManage::btnResume);
+    f.handler("btnRestart", &gameManage::btnRestart);
+    f.handler("btnMain", &gameManage::btnMain);
+    f.handler("btnNext", &gameManage::btnNext);
+    f.handler("btnRecover", &gameManage::btnRecover);
+    f.handler("btnAddZombie", &gameManage::btnAddZombie);
 }
 
 void gameManage::countCheck() {
@@ -128,11 +140,60 @@ void gameManage::start() {
         playerScript->begin();
     }
     enemyCountTemp = R;
-    if (engine::GameObject* ads = engine::find(names::KavixAds)) kavixAds = ads->ref();
+    kavixAds = findKavixAds();
 }
 
 void gameManage::update() {
-    if (engine::keyDown(engine::Key::Delete)) engine::store().deleteAll();
+    if (engine::keyDown(engine::Key::Delete) && devMode(gameObject().engine())) engine::store().deleteAll();
+}
+
+// ---- in-level buttons
+
+void gameManage::btnPause() { engine::setTimeScale(0); }
+
+void gameManage::btnResume() {
+    requestInterstitial(kavixAds.get(), "gameManage.btnResume");
+    engine::setTimeScale(1);
+}
+
+void gameManage::btnRestart() {
+    requestRewardedVideo(kavixAds.get(), 0, "gameManage.btnRestart");
+    engine::world().scenes().loadScene(scenes::game);
+}
+
+void gameManage::btnMain() {
+    engine::setTimeScale(1);
+    requestRewardedVideo(kavixAds.get(), 0, "gameManage.btnMain");
+    engine::world().scenes().loadScene(scenes::main);
+}
+
+void gameManage::btnNext() {
+    engine::setTimeScale(1);
+    requestRewardedVideo(kavixAds.get(), 0, "gameManage.btnNext");
+    engine::world().scenes().loadScene(scenes::game);
+}
+
+void gameManage::btnRecover(btnLock* btnL) {
+    if (!btnRecoverDO) return;
+    btnRecoverDO = false;
+    if (btnL) {
+        btnL->begin();
+        btnL->btnName = "btnRecover";
+        btnL->CD = btnRecoverCD;
+    }
+    for (engine::GameObject* o : engine::findWithTag(tags::zombie))
+        if (auto* z = o->getComponent<zombie>(); z && z->isPlayer) z->recover();
+}
+
+void gameManage::btnAddZombie(btnLock* btnL) {
+    if (!btnAddZombieDO) return;
+    btnAddZombieDO = false;
+    if (btnL) {
+        btnL->begin();
+        btnL->btnName = "btnAddZombie";
+        btnL->CD = btnAddZombieCD;
+    }
+    if (playerScript) playerScript->addZombie();
 }
 
 void gameManage::enemyDie(const std::string& name) {

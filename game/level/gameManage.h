@@ -7,6 +7,8 @@
 #include "engine/ui/Widgets.h"
 
 class player;
+class btnLock;
+class KavixAdsScript;
 
 // Runs a level: fills the level tables, reads the stored level and coins,
 // spawns the rival hordes, has the player's leader build its horde, and ends
@@ -44,7 +46,7 @@ public:
     int coinCount = 0;
     bool btnRecoverDO = true;
     bool btnAddZombieDO = true;
-    engine::Ref<engine::GameObject> kavixAds;  // the ad controller's object, kept across scenes
+    engine::Ref<KavixAdsScript> kavixAds;  // the ad controller, kept across scenes
 
     static void describe(engine::Fields& f);
     void start() override;
@@ -53,6 +55,15 @@ public:
     void enemyDie(const std::string& enemyName);
     void gameLose();
     void coinAdd();
+
+    // In-level buttons.
+    void btnPause();
+    void btnResume();
+    void btnRestart();
+    void btnMain();
+    void btnNext();
+    void btnRecover(btnLock* btnL);
+    void btnAddZombie(btnLock* btnL);
 
 private:
     void countCheck();

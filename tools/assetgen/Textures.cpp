@@ -290,6 +290,85 @@ Image palette() {
     return img;
 }
 
+// ---- house adverts ------------------------------------------------------------
+
+float circleCover(float x, float y, float cx, float cy, float r) {
+    return std::clamp(r - std::sqrt((x - cx) * (x - cx) + (y - cy) * (y - cy)) + 0.5f, 0.0f, 1.0f);
+}
+float boxCover(float x, float y, float x0, float y0, float x1, float y1) {
+    return std::clamp(std::min({x - x0, x1 - x, y - y0, y1 - y}) + 0.5f, 0.0f, 1.0f);
+}
+
+// A 2:1 poster: a night street with the five zombie types shambling right,
+// each showing its attack (bite, shot, berserk glow, heal cross, area ring);
+// the reward poster adds a heap of coins.
+Image advertArt(Rgba skyTop, Rgba skyBottom, bool coins, std::uint32_t seed) {
+    const int W = 512, H = 256;
+    const float ground = 206;
+    const Rgba typeColour[5] = {rgb(120, 170, 80), rgb(60, 180, 200), rgb(220, 60, 50), rgb(150, 230, 90),
+                                rgb(170, 90, 220)};
+    Image img(W, H);
+    img.paint([&](int ix, int iy) {
+        const float x = static_cast<float>(ix) + 0.5f, y = static_cast<float>(iy) + 0.5f;
+        Rgba c = mix(skyTop, skyBottom, y / ground);
+        c = mix(c, rgb(250, 245, 215), circleCover(x, y, 430, 58, 30));  // the moon
+        // Skyline.
+        int block = ix / 37;
+        float roof = 96 + 70 * lattice(block, 3, seed);
+        if (y > roof && y < ground) {
+            c = rgb(28, 30, 40);
+            bool window = (ix % 37) > 6 && (ix % 37) < 30 && (iy % 18) > 6 && (iy % 18) < 13 &&
+                          lattice(ix / 8, iy / 18, seed + 7) > 0.7f;
+            if (window) c = rgb(235, 205, 110);
+        }
+        if (y >= ground) c = mix(rgb(48, 46, 50), rgb(30, 28, 32), (y - ground) / (H - ground));
+        for (int t = 0; t < 5; ++t) {
+            const float cx = 62 + 90 * static_cast<float>(t), feet = ground + 20;
+            const Rgba body = typeColour[t];
+            float cover = 0;
+            cover = std::max(cover, circleCover(x, y, cx + 4, feet - 118, 17));                    // head
+            cover = std::max(cover, boxCover(x, y, cx - 16, feet - 100, cx + 16, feet - 44));       // torso
+            cover = std::max(cover, boxCover(x, y, cx - 14, feet - 46, cx - 3, feet));              // legs
+            cover = std::max(cover, boxCover(x, y, cx + 4, feet - 46, cx + 15, feet));
+            cover = std::max(cover, boxCover(x, y, cx, feet - 96, cx + 44, feet - 86));              // arms, reaching
+            cover = std::max(cover, boxCover(x, y, cx, feet - 80, cx + 40, feet - 70));
+            Rgba effect = c;
+            if (t == 1) {  // shots flying ahead
+                for (int k = 0; k < 3; ++k)
+                    effect = mix(effect, rgb(255, 220, 90), circleCover(x, y, cx + 56 + 12.0f * k, feet - 92, 3.5f));
+            } else if (t == 2) {  // berserk glow
+                float d = std::sqrt((x - cx) * (x - cx) + (y - (feet - 70)) * (y - (feet - 70)));
+                effect = mix(effect, rgb(255, 40, 30), std::clamp(1 - std::abs(d - 62) / 8, 0.0f, 1.0f) * 0.8f);
+            } else if (t == 3) {  // heal cross above the head
+                float k = std::max(boxCover(x, y, cx - 3, feet - 162, cx + 9, feet - 138),
+                                   boxCover(x, y, cx - 9, feet - 156, cx + 15, feet - 144));
+                effect = mix(effect, rgb(60, 240, 90), k);
+            } else if (t == 4) {  // area ring at the feet
+                float dx = (x - cx) / 44, dy = (y - feet) / 10;
+                float d = std::sqrt(dx * dx + dy * dy);
+                effect = mix(effect, rgb(200, 120, 255), std::clamp(1 - std::abs(d - 1) * 6, 0.0f, 1.0f));
+            }
+            c = mix(effect, shade(body, 0.75f + 0.25f * (1 - (y - (feet - 130)) / 130)), cover);
+            // Eyes.
+            c = mix(c, rgb(255, 250, 200), circleCover(x, y, cx + 11, feet - 121, 3));
+        }
+        if (coins) {
+            for (int k = 0; k < 9; ++k) {
+                float cx = 226 + 14.0f * static_cast<float>(k % 5) + 7.0f * static_cast<float>(k / 5);
+                float cy = 46 - 10.0f * static_cast<float>(k / 5);
+                float cover = circleCover(x, y, cx, cy, 12);
+                c = mix(c, mix(rgb(250, 205, 60), rgb(190, 130, 20), (y - cy + 12) / 24), cover);
+                c = mix(c, rgb(255, 240, 150), circleCover(x, y, cx - 3, cy - 4, 3) * cover);
+            }
+        }
+        // A soft frame, so the poster reads as a card on the dark screen.
+        float edge = std::min({x, static_cast<float>(W) - x, y, static_cast<float>(H) - y});
+        if (edge < 6) c = mix(rgb(240, 240, 240), c, edge / 6);
+        return c;
+    });
+    return img;
+}
+
 }  // namespace
 
 int writeTextures(const std::filesystem::path& root) {
@@ -368,6 +447,8 @@ int writeTextures(const std::filesystem::path& root) {
     save("joystick_base", disc(128, rgb(20, 20, 24, 70), rgb(230, 230, 235, 170), 5, 0));
     save("joystick_knob", disc(64, rgb(210, 215, 220, 210), rgb(140, 145, 150, 230), 3, 0.35f));
     save("props", palette());
+    save("ad_horde", advertArt(rgb(20, 24, 60), rgb(90, 50, 90), false, 50));
+    save("ad_reward", advertArt(rgb(15, 40, 45), rgb(80, 90, 40), true, 51));
     return count;
 }
 

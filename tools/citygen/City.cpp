@@ -438,11 +438,36 @@ Json image(const char* sprite, const char* color, bool blocks) {
     return component("Image", {{"sprite", sprite}, {"color", color}, {"blocksPointer", blocks}});
 }
 
-Node button(const std::string& name, const std::string& label, double y) {
+// A button that calls the level manager's handler; `extra` adds fields of its own.
+Node button(const std::string& name, const std::string& label, double y, const std::string& handler,
+            std::initializer_list<std::pair<const char*, Json>> extra = {}) {
+    Json b = component("Button", {{"target", "/GameManage"},
+                                  {"handler", "gameManage." + handler},
+                                  {"interactable", true},
+                                  {"normalSprite", "ui_button"},
+                                  {"pressedSprite", "ui_button_pressed"}});
+    for (const auto& [k, v] : extra) b[k] = v;
+    return Node(name).add(centred(0, y, 300, 64)).add(b).child(Node("Label").add(stretched()).add(text(label, 30, "Center")));
+}
+
+// A round skill button at the bottom right: its key in the corner, a clock-hand
+// lock over it while the skill cools down (btnLock drives the fill).
+Node skillButton(const std::string& name, const std::string& label, const std::string& key, double x,
+                 const std::string& handler, Json keys) {
+    const Json bottomRight = vec2(1, 0);
     return Node(name)
-        .add(centred(0, y, 300, 64))
-        .add(component("Button", {{"interactable", true}, {"normalSprite", "ui_button"}, {"pressedSprite", "ui_button_pressed"}}))
-        .child(Node("Label").add(stretched()).add(text(label, 30, "Center")));
+        .add(rect(bottomRight, bottomRight, vec2(0.5, 0.5), vec2(x, 110), vec2(120, 120)))
+        .add(component("Button", {{"target", "/GameManage"},
+                                  {"handler", "gameManage." + handler},
+                                  {"argument", "."},
+                                  {"focusable", false},
+                                  {"normalSprite", "ui_button"},
+                                  {"pressedSprite", "ui_button_pressed"}}))
+        .add(component("ButtonKey", {{"keys", keys}}))
+        .add(component("btnLock", {{"lockShow", "./Lock"}}))
+        .child(Node("Label").add(stretched()).add(text(label, 26, "Center")))
+        .child(Node("Key").add(rect(vec2(0, 1), vec2(0, 1), vec2(0, 1), vec2(8, -4), vec2(40, 30))).add(text(key, 22, "Left", "#FFE066FF")))
+        .child(Node("Lock").add(stretched()).add(component("Image", {{"color", "#101018C8"}, {"fillMethod", "Radial"}, {"fillAmount", 0}})));
 }
 
 // A full-screen end screen: dims the level, takes every press, panel in the middle.
@@ -459,9 +484,17 @@ Node hud() {
     const Json topLeft = vec2(0, 1), topRight = vec2(1, 1);
     Node win = endScreen("Win", "You win!", "#FFE066FF", 480);
     win.child(Node("RewardText").add(centred(0, 95, 560, 50)).add(text("+0", 34, "Center", "#FFD24DFF")));
-    win.child(button("BtnNext", "Next level", 0)).child(button("BtnRestart", "Play again", -80)).child(button("BtnMain", "Main menu", -160));
+    win.child(button("BtnNext", "Next level", 0, "btnNext"))
+        .child(button("BtnRestart", "Play again", -80, "btnRestart"))
+        .child(button("BtnMain", "Main menu", -160, "btnMain"));
     Node lose = endScreen("Lose", "Your horde is gone", "#FF6B6BFF", 400);
-    lose.child(button("BtnRestart", "Try again", -20)).child(button("BtnMain", "Main menu", -100));
+    lose.child(button("BtnRestart", "Play again", -20, "btnRestart")).child(button("BtnMain", "Main menu", -100, "btnMain"));
+    Node pause = endScreen("Pause", "Paused", "#FFFFFFFF", 420);
+    Node resume = button("BtnResume", "Resume", 40, "btnResume", {{"deactivate", Json::array({"/Canvas/Pause"})}});
+    resume.add(component("ButtonKey", {{"keys", Json::array({"PadB"})}}));
+    pause.child(resume)
+        .child(button("BtnRestart", "Restart", -40, "btnRestart"))
+        .child(button("BtnMain", "Main menu", -120, "btnMain"));
 
     return Node("Canvas")
         .add(component("Canvas", {{"referenceResolution", vec2(1280, 720)}, {"matchWidthOrHeight", num(0.5)}, {"sortOrder", 0}}))
@@ -490,8 +523,22 @@ Node hud() {
                    .add(image("ui_panel", "#202830D0", false))
                    .add(text("Bite civilians to grow. Destroy every rival horde to win.", 26, "Center", "#FFFFFFFF", true))
                    .add(component("existTime", {{"eTime", 10}})))
+        .child(Node("BtnPause")
+                   .add(rect(topRight, topRight, topRight, vec2(-236, -18), vec2(64, 52)))
+                   .add(component("Button", {{"target", "/GameManage"},
+                                             {"handler", "gameManage.btnPause"},
+                                             {"activate", Json::array({"/Canvas/Pause"})},
+                                             {"focusable", false},
+                                             {"normalSprite", "ui_button"},
+                                             {"pressedSprite", "ui_button_pressed"}}))
+                   // Escape (Android's back), the pad's Start, and the player's return from elsewhere.
+                   .add(component("ButtonKey", {{"keys", Json::array({"Escape", "PadStart", "FocusLost"})}}))
+                   .child(Node("Label").add(stretched()).add(text("II", 30, "Center"))))
+        .child(skillButton("BtnRecover", "Heal", "1", -290, "btnRecover", Json::array({"1", "PadX"})))
+        .child(skillButton("BtnAddZombie", "+1", "2", -150, "btnAddZombie", Json::array({"2", "PadY"})))
         .child(win)
         .child(lose)
+        .child(pause)
         .child(Node("Joystick").add(component("VirtualJoystick", {{"target", "/playerTarget"},
                                                                   {"moveSpeed", 3},
                                                                   {"baseTexture", "joystick_base"},

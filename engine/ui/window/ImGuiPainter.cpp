@@ -63,6 +63,14 @@ void ImGuiPainter::fillRect(Rect r, Color c) {
     list_->AddRectFilled({r.x, r.y}, {r.x + r.w, r.y + r.h}, packed(c));
 }
 
+void ImGuiPainter::fillConvex(const Vec2* points, int count, Color c) {
+    if (!list_ || c.a <= 0 || count < 3) return;
+    ImVec2 pts[64];
+    count = count > 64 ? 64 : count;
+    for (int i = 0; i < count; ++i) pts[i] = {points[i].x, points[i].y};
+    list_->AddConvexPolyFilled(pts, count, packed(c));
+}
+
 void ImGuiPainter::image(Rect r, const Texture& texture, Color tint, Vec2 uv0, Vec2 uv1) {
     if (!list_ || tint.a <= 0) return;
     void* id = lookup_ ? lookup_(texture) : nullptr;

@@ -36,6 +36,7 @@ public:
     void beginFrame(ImDrawList* list, Vec2 screenSize);
 
     void fillRect(Rect r, Color c) override;
+    void fillConvex(const Vec2* points, int count, Color c) override;
     void image(Rect r, const Texture& texture, Color tint, Vec2 uv0, Vec2 uv1) override;
     void text(Vec2 origin, const TextLayout& layout) override;
     const FontMetrics& metrics() const override { return metrics_; }

@@ -8,7 +8,7 @@
 // Records what the UI pass draws, with fixed-pitch metrics so positions are exact.
 class RecordingPainter : public engine::ui::UiPainter {
 public:
-    enum class Kind { Fill, Image, Text };
+    enum class Kind { Fill, Image, Text, Polygon };
     struct Call {
         Kind kind;
         engine::ui::Rect rect;  // Fill, Image
@@ -18,11 +18,17 @@ public:
         engine::Vec2 origin;  // Text
         engine::ui::TextLayout layout;
         const void* runsData = nullptr;  // identity of the layout's storage, to see rebuilds
+        std::vector<engine::Vec2> points;  // Polygon
     };
 
     explicit RecordingPainter(engine::Vec2 size = {1280, 720}) : size_(size) {}
 
     void fillRect(engine::ui::Rect r, engine::Color c) override { calls.push_back({Kind::Fill, r, c, {}, {}, {}, {}, {}}); }
+    void fillConvex(const engine::Vec2* p, int n, engine::Color c) override {
+        Call call{Kind::Polygon, {}, c, {}, {}, {}, {}, {}};
+        call.points.assign(p, p + n);
+        calls.push_back(std::move(call));
+    }
     void image(engine::ui::Rect r, const engine::Texture& t, engine::Color tint, engine::Vec2 uv0, engine::Vec2 uv1) override {
         calls.push_back({Kind::Image, r, tint, t.name, uv0, uv1, {}, {}});
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "game/state/DevMode.h"
 #include "support/LevelWorld.h"
 
 using namespace engine;
@@ -64,8 +65,18 @@ TEST(LevelOutcome, LossKeepsKillCoinsAndTheLevel) {
     EXPECT_TRUE(lose->activeSelf());
 }
 
+TEST(LevelOutcome, DeleteActsOnlyInDeveloperMode) {
+    LevelWorld w;
+    w.store.setInt("level", 4);
+    ASSERT_TRUE(w.start());
+    w.engine.input().press(Key::Delete);
+    w.frames(1);
+    EXPECT_EQ(w.store.getInt("level"), 4) << "one stray key press must not erase a player's progress";
+}
+
 TEST(LevelOutcome, DeleteClearsTheStoreButAWinStillWritesFromMemory) {
     LevelWorld w;
+    w.engine.service<DevMode>().on = true;
     w.store.setInt("level", 4);
     w.store.setInt("coin", 20);
     w.store.setInt("speedLevel", 2);

@@ -1,0 +1,149 @@
+#include "app/ScriptedInput.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneManager.h"
+#include "engine/ui/Widgets.h"
+
+namespace app {
+
+bool parseScriptedEvent(ScriptedEvent::Kind kind, const std::string& text, ScriptedEvent& out, std::string& error) {
+    const char* option = kind == ScriptedEvent::Kind::Press ? "--press" : "--key";
+    const size_t at = text.rfind('@');
+    if (at == std::string::npos || at == 0) {
+        error = std::string(option) + ": expected " + (kind == ScriptedEvent::Kind::Press ? "PATH" : "NAME") +
+                "@SECONDS, got '" + text + "'";
+        return false;
+    }
+    const std::string what = text.substr(0, at), when = text.substr(at + 1);
+    char* end = nullptr;
+    const double s = std::strtod(when.c_str(), &end);
+    if (when.empty() || *end != '\0' || !(s >= 0) || s > 1e9) {
+        error = std::string(option) + ": not a number of seconds: '" + when + "'";
+        return false;
+    }
+    out = {};
+    out.kind = kind;
+    out.seconds = s;
+    if (kind == ScriptedEvent::Kind::Key) {
+        auto k = engine::keyFromName(what);
+        if (!k) {
+            error = "--key: no key named '" + what + "' (SDL key names: Escape, Delete, Insert, Tab, Return, Space, Up, 1…)";
+            return false;
+        }
+        out.key = *k;
+    } else {
+        if (what[0] != '/') {
+            error = "--press: an object path starts with '/', as in /Canvas/Win/BtnNext: '" + what + "'";
+            return false;
+        }
+        out.path = what;
+    }
+    return true;
+}
+
+namespace {
+
+nlohmann::json readJson(const std::string& file) {
+    std::ifstream in(file);
+    if (!in) return nullptr;
+    return nlohmann::json::parse(in, nullptr, false);
+}
+
+// Whether the object tree at `node` (a scene object, or a template copy whose
+// template is in resources/) holds a button at the path parts from `i` on.
+bool holdsButton(const nlohmann::json& node, const std::vector<std::string>& parts, size_t i,
+                 const std::string& assetRoot, int depth) {
+    if (!node.is_object() || depth > 16) return false;
+    nlohmann::json tmpl;
+    if (auto t = node.find("template"); t != node.end() && t->is_string())
+        tmpl = readJson(assetRoot + "/resources/" + t->get<std::string>() + ".json");
+    std::string name = node.value("name", std::string());
+    if (name.empty() && tmpl.is_object()) name = tmpl.value("name", std::string());
+    if (name != parts[i]) return false;
+    auto lists = [&](const char* key, auto&& each) {
+        const nlohmann::json* sources[] = {&node, &tmpl};
+        for (const nlohmann::json* n : sources)
+            if (n->is_object())
+                if (auto l = n->find(key); l != n->end() && l->is_array())
+                    for (const auto& e : *l)
+                        if (each(e)) return true;
+        return false;
+    };
+    if (i + 1 == parts.size())
+        return lists("components", [](const nlohmann::json& c) { return c.is_object() && c.value("type", "") == "Button"; });
+    return lists("children", [&](const nlohmann::json& c) { return holdsButton(c, parts, i + 1, assetRoot, depth + 1); });
+}
+
+std::vector<std::string> splitPath(const std::string& path) {
+    std::vector<std::string> parts;
+    size_t i = 1;
+    while (i <= path.size()) {
+        size_t j = path.find('/', i);
+        if (j == std::string::npos) j = path.size();
+        parts.push_back(path.substr(i, j - i));
+        i = j + 1;
+    }
+    return parts;
+}
+
+}  // namespace
+
+bool checkScriptedPaths(const std::vector<ScriptedEvent>& events, const std::string& assetRoot,
+                        const std::vector<std::string>& sceneNames, std::string& error) {
+    std::vector<nlohmann::json> scenes;
+    for (const std::string& s : sceneNames) scenes.push_back(readJson(assetRoot + "/scenes/" + s + ".json"));
+    for (const ScriptedEvent& e : events) {
+        if (e.kind != ScriptedEvent::Kind::Press) continue;
+        const std::vector<std::string> parts = splitPath(e.path);
+        bool found = false;
+        for (const auto& scene : scenes) {
+            if (!scene.is_object() || !scene.contains("objects") || !scene["objects"].is_array()) continue;
+            for (const auto& root : scene["objects"])
+                if ((found = holdsButton(root, parts, 0, assetRoot, 0))) break;
+            if (found) break;
+        }
+        if (!found) {
+            std::string list;
+            for (const std::string& s : sceneNames) list += (list.empty() ? "" : ", ") + s;
+            error = "--press: no button at '" + e.path + "' in any scene (" + list + ")";
+            return false;
+        }
+    }
+    return true;
+}
+
+ScriptedInput::ScriptedInput(std::vector<ScriptedEvent> events) : events_(std::move(events)) {
+    std::stable_sort(events_.begin(), events_.end(),
+                     [](const ScriptedEvent& a, const ScriptedEvent& b) { return a.seconds < b.seconds; });
+}
+
+void ScriptedInput::beforeTick(engine::Engine& engine) {
+    const double now = engine.time().unscaledTime;
+    while (next_ < events_.size() && events_[next_].seconds <= now + 1e-9) {
+        const ScriptedEvent& e = events_[next_++];
+        if (e.kind == ScriptedEvent::Kind::Key) {
+            engine.input().press(e.key);
+            // A tap: down for this frame, up again after it.
+            engine.input().release(e.key);
+            continue;
+        }
+        engine::GameObject* o = engine.findByPath(e.path);
+        auto* b = o ? o->getComponent<engine::ui::Button>() : nullptr;
+        if (!b) {
+            engine::log::warning("--press " + e.path + ": no such button in scene '" + engine.scenes().activeScene() + "'");
+        } else if (!b->isActiveAndEnabled() || !b->interactable()) {
+            engine::log::warning("--press " + e.path + ": the button is not shown");
+        } else {
+            engine::log::info("--press " + e.path);
+            b->click();
+        }
+    }
+}
+
+}  // namespace app

@@ -1,0 +1,151 @@
+#include "engine/ads/HouseProvider.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/ui/RichText.h"
+#include "engine/ui/UiPainter.h"
+
+namespace engine::ads {
+
+const HouseUnit* HouseProvider::unit(const std::string& unitId, std::string& error) {
+    if (auto it = units_.find(unitId); it != units_.end()) return &it->second;
+    auto u = loadHouseUnit(assetRoot_, unitId, error);
+    if (!u) return nullptr;
+    return &units_.emplace(unitId, *u).first->second;
+}
+
+void HouseProvider::load(const std::shared_ptr<Advert>& ad, const AdRequest&) {
+    std::string error;
+    const HouseUnit* u = unit(ad->unitId(), error);
+    if (!u) {
+        log::warning("ads: " + error);
+        pending_.push_back({ad, 0, false, error});
+        return;
+    }
+    pending_.push_back({ad, u->latency, u->fill, u->fill ? "" : "no fill for ad unit '" + ad->unitId() + "'"});
+}
+
+void HouseProvider::show(const std::shared_ptr<Advert>& ad) {
+    if (showing_) {
+        sink().post(ad, Notification::FailedToShow, {.message = "another advert is on screen"});
+        return;
+    }
+    std::string error;
+    const HouseUnit* u = unit(ad->unitId(), error);
+    if (!u) {
+        sink().post(ad, Notification::FailedToShow, {.message = error});
+        return;
+    }
+    showing_ = ad;
+    unit_ = *u;
+    elapsed_ = 0;
+    paid_ = false;
+    sink().post(ad, Notification::Opening);
+}
+
+void HouseProvider::advance(float seconds) {
+    if (!(seconds > 0)) seconds = 0;
+    for (Pending& p : pending_) {
+        p.remaining -= seconds;
+        if (p.remaining > 0) continue;
+        if (auto ad = p.advert.lock()) {
+            if (p.fill)
+                sink().post(ad, Notification::Loaded);
+            else
+                sink().post(ad, Notification::FailedToLoad, {.message = p.message});
+        }
+    }
+    std::erase_if(pending_, [](const Pending& p) { return p.remaining <= 0 || p.advert.expired(); });
+
+    if (!showing_) return;
+    elapsed_ += seconds;
+    if (elapsed_ + 1e-4f >= unit_.countdown) {
+        if (showing_->kind() == AdKind::Rewarded && !paid_) {
+            paid_ = true;
+            sink().post(showing_, Notification::EarnedReward, {.rewardType = "coins", .rewardAmount = 1});
+        }
+        if (autoClose_) close();
+    }
+}
+
+bool HouseProvider::close() {
+    if (!canClose()) return false;
+    sink().post(showing_, Notification::Closed);
+    showing_.reset();
+    return true;
+}
+
+ui::Rect HouseProvider::closeButton(Vec2 screen) {
+    const float size = std::clamp(std::min(screen.x, screen.y) * 0.08f, 32.0f, 96.0f);
+    return {screen.x - size * 1.4f, size * 0.4f, size, size};
+}
+
+void HouseProvider::handleInput(const Input& input, Vec2 screenSize) {
+    if (!showing_) return;
+    if (input.keyDown(Key::Escape)) {
+        close();
+        return;
+    }
+    if (!input.pointer.releasedThisFrame) return;
+    ui::Rect b = closeButton(screenSize);
+    Vec2 p = input.pointer.position;
+    if (p.x >= b.x && p.x <= b.x + b.w && p.y >= b.y && p.y <= b.y + b.h) close();
+}
+
+const ui::TextLayout& HouseProvider::layout(const std::string& text, float size, const ui::FontMetrics& metrics) {
+    auto key = std::make_pair(text, size);
+    auto it = layouts_.find(key);
+    if (it != layouts_.end()) return it->second;
+    if (layouts_.size() > 64) layouts_.clear();  // sizes change with the window; keep it small
+    auto runs = ui::parseRichText(text, Color::white(), size);
+    return layouts_.emplace(key, ui::layoutText(runs, metrics, 0, ui::Align::Center)).first->second;
+}
+
+void HouseProvider::draw(ui::UiPainter& painter) {
+    if (!showing_) return;
+    const Vec2 screen = painter.screenSize();
+    const float unitSize = std::max(12.0f, std::min(screen.x, screen.y) / 18);
+    painter.fillRect({0, 0, screen.x, screen.y}, Color{0.04f, 0.05f, 0.07f, 1});
+
+    // The art, as large as fits above the texts, keeping its 2:1 shape.
+    const float textBand = unitSize * 5;
+    float w = screen.x * 0.92f, h = w / 2;
+    if (h > screen.y - textBand) {
+        h = std::max(0.0f, screen.y - textBand);
+        w = h * 2;
+    }
+    const float top = std::max(0.0f, (screen.y - textBand - h) / 2);
+    if (!unit_.art.empty()) painter.image({(screen.x - w) / 2, top, w, h}, Texture{unit_.art}, Color::white());
+
+    auto centred = [&](const std::string& text, float size, float y) {
+        const ui::TextLayout& l = layout(text, size, painter.metrics());
+        painter.text({(screen.x - l.width) / 2, y}, l);
+        return y + l.height;
+    };
+    float y = top + h + unitSize * 0.4f;
+    if (!unit_.headline.empty()) y = centred(unit_.headline, unitSize * 1.3f, y);
+    if (!unit_.caption.empty()) y = centred(unit_.caption, unitSize * 0.8f, y + unitSize * 0.2f);
+
+    const int left = static_cast<int>(std::ceil(remaining() - 1e-4f));
+    std::string count;
+    if (left > 0)
+        count = showing_->kind() == AdKind::Rewarded ? "Reward in " + std::to_string(left) : std::to_string(left);
+    else if (showing_->kind() == AdKind::Rewarded)
+        count = "<color=#FFE066FF>Reward earned</color>";
+    if (!count.empty()) {
+        const ui::TextLayout& l = layout(count, unitSize, painter.metrics());
+        painter.fillRect({unitSize * 0.4f, unitSize * 0.4f, l.width + unitSize, l.height + unitSize * 0.4f},
+                         Color{0, 0, 0, 0.6f});
+        painter.text({unitSize * 0.9f, unitSize * 0.6f}, l);
+    }
+    if (canClose()) {
+        ui::Rect b = closeButton(screen);
+        painter.fillRect(b, Color{0.9f, 0.9f, 0.92f, 1});
+        const ui::TextLayout& x = layout("<color=#101418FF>X</color>", b.h * 0.7f, painter.metrics());
+        painter.text({b.x + (b.w - x.width) / 2, b.y + (b.h - x.height) / 2}, x);
+    }
+}
+
+}  // namespace engine::ads

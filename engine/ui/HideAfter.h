@@ -1,0 +1,23 @@
+#pragma once
+
+#include "engine/core/Engine.h"
+
+namespace engine::ui {
+
+// Hides its object `seconds` of game time after every activation: notices and
+// confirmations that show, start over when shown again, and go by themselves.
+class HideAfter : public Component {
+public:
+    float seconds = 1.5f;
+
+    static void describe(Fields& f) { f.field("seconds", &HideAfter::seconds); }
+    void onEnable() override { due_ = engine::time().frameTime + seconds; }
+    void update() override {
+        if (engine::time().frameTime >= due_) gameObject().setActive(false);
+    }
+
+private:
+    double due_ = 0;
+};
+
+}  // namespace engine::ui

@@ -1,0 +1,28 @@
+#include "game/ads/AdsReport.h"
+
+#include "engine/ads/AdService.h"
+#include "engine/core/Engine.h"
+#include "engine/store/ProgressStore.h"
+#include "game/ads/KavixAdsScript.h"
+#include "game/state/ProgressKeys.h"
+#include "game/state/SceneNames.h"
+
+namespace game {
+
+void writeAdsReport(engine::Engine& engine, nlohmann::json& report) {
+    KavixAdsScript* ads = nullptr;
+    if (engine::GameObject* o = engine.find(names::KavixAds)) ads = o->getComponent<KavixAdsScript>();
+    nlohmann::json a;
+    a["provider"] = engine.service<engine::ads::AdService>().providerName();
+    a["rewardedLoaded"] = ads && ads->currentRewarded() && ads->currentRewarded()->isLoaded();
+    a["interstitialLoaded"] = ads && ads->currentInterstitial() && ads->currentInterstitial()->isLoaded();
+    a["rewardedAdIndex"] = ads ? ads->rewardedAdIndex : 0;
+    a["interstitialIndex"] = ads ? ads->interstitialIndex : 0;
+    a["shown"] = {{"rewarded", ads ? ads->rewardedShown() : 0},
+                  {"interstitial", ads ? ads->interstitialShown() : 0}};
+    a["rewardsPaid"] = ads ? ads->rewardsPaid() : 0;
+    a["playerMoney"] = engine.store().getInt(keys::playerMoney);
+    report["ads"] = a;
+}
+
+}  // namespace game

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+namespace engine {
+class Engine;
+}
+
+namespace game {
+// The report's "ads" block: the provider, what is loaded, the unit-id indices,
+// adverts shown, rewards paid and the stored "playerMoney".
+void writeAdsReport(engine::Engine& engine, nlohmann::json& report);
+}  // namespace game

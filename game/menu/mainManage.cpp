@@ -1,0 +1,235 @@
+#include "game/menu/mainManage.h"
+
+#include <cmath>
+
+#include "engine/core/Resources.h"
+#include "engine/core/SceneManager.h"
+#include "engine/store/ProgressStore.h"
+#include "game/ads/KavixAdsScript.h"
+#include "game/ads/MenuWallet.h"
+#include "game/horde/zombie.h"
+#include "game/state/DevMode.h"
+#include "game/state/ProgressKeys.h"
+#include "game/state/SceneNames.h"
+
+namespace {
+constexpr int kTopLevel = 10;
+
+// A damaged store may hold a negative level; it shows and prices as level 0.
+int storedLevel(const std::string& key) {
+    const int v = engine::store().getInt(key);
+    return v < 0 ? 0 : v;
+}
+
+void showParent(engine::ui::Text* text, bool on) {
+    if (text && text->gameObject().parent()) text->gameObject().parent()->setActive(on);
+}
+}  // namespace
+
+void mainManage::installWallet() {
+    // A coin reward from the ad controller lands in the menu's balance and counter.
+    setMenuWalletLookup([](engine::GameObject& o) -> std::optional<MenuWallet> {
+        auto* m = o.getComponent<mainManage>();
+        if (!m) return std::nullopt;
+        return MenuWallet{&m->coinCount, m->coinText.get()};
+    });
+}
+
+void mainManage::describe(engine::Fields& f) {
+    f.field("coinText", &mainManage::coinText);
+    f.field("pieceTextAtk", &mainManage::pieceTextAtk);
+    f.field("pieceTextLife", &mainManage::pieceTextLife);
+    f.field("pieceTextSpeed", &mainManage::pieceTextSpeed);
+    f.field("succesText", &mainManage::succesText);
+    f.field("skillText", &mainManage::skillText);
+    f.field("skillStr", &mainManage::skillStr);
+    f.field("unlockText", &mainManage::unlockText);
+    f.field("zombieXS", &mainManage::zombieXS);
+    f.field("lifeSlider", &mainManage::lifeSlider);
+    f.field("atkSlider", &mainManage::atkSlider);
+    f.field("speedSlider", &mainManage::speedSlider);
+    f.field("zombieObj", &mainManage::zombieObj);
+    f.field("propertyUI", &mainManage::propertyUI);
+    f.field("lockText", &mainManage::lockText);
+    f.field("noMoneyUI", &mainManage::noMoneyUI);
+    f.field("zombieUnlockLevel", &mainManage::zombieUnlockLevel);
+    f.field("createPoint", &mainManage::createPoint);
+    f.field("target", &mainManage::target);
+    f.handler("btnPrevious", &mainManage::btnPrevious);
+    f.handler("btnNext", &mainManage::btnNext);
+    f.handler("btnUpgradeSpeed", &mainManage::btnUpgradeSpeed);
+    f.handler("btnUpgradeLife", &mainManage::btnUpgradeLife);
+    f.handler("btnUpgradeAtk", &mainManage::btnUpgradeAtk);
+    f.handler("OnFreeMoneyClick", &mainManage::OnFreeMoneyClick);
+    f.handler("btnPlay", &mainManage::btnPlay);
+}
+
+void mainManage::countCheck() {
+    pieceCountSpeed = {50, 100, 150, 200, 250, 300, 350, 400, 450, 500};
+    pieceCountLife = {10, 20, 30, 40, 50, 60, 70, 80, 90, 100};
+    pieceCountAtk = {10, 20, 30, 40, 50, 60, 70, 80, 90, 100};
+}
+
+void mainManage::start() {
+    countCheck();
+    engine::ProgressStore& store = engine::store();
+    level = store.getInt(keys::level);
+    if (level == 0) {
+        store.setInt(keys::level, 1);
+        level = 1;
+    }
+    if (store.getInt(keys::zombie0) == 0) store.setInt(keys::zombie0, 1);
+    coinCount = store.getInt(keys::coin);
+    showCoins();
+    check();
+    checkSpeed();
+    kavixAds = findKavixAds();
+    if (kavixAds) kavixAds->LoadRewardedAd();
+}
+
+void mainManage::showCoins() {
+    if (coinText) coinText->setText(std::to_string(coinCount));
+}
+
+float mainManage::lifePrice() const {
+    const float xs = static_cast<size_t>(zombieNum) < zombieXS.size() ? zombieXS[static_cast<size_t>(zombieNum)] : 1.0f;
+    return xs * static_cast<float>(pieceCountLife[static_cast<size_t>(zombieLifeLevel)]);
+}
+
+float mainManage::atkPrice() const {
+    const float xs = static_cast<size_t>(zombieNum) < zombieXS.size() ? zombieXS[static_cast<size_t>(zombieNum)] : 1.0f;
+    return xs * static_cast<float>(pieceCountAtk[static_cast<size_t>(zombieAtkLevel)]);
+}
+
+void mainManage::check() {
+    const size_t N = static_cast<size_t>(zombieNum);
+    if (zombieTemp) engine::remove(*zombieTemp);
+    zombieTemp.reset();
+    if (N < zombieObj.size() && createPoint) {
+        engine::GameObject* model = engine::instantiate(zombieObj[N], createPoint->position(), createPoint->rotation());
+        if (model) {
+            zombieTemp = model->ref();
+            if (auto* z = model->getComponent<zombie>()) z->target = target;
+            engine::Template birth = gameObject().engine().resources().load(resources::birthFx);
+            if (engine::GameObject* fx = birth ? engine::instantiate(birth, model->position()) : nullptr)
+                fx->setParent(model, true);
+        }
+    }
+    if (skillText) skillText->setText(N < skillStr.size() ? skillStr[N] : std::string());
+    zombieLifeLevel = storedLevel(keys::zombieLifeLevel(zombieNum));
+    zombieAtkLevel = storedLevel(keys::zombieAtkLevel(zombieNum));
+
+    if (lifeSlider) lifeSlider->setValue(static_cast<float>(zombieLifeLevel) * 0.1f);
+    showParent(pieceTextLife.get(), zombieLifeLevel < kTopLevel);
+    if (zombieLifeLevel < kTopLevel && pieceTextLife)
+        pieceTextLife->setText(std::to_string(static_cast<int>(std::floor(lifePrice()))));
+
+    if (atkSlider) atkSlider->setValue(static_cast<float>(zombieAtkLevel) * 0.1f);
+    showParent(pieceTextAtk.get(), zombieAtkLevel < kTopLevel);
+    if (zombieAtkLevel < kTopLevel && pieceTextAtk)
+        pieceTextAtk->setText(std::to_string(static_cast<int>(std::floor(atkPrice()))));
+
+    const int unlockAt = N < zombieUnlockLevel.size() ? zombieUnlockLevel[N] : 0;
+    const bool locked = level < unlockAt;
+    if (propertyUI) propertyUI->setActive(!locked);
+    if (lockText) lockText->setActive(locked);
+    if (locked && unlockText) unlockText->setText("Unlock at the third level " + std::to_string(unlockAt));
+}
+
+void mainManage::checkSpeed() {
+    speedLevel = storedLevel(std::string(keys::speedLevel));
+    if (speedSlider) speedSlider->setValue(static_cast<float>(speedLevel) * 0.1f);
+    showParent(pieceTextSpeed.get(), speedLevel < kTopLevel);
+    if (speedLevel < kTopLevel && pieceTextSpeed)
+        pieceTextSpeed->setText(std::to_string(pieceCountSpeed[static_cast<size_t>(speedLevel)]));
+}
+
+void mainManage::btnPrevious() {
+    --zombieNum;
+    if (zombieNum < 0) zombieNum = static_cast<int>(zombieObj.size()) - 1;
+    if (zombieNum < 0) zombieNum = 0;
+    check();
+}
+
+void mainManage::btnNext() {
+    ++zombieNum;
+    if (zombieNum > static_cast<int>(zombieObj.size()) - 1) zombieNum = 0;
+    check();
+}
+
+void mainManage::confirmPurchase() {
+    if (!succesText) return;
+    succesText->setText("Upgrade Success\xEF\xBC\x81");  // ends in U+FF01, the fullwidth exclamation mark
+    succesText->gameObject().setActive(false);
+    succesText->gameObject().setActive(true);
+}
+
+// A maxed upgrade's button goes with its hidden price; a request that still
+// comes (a script, a key) buys nothing past the top.
+void mainManage::btnUpgradeSpeed() {
+    if (speedLevel >= kTopLevel) return;
+    const int price = pieceCountSpeed[static_cast<size_t>(speedLevel)];
+    if (coinCount < price) {
+        if (noMoneyUI) noMoneyUI->setActive(true);
+        return;
+    }
+    coinCount -= price;
+    engine::store().setInt(keys::coin, coinCount);
+    showCoins();
+    confirmPurchase();
+    ++speedLevel;
+    engine::store().setInt(keys::speedLevel, speedLevel);
+    checkSpeed();
+}
+
+void mainManage::btnUpgradeLife() {
+    if (zombieLifeLevel >= kTopLevel) return;
+    const float price = lifePrice();
+    if (!(price <= static_cast<float>(coinCount))) {
+        if (noMoneyUI) noMoneyUI->setActive(true);
+        return;
+    }
+    coinCount -= static_cast<int>(std::floor(price));
+    engine::store().setInt(keys::coin, coinCount);
+    showCoins();
+    confirmPurchase();
+    ++zombieLifeLevel;
+    engine::store().setInt(keys::zombieLifeLevel(zombieNum), zombieLifeLevel);
+    check();
+}
+
+void mainManage::btnUpgradeAtk() {
+    if (zombieAtkLevel >= kTopLevel) return;
+    const float price = atkPrice();
+    if (!(price <= static_cast<float>(coinCount))) {
+        if (noMoneyUI) noMoneyUI->setActive(true);
+        return;
+    }
+    coinCount -= static_cast<int>(std::floor(price));
+    engine::store().setInt(keys::coin, coinCount);
+    showCoins();
+    confirmPurchase();
+    ++zombieAtkLevel;
+    engine::store().setInt(keys::zombieAtkLevel(zombieNum), zombieAtkLevel);
+    check();
+}
+
+void mainManage::OnFreeMoneyClick() { requestRewardedVideo(kavixAds.get(), 20, "mainManage.OnFreeMoneyClick"); }
+
+void mainManage::btnPlay() {
+    requestRewardedVideo(kavixAds.get(), 0, "mainManage.btnPlay");
+    engine::world().scenes().loadScene(scenes::game);
+}
+
+void mainManage::update() {
+    if (!devMode(gameObject().engine())) return;
+    if (engine::keyDown(engine::Key::Delete)) {
+        engine::store().deleteAll();
+        return;
+    }
+    if (engine::keyDown(engine::Key::Insert)) {
+        coinCount += 1000;
+        engine::store().setInt(keys::coin, coinCount);
+        showCoins();
+    }
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/ui/Widgets.h"
+
+class KavixAdsScript;
+
+// The main menu: the coin balance, the zombie roster on a live model with each
+// type's skill, unlock level and upgrade levels, the upgrade purchases, free
+// coins, Play, and the developer keys.
+class mainManage : public engine::Component {
+public:
+    engine::Ref<engine::ui::Text> coinText;
+    engine::Ref<engine::ui::Text> pieceTextAtk;
+    engine::Ref<engine::ui::Text> pieceTextLife;
+    engine::Ref<engine::ui::Text> pieceTextSpeed;
+    engine::Ref<engine::ui::Text> succesText;
+    engine::Ref<engine::ui::Text> skillText;
+    std::vector<std::string> skillStr;
+    engine::Ref<engine::ui::Text> unlockText;
+    std::vector<int> pieceCountSpeed;
+    std::vector<int> pieceCountLife;
+    std::vector<int> pieceCountAtk;
+    std::vector<float> zombieXS;
+    engine::Ref<engine::ui::Slider> lifeSlider;
+    engine::Ref<engine::ui::Slider> atkSlider;
+    engine::Ref<engine::ui::Slider> speedSlider;
+    std::vector<engine::Template> zombieObj;
+    engine::Ref<engine::GameObject> propertyUI;
+    engine::Ref<engine::GameObject> lockText;
+    engine::Ref<engine::GameObject> noMoneyUI;
+private:
+    int zombieNum = 0;
+public:
+    int coinCount = 0;
+    std::vector<int> zombieUnlockLevel;
+    engine::Ref<engine::GameObject> createPoint;
+    engine::Ref<engine::GameObject> target;
+private:
+    int level = 0;
+    engine::Ref<engine::GameObject> zombieTemp;
+    int zombieLifeLevel = 0;
+    int zombieAtkLevel = 0;
+    int speedLevel = 0;
+    engine::Ref<KavixAdsScript> kavixAds;
+
+public:
+    static void describe(engine::Fields& f);
+    // Lets the ad controller pay coin rewards into the menu; once, at registration.
+    static void installWallet();
+    void start() override;
+    void update() override;
+
+    void countCheck();
+    void check();
+    void checkSpeed();
+    void btnPrevious();
+    void btnNext();
+
+    void btnUpgradeSpeed();
+    void btnUpgradeLife();
+    void btnUpgradeAtk();
+    void OnFreeMoneyClick();
+    void btnPlay();
+
+    // What the menu shows, for the run report and tests.
+    int shownZombieNum() const { return zombieNum; }
+    int shownLifeLevel() const { return zombieLifeLevel; }
+    int shownAtkLevel() const { return zombieAtkLevel; }
+    int shownSpeedLevel() const { return speedLevel; }
+    engine::GameObject* showcase() const { return zombieTemp.get(); }
+
+private:
+    float lifePrice() const;
+    float atkPrice() const;
+    void confirmPurchase();
+    void showCoins();
+};
