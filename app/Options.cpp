@@ -18,7 +18,9 @@ bool parseNumber(const std::string& s, T& out) {
 const char* usage() {
     return "usage: shamble [options]\n"
            "       shamble store get KEY | set KEY VALUE | list | clear   [--data-dir DIR]\n"
-           "       shamble balance [SEEDS [LAST_LEVEL [SECONDS [FIRST_LEVEL]]]]   bot win rates\n"
+           "       shamble balance [SEEDS [LAST_LEVEL [SECONDS [FIRST_LEVEL]]]]   bot win rates, fresh store per run\n"
+           "       shamble balance --campaign [--seeds S] [--levels N] [--seconds T] [--attempts K] [--json FILE]\n"
+           "                                          bot campaign: levels in order, progress and upgrades kept\n"
            "options:\n"
            "  --headless              run without a window, as fast as the machine allows\n"
            "  --scene NAME            start in this scene instead of the loading scene\n"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/Balance.h"
+#include "app/Campaign.h"
 #include "app/DataDir.h"
 #include "app/Game.h"
 #include "app/HeadlessRun.h"
@@ -22,6 +23,15 @@
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() > 1 && args[0] == "balance" && args[1] == "--campaign") {
+        std::string error;
+        auto campaign = app::parseCampaignArgs({args.begin() + 2, args.end()}, error);
+        if (!campaign) {
+            std::cerr << "shamble: " << error << "\n" << app::usage();
+            return 2;
+        }
+        return app::runCampaign(*campaign, std::cout);
+    }
     if (!args.empty() && args[0] == "balance") {
         app::BalanceOptions b;
         if (args.size() > 1) b.seeds = std::max(1, std::atoi(args[1].c_str()));
