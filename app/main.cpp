@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/Balance.h"
+#include "app/Campaign.h"
 #include "app/DataDir.h"
 #include "app/Game.h"
 #include "app/HeadlessRun.h"
@@ -24,6 +25,15 @@
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() > 1 && args[0] == "balance" && args[1] == "--campaign") {
+        std::string error;
+        auto campaign = app::parseCampaignArgs({args.begin() + 2, args.end()}, error);
+        if (!campaign) {
+            std::cerr << "shamble: " << error << "\n" << app::usage();
+            return 2;
+        }
+        return app::runCampaign(*campaign, std::cout);
+    }
     if (!args.empty() && args[0] == "balance") {
         std::string error;
         auto b = app::parseBalanceArgs({args.begin() + 1, args.end()}, error);
