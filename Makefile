@@ -7,7 +7,7 @@ ifeq ($(CI),true)
 CMAKE_FLAGS += -DSHAMBLE_WERROR=ON
 endif
 
-.PHONY: all setup configure build play test test-sanitize bench balance clean fuzz soak
+.PHONY: all setup configure build play test test-sanitize bench balance balance-fresh clean fuzz soak
 
 all: build
 
@@ -50,10 +50,15 @@ fuzz: setup
 	@cmake --build $(BUILD)-fuzz -j $(JOBS) --target $(addprefix shamble_fuzz_,$(FUZZ_TARGETS))
 	@bash scripts/fuzz.sh $(BUILD)-fuzz $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
-# Bot win rates over levels 1-10: `make balance` (SEEDS=5 SECONDS=300).
+# The bot's campaign over levels 1-10, progress and upgrades carried, a lost level
+# retried: `make balance` (SEEDS=5 SECONDS=300); the table also goes to balance.json.
+# `make balance-fresh` plays every level from an empty store instead, for comparison.
 SEEDS ?= 5
 SECONDS ?= 300
 balance: build
+	@$(BUILD)/shamble balance --campaign --seeds $(SEEDS) --levels 10 --seconds $(SECONDS) --jobs $(JOBS) --json $(BUILD)/balance.json
+
+balance-fresh: build
 	@$(BUILD)/shamble balance $(SEEDS) 10 $(SECONDS)
 
 # Memory and CPU per game second over 50 bot levels and one idle 3600 s level.

@@ -5,6 +5,11 @@
 #include <fstream>
 #include <vector>
 
+#if defined(__unix__) && !defined(__EMSCRIPTEN__)
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 #include <nlohmann/json.hpp>
 
 #include "app/NumberArg.h"
@@ -91,6 +96,8 @@ std::optional<CampaignOptions> parseCampaignArgs(const std::vector<std::string>&
             if (!number(i, 1, 1000, o.seeds)) return std::nullopt;
         } else if (args[i] == "--levels") {
             if (!number(i, 1, 100, o.levels)) return std::nullopt;
+        } else if (args[i] == "--jobs") {
+            if (!number(i, 1, 64, o.jobs)) return std::nullopt;
         } else if (args[i] == "--attempts") {
             if (!number(i, 1, 100, o.attempts)) return std::nullopt;
         } else if (args[i] == "--seconds") {
@@ -109,43 +116,134 @@ std::optional<CampaignOptions> parseCampaignArgs(const std::vector<std::string>&
     return o;
 }
 
+namespace {
+// One seed's campaign; the tallies hold this seed only.
+void playSeed(const CampaignOptions& o, int seed, std::vector<LevelTally>& tally) {
+    engine::MemoryStore store;
+    store.setInt(keys::level, 1);
+    for (int level = 1; level <= o.levels; ++level) {
+        LevelTally& t = tally[static_cast<size_t>(level)];
+        ++t.runs;
+        t.coins += store.getInt(keys::coin);
+        bool won = false;
+        for (int attempt = 1; attempt <= o.attempts && !won; ++attempt) {
+            engine::random::seed(static_cast<unsigned long long>(seed * 100000 + level * 100 + attempt));
+            shop(store);
+            if (attempt == 1) {
+                for (int type = 0; type < kTypes; ++type) {
+                    t.life += store.getInt(keys::zombieLifeLevel(type));
+                    t.atk += store.getInt(keys::zombieAtkLevel(type));
+                }
+                t.speed += store.getInt(keys::speedLevel);
+            }
+            ++t.attempts;
+            double when = 0;
+            const std::string outcome = play(store, o.seconds, when);
+            if (outcome == "won") {
+                won = true;
+                ++t.won;
+                if (attempt == 1) ++t.firstAttemptWins;
+                t.winTimes.push_back(when);
+            } else if (outcome == "lost") {
+                ++t.lost;
+            } else {
+                ++t.none;
+            }
+        }
+        if (!won) break;  // stuck: this seed's campaign ends here
+    }
+}
+
+nlohmann::json toJson(const std::vector<LevelTally>& tally) {
+    nlohmann::json j = nlohmann::json::array();
+    for (const LevelTally& t : tally)
+        j.push_back({t.runs, t.firstAttemptWins, t.won, t.lost, t.none, t.attempts, t.winTimes, t.coins, t.life, t.atk,
+                     t.speed});
+    return j;
+}
+
+void addJson(const nlohmann::json& j, std::vector<LevelTally>& tally) {
+    for (size_t i = 0; i < tally.size() && i < j.size(); ++i) {
+        LevelTally& t = tally[i];
+        const nlohmann::json& v = j[i];
+        t.runs += v[0].get<int>();
+        t.firstAttemptWins += v[1].get<int>();
+        t.won += v[2].get<int>();
+        t.lost += v[3].get<int>();
+        t.none += v[4].get<int>();
+        t.attempts += v[5].get<int>();
+        for (double w : v[6]) t.winTimes.push_back(w);
+        t.coins += v[7].get<double>();
+        t.life += v[8].get<double>();
+        t.atk += v[9].get<double>();
+        t.speed += v[10].get<double>();
+    }
+}
+
+// Seeds share nothing, so each plays in a process of its own, a few at a time;
+// the engine's generator and registries are per process, which keeps every
+// seed's game exactly what it would be alone.
+bool playSeedsInParallel(const CampaignOptions& o, std::vector<LevelTally>& tally) {
+#if defined(__unix__) && !defined(__EMSCRIPTEN__)
+    struct Child {
+        pid_t pid;
+        int fd;
+    };
+    std::vector<Child> running;
+    int next = 1;
+    bool ok = true;
+    auto reap = [&](Child c) {
+        std::string text;
+        char buf[4096];
+        for (ssize_t n; (n = ::read(c.fd, buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
+        ::close(c.fd);
+        int status = 0;
+        ::waitpid(c.pid, &status, 0);
+        auto j = nlohmann::json::parse(text, nullptr, false);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || j.is_discarded()) ok = false;
+        else addJson(j, tally);
+    };
+    while (next <= o.seeds || !running.empty()) {
+        while (next <= o.seeds && static_cast<int>(running.size()) < o.jobs) {
+            int fds[2];
+            if (::pipe(fds) != 0) return false;
+            const pid_t pid = ::fork();
+            if (pid < 0) return false;
+            if (pid == 0) {
+                ::close(fds[0]);
+                std::vector<LevelTally> mine(tally.size());
+                playSeed(o, next, mine);
+                const std::string text = toJson(mine).dump();
+                size_t done = 0;
+                while (done < text.size()) {
+                    const ssize_t n = ::write(fds[1], text.data() + done, text.size() - done);
+                    if (n <= 0) ::_exit(1);
+                    done += static_cast<size_t>(n);
+                }
+                ::_exit(0);
+            }
+            ::close(fds[1]);
+            running.push_back({pid, fds[0]});
+            ++next;
+        }
+        reap(running.front());
+        running.erase(running.begin());
+    }
+    return ok;
+#else
+    (void)o;
+    (void)tally;
+    return false;
+#endif
+}
+}  // namespace
+
 int runCampaign(const CampaignOptions& o, std::ostream& out) {
     engine::log::setStderrEnabled(false);
     std::vector<LevelTally> tally(static_cast<size_t>(o.levels) + 1);
-    for (int seed = 1; seed <= o.seeds; ++seed) {
-        engine::MemoryStore store;
-        store.setInt(keys::level, 1);
-        for (int level = 1; level <= o.levels; ++level) {
-            LevelTally& t = tally[static_cast<size_t>(level)];
-            ++t.runs;
-            t.coins += store.getInt(keys::coin);
-            bool won = false;
-            for (int attempt = 1; attempt <= o.attempts && !won; ++attempt) {
-                engine::random::seed(static_cast<unsigned long long>(seed * 100000 + level * 100 + attempt));
-                shop(store);
-                if (attempt == 1) {
-                    for (int type = 0; type < kTypes; ++type) {
-                        t.life += store.getInt(keys::zombieLifeLevel(type));
-                        t.atk += store.getInt(keys::zombieAtkLevel(type));
-                    }
-                    t.speed += store.getInt(keys::speedLevel);
-                }
-                ++t.attempts;
-                double when = 0;
-                const std::string outcome = play(store, o.seconds, when);
-                if (outcome == "won") {
-                    won = true;
-                    ++t.won;
-                    if (attempt == 1) ++t.firstAttemptWins;
-                    t.winTimes.push_back(when);
-                } else if (outcome == "lost") {
-                    ++t.lost;
-                } else {
-                    ++t.none;
-                }
-            }
-            if (!won) break;  // stuck: this seed's campaign ends here
-        }
+    if (o.jobs <= 1 || !playSeedsInParallel(o, tally)) {
+        tally.assign(tally.size(), LevelTally{});
+        for (int seed = 1; seed <= o.seeds; ++seed) playSeed(o, seed, tally);
     }
 
     nlohmann::json levels = nlohmann::json::array();

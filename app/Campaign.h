@@ -12,6 +12,7 @@ struct CampaignOptions {
     int levels = 10;
     double seconds = 300;  // per attempt
     int attempts = 3;      // tries at a level before a seed's campaign ends there
+    int jobs = 1;          // seeds played at once, each in a process of its own
     std::string jsonFile;  // empty: no JSON
 };
 
@@ -21,7 +22,7 @@ struct CampaignOptions {
 int runCampaign(const CampaignOptions& options, std::ostream& out);
 
 // The words after `balance --campaign`: --seeds S, --levels N, --seconds T,
-// --attempts K, --json FILE. On bad input returns nullopt and says why in `error`.
+// --attempts K, --jobs J, --json FILE. On bad input returns nullopt and says why in `error`.
 std::optional<CampaignOptions> parseCampaignArgs(const std::vector<std::string>& args, std::string& error);
 
 }  // namespace app

@@ -89,6 +89,18 @@ TEST(Campaign, AnUnfinishedLevelIsRetried) {
     EXPECT_EQ(j["levels"][1]["runs"], 0);
 }
 
+// Seeds played side by side in processes of their own give the table they give one after another.
+TEST(Campaign, SeedsPlayedAtOnceGiveTheSameTable) {
+    app::CampaignOptions o;
+    o.seeds = 3;
+    o.levels = 1;
+    o.seconds = 60;
+    o.attempts = 1;
+    const nlohmann::json alone = campaign(o);
+    o.jobs = 3;
+    EXPECT_EQ(campaign(o), alone);
+}
+
 TEST(Campaign, ArgumentsAreChecked) {
     struct Case {
         std::vector<std::string> args;
