@@ -7,7 +7,7 @@ ifeq ($(CI),true)
 CMAKE_FLAGS += -DSHAMBLE_WERROR=ON
 endif
 
-.PHONY: all setup configure build play test test-sanitize bench balance clean
+.PHONY: all setup configure build play test test-sanitize bench balance clean web web-serve test-web
 
 all: build
 
@@ -39,10 +39,32 @@ bench: setup
 	@$(BUILD)-bench/shamble_bench $(ARGS)
 
 clean:
-	@rm -rf $(BUILD) $(BUILD)-sanitize $(BUILD)-bench
+	@rm -rf $(BUILD) $(BUILD)-sanitize $(BUILD)-bench $(WEB)
 
 # Bot win rates over levels 1-10: `make balance` (SEEDS=5 SECONDS=300).
 SEEDS ?= 5
 SECONDS ?= 300
 balance: build
 	@$(BUILD)/shamble balance $(SEEDS) 10 $(SECONDS)
+
+# The browser build (WebAssembly + WebGL 2) in build-web/: `make web`, then
+# `make web-serve` and open the address it prints. The first run builds the
+# libraries from Debian's sources (scripts/setup-web.sh), later runs reuse them.
+WEB  ?= $(BUILD)-web
+PORT ?= 8018
+EMENV = NODE_PATH=/usr/share/nodejs
+web:
+	@JOBS=$(JOBS) bash scripts/setup-web.sh $(WEB)
+	@$(EMENV) emcmake cmake -S . -B $(WEB) -DCMAKE_BUILD_TYPE=Release -DSHAMBLE_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
+	@$(EMENV) cmake --build $(WEB) -j $(JOBS) --target shamble
+
+web-serve: web
+	@node tests/web/serve.mjs $(WEB) $(PORT)
+
+# The suite compiled to wasm under node (less the tests that start processes or
+# fork), then the page in headless Chromium against the native build's report.
+WEB_SKIP = WindowScreenshot.*:SqliteStore.EveryAcknowledgedWriteSurvivesSigkill
+test-web: web build
+	@$(EMENV) cmake --build $(WEB) -j $(JOBS) --target shamble_tests
+	@cd $(WEB) && node --no-experimental-fetch shamble_tests.js --gtest_filter=-$(WEB_SKIP)
+	@node tests/web/browser-test.mjs $(WEB) $(BUILD)/shamble
