@@ -42,15 +42,15 @@ int main(int argc, char** argv) {
     if (options->storeCommand) {
         engine::log::setStderrLevel(engine::LogLevel::Warning);
         auto store = engine::openProgressStore(dataDir);
-        return engine::runStoreCommand(options->storeArgs, *store, std::cout, std::cerr);
+        const int status = engine::runStoreCommand(options->storeArgs, *store, std::cout, std::cerr);
+        std::cout.flush();  // the browser keeps running after main(), so nothing else flushes it
+        return status;
     }
     auto window = [&dataDir](const app::Options& o, engine::Engine& engine) {
         app::GameWindow w;
         w.screenshotFolder = dataDir + "/screenshots";
-        engine::Vec2 screen{};
-        w.beforeTick = [&engine, &screen](float width, float height) {
-            screen = {width, height};
-            engine::ui::routePointer(engine, engine.input(), screen);
+        w.beforeTick = [&engine](float width, float height) {
+            engine::ui::routePointer(engine, engine.input(), engine::Vec2{width, height});
         };
         w.uiPass = [&engine](engine::ui::UiPainter& painter) {
             engine::render::CameraProjector projector(engine::render::findMainCamera(engine), painter.screenSize());

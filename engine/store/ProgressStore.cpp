@@ -1,6 +1,9 @@
 #include "engine/store/ProgressStore.h"
 
 #include <sqlite3.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <climits>
 #include <ctime>
@@ -13,6 +16,18 @@
 namespace fs = std::filesystem;
 
 namespace engine {
+
+namespace {
+// In the browser the files live in memory; the page copies them to IndexedDB
+// (asynchronously, coalescing) when asked, so every committed write asks.
+void persistFiles() {
+#ifdef __EMSCRIPTEN__
+    EM_ASM({
+        if (Module.persistFiles) Module.persistFiles();
+    });
+#endif
+}
+}  // namespace
 
 // --- MemoryStore -------------------------------------------------------------
 
@@ -212,11 +227,15 @@ void SqliteStore::setInt(std::string_view key, int value) {
     it->second.onDisk = sqlite3_step(upsert_) == SQLITE_DONE;
     if (!it->second.onDisk) writeFailed("key '" + std::string(key) + "' = " + std::to_string(value));
     finish(upsert_);
+    if (it->second.onDisk) persistFiles();
 }
 
 void SqliteStore::deleteAll() {
     values_.clear();
-    if (sqlite3_step(deleteAll_) != SQLITE_DONE) writeFailed("the deletion of all keys");
+    if (sqlite3_step(deleteAll_) != SQLITE_DONE)
+        writeFailed("the deletion of all keys");
+    else
+        persistFiles();
     finish(deleteAll_);
 }
 
