@@ -93,5 +93,6 @@ endfunction()
 
 # The suite under node, reading and writing the real files (NODERAWFS).
 function(shamble_web_tests target)
+  target_include_directories(${target} SYSTEM PRIVATE ${WEB_PREFIX}/sqlite)
   target_link_options(${target} PRIVATE -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sENVIRONMENT=node)
 endfunction()

@@ -10,10 +10,10 @@
 
   // ?autoplay&seed=7&scene=game is --autoplay --seed 7 --scene game;
   // ?store=list (or =get+level) is the store command.
-  const args = ['--assets', '/assets', '--data-dir', DATA];
+  let args = ['--assets', '/assets', '--data-dir', DATA];
   for (const [key, value] of new URLSearchParams(location.search)) {
     if (key === 'assets' || key === 'data-dir') continue;  // the page's own folders
-    if (key === 'store') { args.unshift('store', ...value.split(' ').filter(Boolean)); continue; }
+    if (key === 'store') { args = ['store', ...value.split(' ').filter(Boolean), '--data-dir', DATA]; break; }
     args.push('--' + key);
     if (value !== '') args.push(value);
   }
@@ -25,7 +25,9 @@
     saving = true;
     Module.FS.syncfs(false, (err) => {
       saving = false;
-      if (err) console.error('shamble: saving progress failed:', err);
+      // A file that went while it was being copied (SQLite's journal) just means: copy again.
+      if (err && err.errno === 44) again = true;
+      else if (err) console.error('shamble: saving progress failed:', err.message || err);
       else Module.saves = (Module.saves || 0) + 1;
       if (again) { again = false; persistFiles(); }
     });
