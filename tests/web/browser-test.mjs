@@ -11,6 +11,7 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import zlib from 'node:zlib';
 import { serve } from './serve.mjs';
 
 const webDir = path.resolve(process.argv[2] || 'build-web');
@@ -52,6 +53,7 @@ function launch() {
     args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
            '--disable-component-update', '--disable-sync', '--use-angle=swiftshader', '--enable-unsafe-swiftshader'],
     viewport: { width: 960, height: 540 },
+    hasTouch: true,
   });
 }
 
@@ -64,34 +66,67 @@ async function open(context, url, errors) {
   return page;
 }
 
-// The screenshot's pixels, counted by kind in the page's own 2D canvas.
-async function classify(page, png) {
-  return page.evaluate(async (b64) => {
-    const img = new Image();
-    img.src = 'data:image/png;base64,' + b64;
-    await img.decode();
-    const c = document.createElement('canvas');
-    c.width = img.width; c.height = img.height;
-    const g = c.getContext('2d');
-    g.drawImage(img, 0, 0);
-    const d = g.getImageData(0, 0, c.width, c.height).data;
-    const n = { all: 0, sky: 0, asphalt: 0, hudWhite: 0, coinYellow: 0, units: 0, black: 0 };
-    for (let y = 0; y < c.height; y++) {
-      for (let x = 0; x < c.width; x++) {
-        const i = (y * c.width + x) * 4, r = d[i], gr = d[i + 1], b = d[i + 2];
-        n.all++;
-        const top = y < c.height * 0.12;
-        if (Math.abs(r - 157) < 12 && Math.abs(gr - 183) < 12 && Math.abs(b - 200) < 12) n.sky++;
-        if (r < 70 && gr < 70 && b < 75 && Math.abs(r - b) < 15 && r > 15) n.asphalt++;
-        if (r + gr + b < 15) n.black++;
-        if (top && x < c.width * 0.35 && r > 225 && gr > 225 && b > 225) n.hudWhite++;
-        if (top && x > c.width * 0.75 && r > 200 && gr > 160 && b < 120) n.coinYellow++;
-        // The player's zombies wear yellow; lit windows sit on buildings above the street line.
-        if (!top && r > 150 && gr > 130 && b < 60 && r - b > 110) n.units++;
+// Playwright's screenshots: 8-bit RGB or RGBA PNGs, not interlaced.
+function decodePng(png) {
+  const width = png.readUInt32BE(16), height = png.readUInt32BE(20), type = png[25];
+  if (png[24] !== 8 || (type !== 2 && type !== 6) || png[28] !== 0) throw new Error('unexpected PNG format');
+  const idat = [];
+  for (let at = 8; at < png.length;) {
+    const length = png.readUInt32BE(at), kind = png.toString('latin1', at + 4, at + 8);
+    if (kind === 'IDAT') idat.push(png.subarray(at + 8, at + 8 + length));
+    at += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(idat));
+  const bpp = type === 6 ? 4 : 3, stride = width * bpp;
+  const rgb = Buffer.alloc(width * height * 3), line = Buffer.alloc(stride), prev = Buffer.alloc(stride);
+  for (let y = 0; y < height; y++) {
+    const filter = raw[y * (stride + 1)], src = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let i = 0; i < stride; i++) {
+      const left = i >= bpp ? line[i - bpp] : 0, up = prev[i], corner = i >= bpp ? prev[i - bpp] : 0;
+      let p = 0;
+      if (filter === 1) p = left;
+      else if (filter === 2) p = up;
+      else if (filter === 3) p = (left + up) >> 1;
+      else if (filter === 4) {
+        const e = left + up - corner, da = Math.abs(e - left), db = Math.abs(e - up), dc = Math.abs(e - corner);
+        p = da <= db && da <= dc ? left : db <= dc ? up : corner;
       }
+      line[i] = (src[i] + p) & 255;
     }
-    return n;
-  }, png.toString('base64'));
+    for (let x = 0; x < width; x++) line.copy(rgb, (y * width + x) * 3, x * bpp, x * bpp + 3);
+    line.copy(prev);
+  }
+  return { width, height, rgb };
+}
+
+// The share of pixels that differ clearly between two screenshots.
+function changed(a, b) {
+  const p = decodePng(a).rgb, q = decodePng(b).rgb;
+  let n = 0;
+  for (let i = 0; i < p.length; i += 3)
+    if (Math.abs(p[i] - q[i]) + Math.abs(p[i + 1] - q[i + 1]) + Math.abs(p[i + 2] - q[i + 2]) > 60) n++;
+  return n / (p.length / 3);
+}
+
+// The screenshot's pixels, counted by kind.
+function classify(png) {
+  const { width, height, rgb } = decodePng(png);
+  const n = { all: 0, sky: 0, asphalt: 0, hudWhite: 0, coinYellow: 0, units: 0, black: 0 };
+  for (let y = 0; y < height; y++) {
+    for (let x = 0; x < width; x++) {
+      const i = (y * width + x) * 3, r = rgb[i], g = rgb[i + 1], b = rgb[i + 2];
+      n.all++;
+      const top = y < height * 0.12;
+      if (Math.abs(r - 157) < 12 && Math.abs(g - 183) < 12 && Math.abs(b - 200) < 12) n.sky++;
+      if (r < 70 && g < 70 && b < 75 && Math.abs(r - b) < 15 && r > 15) n.asphalt++;
+      if (r + g + b < 15) n.black++;
+      if (top && x < width * 0.35 && r > 225 && g > 225 && b > 225) n.hudWhite++;
+      if (top && x > width * 0.75 && r > 200 && g > 160 && b < 120) n.coinYellow++;
+      // The player's zombies wear yellow; lit windows are paler.
+      if (!top && r > 150 && g > 130 && b < 60 && r - b > 110) n.units++;
+    }
+  }
+  return n;
 }
 
 function nativeReport(args) {
@@ -132,16 +167,53 @@ try {
   const size = await play.evaluate(() => [Module.canvas.width, Module.canvas.height, innerWidth, innerHeight]);
   check('the canvas fills the page', size[0] === size[2] && size[1] === size[3], size.join(' '));
   const shot = await play.screenshot({ path: path.join(outDir, 'level.png') });
-  const n = await classify(play, shot);
+  const n = classify(shot);
   const share = (k) => n[k] / n.all;
   check('ground: the streets fill much of the view', share('asphalt') > 0.15, (share('asphalt') * 100).toFixed(1) + '%');
-  check('sky: the clear colour shows only where nothing is drawn', share('sky') < 0.3 && share('black') < 0.3,
+  check('no holes: neither the sky (clear) colour nor black fills the view', share('sky') < 0.3 && share('black') < 0.3,
         `sky ${(share('sky') * 100).toFixed(1)}%, black ${(share('black') * 100).toFixed(1)}%`);
   check('HUD: the level text is white, top left', n.hudWhite > 150, `${n.hudWhite} px`);
   check('HUD: the coin count is yellow, top right', n.coinYellow > 20, `${n.coinYellow} px`);
   check('units: the horde is on screen', n.units > 30, `${n.units} px`);
-  // Hidden like a tab in the background: the game stops ticking.
+  // A hidden page stops the game as a window in the background does, and goes on when shown.
+  const setHidden = (hidden) => play.evaluate((h) => {
+    Object.defineProperty(document, 'hidden', { value: h, configurable: true });
+    Object.defineProperty(document, 'visibilityState', { value: h ? 'hidden' : 'visible', configurable: true });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+  await setHidden(true);
+  await play.waitForTimeout(300);
+  const hidden0 = await play.screenshot();
+  await play.waitForTimeout(2000);
+  const hidden1 = await play.screenshot();
+  await setHidden(false);
+  await play.waitForTimeout(2000);
+  const shown = await play.screenshot();
+  const whileHidden = changed(hidden0, hidden1), afterShown = changed(hidden1, shown);
+  check('hidden: the game pauses and goes on when shown', whileHidden < 0.001 && afterShown > 0.002,
+        `changed ${(whileHidden * 100).toFixed(2)}% while hidden, ${(afterShown * 100).toFixed(2)}% once shown`);
   await play.close();
+
+  // A finger dragged on the lower screen steers the leader; the camera follows it.
+  const steer = await open(context, url + '?scene=game&seed=7', errors);
+  await steer.waitForTimeout(3000);
+  const still0 = await steer.screenshot();
+  await steer.waitForTimeout(2000);
+  const still1 = await steer.screenshot();
+  const cdp = await context.newCDPSession(steer);
+  const x = 480, y = 400;
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y }] });
+  for (let i = 1; i <= 10; i++) {
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [{ x: x + 8 * i, y: y - 4 * i }] });
+    await steer.waitForTimeout(30);
+  }
+  await steer.waitForTimeout(2000);
+  const steered = await steer.screenshot({ path: path.join(outDir, 'steered.png') });
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  const idle = changed(still0, still1), moved = changed(still1, steered);
+  check('touch: a drag moves the horde and the view follows', moved > 0.2 && moved > 4 * idle,
+        `changed ${(moved * 100).toFixed(1)}% with the drag, ${(idle * 100).toFixed(1)}% without`);
+  await steer.close();
 
   // 2. Same seed, same game: the page, node and the native binary.
   // Each run starts from no progress, as the native and node runs do.
