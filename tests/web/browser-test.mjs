@@ -51,7 +51,7 @@ function launch() {
     // The sandbox cannot start as root; everyone else keeps it.
     chromiumSandbox: process.getuid() !== 0,
     args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-           '--disable-component-update', '--disable-sync', '--use-angle=swiftshader', '--enable-unsafe-swiftshader'],
+           '--disable-component-update', '--disable-sync'],
     viewport: { width: 960, height: 540 },
     hasTouch: true,
   });
