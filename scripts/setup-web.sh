@@ -60,10 +60,10 @@ if [ ! -f "$APT/updated" ]; then
 fi
 
 fetch() {  # fetch PKG/SUITE DIR: unpacked source with Debian's patches in DIR
-  local spec=$1 dir=$2
+  local want=$1 dir=$2
   [ -d "src/$dir" ] && return 0
-  mkdir -p dl && (cd dl && apt-get "${APTO[@]}" source --download-only "$spec" >/dev/null 2>&1 || true)
-  local name=${spec%%/*}
+  mkdir -p dl && (cd dl && apt-get "${APTO[@]}" source --download-only "$want" >/dev/null 2>&1 || true)
+  local name=${want%%/*}
   local dsc
   dsc=$(ls dl/"${name}"_*.dsc 2>/dev/null | head -n1 || true)
   mkdir -p src
@@ -72,7 +72,7 @@ fetch() {  # fetch PKG/SUITE DIR: unpacked source with Debian's patches in DIR
   local orig deb
   orig=$(ls dl/"${name}"_*.orig.tar.* 2>/dev/null | head -n1 || true)
   deb=$(ls dl/"${name}"_*.debian.tar.* 2>/dev/null | head -n1 || true)
-  [ -n "$orig" ] || { echo "shamble: cannot fetch the source of $spec" >&2; exit 1; }
+  [ -n "$orig" ] || { echo "shamble: cannot fetch the source of $want" >&2; exit 1; }
   mkdir -p "src/$dir.tmp"
   tar xf "$orig" -C "src/$dir.tmp" --strip-components=1
   if [ -n "$deb" ]; then
