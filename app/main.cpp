@@ -79,7 +79,9 @@ int main(int argc, char** argv) {
             return engine::runStoreCommand(options->storeArgs, *store, std::cout, std::cerr);
         }
         auto store = engine::openProgressStore(dataDir);
-        return engine::runStoreCommand(options->storeArgs, *store, std::cout, std::cerr);
+        const int status = engine::runStoreCommand(options->storeArgs, *store, std::cout, std::cerr);
+        std::cout.flush();  // the browser keeps running after main(), so nothing else flushes it
+        return status;
     }
     auto window = [&dataDir](const app::Options& o, engine::Engine& engine) {
         app::GameWindow w;

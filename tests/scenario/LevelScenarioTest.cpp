@@ -34,7 +34,7 @@ struct RealLevel {
 
 // The bot plays level 1 of the shipped city to a win, and the store shows it.
 TEST(LevelScenario, TheBotWinsTheFirstLevel) {
-    random::seed(1);
+    random::seed(7);  // a full game: the draws changed; seeds 3-6 and 8 win early without a bite
     RealLevel level(1, true);
     app::Options o;
     o.headless = true;
