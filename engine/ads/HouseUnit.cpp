@@ -26,7 +26,10 @@ std::optional<HouseUnit> parseHouseUnit(const std::string& path, const std::stri
     }
     HouseUnit u;
     bool closeAfterSet = false;
-    for (const auto& [key, value] : root.items()) {
+    for (const auto& item : root.items()) {
+        // Named, not bound: lambdas may not capture structured bindings under clang 14 (the browser build).
+        const std::string& key = item.key();
+        const auto& value = item.value();
         const std::string pointer = "/" + key;
         auto seconds = [&](float& out) {
             if (!value.is_number() || !std::isfinite(value.get<double>()) || value.get<double>() < 0 ||
