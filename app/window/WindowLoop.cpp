@@ -253,6 +253,8 @@ private:
         if (covered == covered_) return;
         covered_ = covered;
         engine_.audio().setPaused(!active_ || covered);
+        info(std::string(covered ? "window: an advert covers the game at game time " : "window: the advert closed at game time ") +
+             std::to_string(engine_.time().frameTime) + " s");
         // Neither side sees the other's half of a press.
         engine_.input().clear();
     }

@@ -84,6 +84,7 @@ void AdService::apply(Advert& ad, Notification n, const AdEventArgs& args) {
     switch (n) {
         case Notification::Loaded:
             ad.loaded_ = true;
+            log::info("ads: '" + ad.unitId() + "' loaded");
             ad.onAdLoaded.raise(&ad, args);
             break;
         case Notification::FailedToLoad:

@@ -39,6 +39,7 @@ void HouseProvider::show(const std::shared_ptr<Advert>& ad) {
         return;
     }
     showing_ = ad;
+    closeArmed_ = false;
     unit_ = *u;
     elapsed_ = 0;
     paid_ = false;
@@ -88,10 +89,16 @@ void HouseProvider::handleInput(const Input& input, Vec2 screenSize) {
         close();
         return;
     }
-    if (!input.pointer.releasedThisFrame) return;
-    ui::Rect b = closeButton(screenSize);
-    Vec2 p = input.pointer.position;
-    if (p.x >= b.x && p.x <= b.x + b.w && p.y >= b.y && p.y <= b.y + b.h) close();
+    // A tap is a press and a release on the button: the release of the tap that
+    // opened the advert must not close it.
+    const ui::Rect b = closeButton(screenSize);
+    const Vec2 p = input.pointer.position;
+    const bool inside = p.x >= b.x && p.x <= b.x + b.w && p.y >= b.y && p.y <= b.y + b.h;
+    if (input.pointer.pressedThisFrame) closeArmed_ = inside && canClose();
+    if (input.pointer.releasedThisFrame) {
+        if (closeArmed_ && inside) close();
+        closeArmed_ = false;
+    }
 }
 
 const ui::TextLayout& HouseProvider::layout(const std::string& text, float size, const ui::FontMetrics& metrics) {
@@ -109,14 +116,15 @@ void HouseProvider::draw(ui::UiPainter& painter) {
     const float unitSize = std::max(12.0f, std::min(screen.x, screen.y) / 18);
     painter.fillRect({0, 0, screen.x, screen.y}, Color{0.04f, 0.05f, 0.07f, 1});
 
-    // The art, as large as fits above the texts, keeping its 2:1 shape.
-    const float textBand = unitSize * 5;
+    // The art, as large as fits between the countdown band and the texts, keeping its 2:1 shape.
+    const float topBand = std::max(unitSize * 2.2f, closeButton(screen).y + closeButton(screen).h + unitSize * 0.3f);
+    const float textBand = unitSize * 4.5f;
     float w = screen.x * 0.92f, h = w / 2;
-    if (h > screen.y - textBand) {
-        h = std::max(0.0f, screen.y - textBand);
+    if (h > screen.y - textBand - topBand) {
+        h = std::max(0.0f, screen.y - textBand - topBand);
         w = h * 2;
     }
-    const float top = std::max(0.0f, (screen.y - textBand - h) / 2);
+    const float top = topBand + std::max(0.0f, (screen.y - textBand - topBand - h) / 2);
     if (!unit_.art.empty()) painter.image({(screen.x - w) / 2, top, w, h}, Texture{unit_.art}, Color::white());
 
     auto centred = [&](const std::string& text, float size, float y) {
@@ -145,6 +153,12 @@ void HouseProvider::draw(ui::UiPainter& painter) {
         painter.fillRect(b, Color{0.9f, 0.9f, 0.92f, 1});
         const ui::TextLayout& x = layout("<color=#101418FF>X</color>", b.h * 0.7f, painter.metrics());
         painter.text({b.x + (b.w - x.width) / 2, b.y + (b.h - x.height) / 2}, x);
+        if (showing_->kind() == AdKind::Rewarded && !paid_) {
+            // Say what closing now costs before the player finds out.
+            const ui::TextLayout& warn = layout("<color=#C8CCD2FF>closing now: no reward</color>", unitSize * 0.6f,
+                                                painter.metrics());
+            painter.text({b.x - warn.width - unitSize * 0.4f, b.y + (b.h - warn.height) / 2}, warn);
+        }
     }
 }
 

@@ -57,6 +57,7 @@ private:
     HouseUnit unit_;
     float elapsed_ = 0;
     bool paid_ = false;
+    bool closeArmed_ = false;  // the pointer went down on the close button
     std::map<std::pair<std::string, float>, ui::TextLayout> layouts_;
 };
 

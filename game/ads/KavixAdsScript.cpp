@@ -30,11 +30,19 @@ void KavixAdsScript::describe(engine::Fields& f) {
     f.field("ZovrinInterstitial", &KavixAdsScript::ZovrinInterstitial);
     f.field("ZovrinRewarded", &KavixAdsScript::ZovrinRewarded);
     f.field("isShowAds", &KavixAdsScript::isShowAds);
+    // A designer may bind buttons straight to these.
+    f.handler("LoadRewardedAd", &KavixAdsScript::LoadRewardedAd);
+    f.handler("LoadInterstitial", &KavixAdsScript::LoadInterstitial);
+    f.handler("RequestRewarded", &KavixAdsScript::RequestRewarded);
+    f.handler("ShowInterstitial", &KavixAdsScript::ShowInterstitial);
 }
 
 void KavixAdsScript::awake() { gameObject().engine().keepAlive(gameObject()); }
 
 void KavixAdsScript::start() {
+    if (ZovrinRewarded.empty() || ZovrinInterstitial.empty())
+        engine::log::warning("KavixAdsScript: no " + std::string(ZovrinRewarded.empty() ? "rewarded" : "interstitial") +
+                             " ad unit ids; those adverts never load");
     adService(*this).initialize([](const engine::ads::InitializationStatus&) {});
 }
 

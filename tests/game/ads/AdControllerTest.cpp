@@ -13,6 +13,7 @@
 #include "game/ads/KavixAdsScript.h"
 #include "game/ads/MenuWallet.h"
 #include "support/GameWorld.h"
+#include "support/LevelWorld.h"
 
 using engine::LogLevel;
 using engine::ads::AdKind;
@@ -245,4 +246,23 @@ TEST(AdController, ARequestWithNoAdControllerWarnsOnceAndTheSceneChangeGoesAhead
     EXPECT_EQ(log.count(LogLevel::Warning), 1);
     EXPECT_TRUE(log.contains(LogLevel::Warning, "btnRestart"));
     EXPECT_EQ(w.engine.scenes().loadCount(), 2);
+}
+
+TEST(AdController, TheLevelHoldsTheKeptControllerAndStartsQuietlyWithoutOne) {
+    for (bool withAds : {true, false}) {
+        SCOPED_TRACE(withAds ? "with KavixAds" : "without");
+        LevelWorld level;
+        level.assets.resource("KavixAds", R"({"name": "KavixAds", "components": [{"type": "KavixAdsScript",
+            "ZovrinInterstitial": ["i0"], "ZovrinRewarded": ["r0"]}]})");
+        KavixAdsScript* controller = nullptr;
+        if (withAds) controller = createKavixAds(level.engine)->getComponent<KavixAdsScript>();
+        engine::LogCapture log;
+        ASSERT_TRUE(level.start());
+        EXPECT_EQ(level.manager().kavixAds.get(), controller);
+        EXPECT_EQ(log.count(LogLevel::Warning) + log.count(LogLevel::Error), 0);
+        // The controller outlives a reload of the level and the new level finds it again.
+        ASSERT_TRUE(level.start());
+        EXPECT_EQ(level.manager().kavixAds.get(), controller);
+        EXPECT_EQ(findKavixAds(), controller);
+    }
 }
