@@ -7,7 +7,7 @@ ifeq ($(CI),true)
 CMAKE_FLAGS += -DSHAMBLE_WERROR=ON
 endif
 
-.PHONY: all setup configure build play test test-sanitize bench balance clean fuzz soak
+.PHONY: all setup configure build play test test-sanitize bench balance balance-fresh clean fuzz soak web web-serve test-web
 
 all: build
 
@@ -39,7 +39,7 @@ bench: setup
 	@$(BUILD)-bench/shamble_bench $(ARGS)
 
 clean:
-	@rm -rf $(BUILD) $(BUILD)-sanitize $(BUILD)-bench $(BUILD)-fuzz
+	@rm -rf $(BUILD) $(BUILD)-sanitize $(BUILD)-bench $(BUILD)-fuzz $(WEB)
 
 # The parsers under libFuzzer (clang, ASan, UBSan), every target side by side
 # for FUZZ_SECONDS; a crash fails the run and its input joins fuzz/regressions/.
@@ -50,12 +50,39 @@ fuzz: setup
 	@cmake --build $(BUILD)-fuzz -j $(JOBS) --target $(addprefix shamble_fuzz_,$(FUZZ_TARGETS))
 	@bash scripts/fuzz.sh $(BUILD)-fuzz $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
-# Bot win rates over levels 1-10: `make balance` (SEEDS=5 SECONDS=300).
+# The bot's campaign over levels 1-10, progress and upgrades carried, a lost level
+# retried: `make balance` (SEEDS=5 SECONDS=300); the table also goes to balance.json.
+# `make balance-fresh` plays every level from an empty store instead, for comparison.
 SEEDS ?= 5
 SECONDS ?= 300
 balance: build
+	@$(BUILD)/shamble balance --campaign --seeds $(SEEDS) --levels 10 --seconds $(SECONDS) --jobs $(JOBS) --json $(BUILD)/balance.json
+
+balance-fresh: build
 	@$(BUILD)/shamble balance $(SEEDS) 10 $(SECONDS)
 
 # Memory and CPU per game second over 50 bot levels and one idle 3600 s level.
 soak: build
 	@$(BUILD)/shamble soak 50 3600
+# The browser build (WebAssembly + WebGL 2) in build-web/: `make web`, then
+# `make web-serve` and open the address it prints. The first run builds the
+# libraries from Debian's sources (scripts/setup-web.sh), later runs reuse them.
+WEB  ?= $(BUILD)-web
+PORT ?= 8018
+EMENV = NODE_PATH=/usr/share/nodejs
+web:
+	@JOBS=$(JOBS) bash scripts/setup-web.sh $(WEB)
+	@$(EMENV) emcmake cmake -S . -B $(WEB) -DCMAKE_BUILD_TYPE=Release -DSHAMBLE_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
+	@$(EMENV) cmake --build $(WEB) -j $(JOBS) --target shamble
+
+web-serve: web
+	@node tests/web/serve.mjs $(WEB) $(PORT)
+
+# The suite compiled to wasm under node (less the tests that start the native binary,
+# a window or a child process), then the page in headless Chromium against the
+# native build's report.
+WEB_SKIP = WindowScreenshot.*:AdvertWindow.*:CrateScreenWindow.*:CommandLine.*:ScriptedRun.*:SqliteStore.EveryAcknowledged*:OpenProgressStore.ReadOnly*
+test-web: web build
+	@$(EMENV) cmake --build $(WEB) -j $(JOBS) --target shamble_tests
+	@cd $(WEB) && node --no-experimental-fetch shamble_tests.js --gtest_filter=-$(WEB_SKIP)
+	@node tests/web/browser-test.mjs $(WEB) $(BUILD)/shamble

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <iostream>
+#include <memory>
 
 #include "app/AdSetup.h"
 #include "app/HeadlessRun.h"
@@ -25,7 +26,10 @@ int runGame(const Options& options, const std::string& dataDir, const WindowRunn
     if (options.seed) engine::random::seed(*options.seed);
 
     auto store = engine::openProgressStore(dataDir);
-    engine::Engine engine(options.assetDir.empty() ? std::string(SHAMBLE_ASSET_DIR) : options.assetDir);
+    // On the heap: the browser's window loop runs on after this function's stack is gone.
+    auto owned = std::make_unique<engine::Engine>(options.assetDir.empty() ? std::string(SHAMBLE_ASSET_DIR)
+                                                                             : options.assetDir);
+    engine::Engine& engine = *owned;
     engine.setStore(store.get());
     game::registerGame(engine);
     if (options.autoplay) game::enableAutoplay(engine);

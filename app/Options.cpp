@@ -10,7 +10,10 @@ namespace app {
 const char* usage() {
     return "usage: shamble [options]\n"
            "       shamble store get KEY | set KEY VALUE | list | clear   [--data-dir DIR]\n"
-           "       shamble balance [SEEDS [LAST_LEVEL [SECONDS [FIRST_LEVEL]]]]   bot win rates\n"
+           "       shamble crates draw N [CRATE] [--seed S]   draw from a crate, counts against its odds\n"
+           "       shamble balance [SEEDS [LAST_LEVEL [SECONDS [FIRST_LEVEL]]]]   bot win rates, fresh store per run\n"
+           "       shamble balance --campaign [--seeds S] [--levels N] [--seconds T] [--attempts K] [--jobs J] [--json FILE]\n"
+           "                                          bot campaign: levels in order, progress and upgrades kept\n"
            "       shamble soak [LEVELS [SECONDS]]   memory and CPU over many levels and one long one\n"
            "options:\n"
            "  --headless              run without a window, as fast as the machine allows\n"
@@ -24,6 +27,7 @@ const char* usage() {
            "  --autoplay              a bot steers the joystick\n"
            "  --windowed | --fullscreen | --size WxH\n"
            "  --screenshot-after N FILE   write a PNG of frame N and quit\n"
+           "  --click N X Y           press the pointer at window point X,Y on frame N (repeatable)\n"
            "  --press PATH@SECONDS    click the UI button at object PATH at that time of the run (repeatable)\n"
            "  --key NAME@SECONDS      press a key (SDL name: Escape, Delete, Tab, 1) at that time (repeatable)\n"
            "  --dev                   developer keys act (Delete clears progress, Insert adds coins)\n"
@@ -138,6 +142,16 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
                 return std::nullopt;
             }
             o.screenshotFile = *f;
+        } else if (a == "--click") {
+            Options::Click c;
+            const std::string* parts[3] = {};
+            for (auto& part : parts)
+                if (!(part = need(i, "a frame and a point X Y"))) return std::nullopt;
+            if (!parseNumberArg("--click (frame)", *parts[0], 0, kMaxScreenshotFrame, c.frame, error) ||
+                !parseNumberArg("--click (x)", *parts[1], 0.0f, 16384.0f, c.x, error) ||
+                !parseNumberArg("--click (y)", *parts[2], 0.0f, 16384.0f, c.y, error))
+                return std::nullopt;
+            o.clicks.push_back(c);
         } else {
             error = "unknown option '" + a + "'";
             return std::nullopt;

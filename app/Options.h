@@ -27,6 +27,13 @@ struct Options {
     int width = 0, height = 0;
     int screenshotAfter = -1;
     std::string screenshotFile;
+    // Scripted presses of the pointer (window points) for screenshots of a screen in use:
+    // down at `frame`, up at the next.
+    struct Click {
+        int frame = 0;
+        float x = 0, y = 0;
+    };
+    std::vector<Click> clicks;
     float frameDt = 1.0f / 60;  // the headless runner's frame time
     std::vector<std::string> storeArgs;  // `shamble store ...`
     bool storeCommand = false;

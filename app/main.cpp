@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/Balance.h"
+#include "app/Campaign.h"
 #include "app/DataDir.h"
 #include "app/Game.h"
 #include "app/HeadlessRun.h"
@@ -20,9 +21,19 @@
 #include "engine/core/Log.h"
 #include "engine/store/ProgressStore.h"
 #include "engine/store/StoreCommand.h"
+#include "game/crates/CratesCommand.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() > 1 && args[0] == "balance" && args[1] == "--campaign") {
+        std::string error;
+        auto campaign = app::parseCampaignArgs({args.begin() + 2, args.end()}, error);
+        if (!campaign) {
+            std::cerr << "shamble: " << error << "\n" << app::usage();
+            return 2;
+        }
+        return app::runCampaign(*campaign, std::cout);
+    }
     if (!args.empty() && args[0] == "balance") {
         std::string error;
         auto b = app::parseBalanceArgs({args.begin() + 1, args.end()}, error);
@@ -41,6 +52,8 @@ int main(int argc, char** argv) {
         }
         return app::runSoak(*s, std::cout);
     }
+    if (!args.empty() && args[0] == "crates")
+        return runCratesCommand(std::vector<std::string>(args.begin() + 1, args.end()), std::cout, std::cerr);
     std::string error;
     auto options = app::parseOptions(args, error);
     if (!options) {
@@ -66,7 +79,9 @@ int main(int argc, char** argv) {
             return engine::runStoreCommand(options->storeArgs, *store, std::cout, std::cerr);
         }
         auto store = engine::openProgressStore(dataDir);
-        return engine::runStoreCommand(options->storeArgs, *store, std::cout, std::cerr);
+        const int status = engine::runStoreCommand(options->storeArgs, *store, std::cout, std::cerr);
+        std::cout.flush();  // the browser keeps running after main(), so nothing else flushes it
+        return status;
     }
     auto window = [&dataDir](const app::Options& o, engine::Engine& engine) {
         app::GameWindow w;

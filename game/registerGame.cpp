@@ -3,7 +3,11 @@
 #include "engine/core/Engine.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Report.h"
+#include "engine/nav/NavComponents.h"
 #include "engine/registerEngine.h"
+#include "game/crates/CrateManager.h"
+#include "game/crates/CrateOdds.h"
+#include "game/crates/CrateOpenerManager.h"
 #include "game/ads/AdsReport.h"
 #include "game/ads/KavixAdsScript.h"
 #include "game/horde/AgentLinkMover.h"
@@ -54,6 +58,9 @@ void registerGameComponents() {
     ComponentType::registerAs<name>("name");
     ComponentType::registerAs<AutoPlayer>("AutoPlayer");
     ComponentType::registerAs<soundResources>("soundResources");
+    ComponentType::registerAs<CrateManager>("CrateManager");
+    ComponentType::registerAs<CrateOpenerManager>("CrateOpenerManager");
+    ComponentType::registerAs<CrateOdds>("CrateOdds");
     ComponentType::registerAs<KavixAdsScript>("KavixAdsScript");
     engine::BehaviourTypes::registerAs<sound>("sound");
 }
@@ -67,6 +74,7 @@ void registerGame(engine::Engine& engine) {
         engine::ReportWriters::add(writeControlsReport);
         engine::ReportWriters::add(writeMenuReport);
         engine::ReportWriters::add(writeAdsReport);
+        engine::ReportWriters::add(engine::writeNavReport);
         return true;
     }();
     (void)reports;

@@ -5,6 +5,9 @@
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -384,107 +387,137 @@ private:
     int loop() {
         ads_ = engine_.findService<engine::ads::AdService>();
         last_ = SDL_GetPerformanceCounter();
-        const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
-        float smoothedMs = 16.7f;
-        int frame = 0;
-        const int shotFrame = options_.screenshotAfter < 0 ? -1 : (options_.screenshotAfter < 1 ? 1 : options_.screenshotAfter);
-        while (running_) {
-            SDL_Event ev;
-            while (SDL_PollEvent(&ev)) {
-                ImGui_ImplSDL2_ProcessEvent(&ev);
-                handle(ev);
-            }
-            if (!running_) break;
-            setActive(focused_ && !minimized_ && !background_);
-            if ((minimized_ || background_) && shotFrame < 0) {
-                SDL_WaitEventTimeout(nullptr, 100);  // nothing to draw: sleep until something happens
-                continue;
-            }
-            Uint64 now = SDL_GetPerformanceCounter();
-            float dt = static_cast<float>((now - last_) / freq);
-            last_ = now;
-            smoothedMs += (dt * 1000.0f - smoothedMs) * 0.1f;
-            noteLoadingFrame(dt);
-            if (controller_) {
-                engine_.input().gamepadStick =
-                    stickFromAxes(SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTX),
-                                  SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTY));
-                stickSteps(engine_.input().gamepadStick);
-            }
-            // An advert on screen stops the game as focus loss does, and takes the input.
-            if (ads_) {
-                ads_->frame(active_ ? dt : 0);
-                setCovered(ads_->covering());
-            }
-            if (active_ && covered_) {
-                int ww = 0, wh = 0;
-                SDL_GetWindowSize(window_, &ww, &wh);
-                ads_->handleInput(engine_.input(), {static_cast<float>(ww), static_cast<float>(wh)});
-                engine_.input().endFrame();
-                setCovered(ads_->covering());
-            } else if (active_) {
-                if (owner_.beforeTick) {
-                    int ww = 0, wh = 0;
-                    SDL_GetWindowSize(window_, &ww, &wh);
-                    owner_.beforeTick(static_cast<float>(ww), static_cast<float>(wh));
-                }
-                // F12 from a script as from the keyboard.
-                if (engine_.input().keyDown(engine::Key::F12)) screenshotAsked_ = true;
-                engine_.tick(dt);
-                if (options_.seconds > 0 && engine_.time().unscaledTime >= options_.seconds) running_ = false;
-            }
-
-            int dw = 0, dh = 0;
-            SDL_GL_GetDrawableSize(window_, &dw, &dh);
-            auto& renderer = *graphics_->renderer;
-            renderer.render(engine_, renderer.mainCamera(engine_), dw, dh);
-
-            ImGui_ImplOpenGL3_NewFrame();
-            ImGui_ImplSDL2_NewFrame();
-            ImGui::NewFrame();
-            ImGuiIO& io = ImGui::GetIO();
-            graphics_->painter.beginFrame(ImGui::GetBackgroundDrawList(), {io.DisplaySize.x, io.DisplaySize.y});
-            // World overlays (health bars) first, so that the HUD and its screens lie over them.
-            engine::Gui gui(graphics_->painter);
-            engine_.forEachWithHook(engine::HookGui, [&](engine::Component& c) { c.onGui(gui); });
-            if (owner_.uiPass) owner_.uiPass(graphics_->painter);
-            if (covered_) ads_->draw(graphics_->painter);
-            if (overlay_) drawOverlay(smoothedMs);
-            ImGui::Render();
-            glViewport(0, 0, dw, dh);
-            ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-            ++frame;
-
-            std::string why;
-            if (screenshotAsked_) {
-                screenshotAsked_ = false;
-                std::string file = screenshotPath();
-                if (writeScreenshot(dw, dh, file, true, why))
-                    info("screenshot: " + file);
-                else
-                    error("screenshot: " + why);
-            }
-            if (frame == shotFrame) {
-                if (!writeScreenshot(dw, dh, options_.screenshotFile, false, why)) {
-                    error("screenshot: " + why);
-                    return 1;
-                }
-                info("screenshot: frame " + std::to_string(frame) + " written to " + options_.screenshotFile);
-                return 0;
-            }
-            SDL_GL_SwapWindow(window_);
-            if (!vsync_ || !active_) {
-                // No vertical sync to pace us (or nobody looking): keep to about 60 frames a second.
-                double spent = (SDL_GetPerformanceCounter() - now) / freq;
-                double budget = active_ ? 1.0 / 60 : 1.0 / 20;
-                if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000));
-            }
-        }
+        freq_ = static_cast<double>(SDL_GetPerformanceFrequency());
+        shotFrame_ = options_.screenshotAfter < 0 ? -1 : (options_.screenshotAfter < 1 ? 1 : options_.screenshotAfter);
+#ifdef __EMSCRIPTEN__
+        // The browser owns the loop: one frame per animation-frame callback, paced by
+        // the page. This never returns; main()'s stack is gone once it has run.
+        emscripten_set_main_loop_arg(
+            [](void* self) {
+                if (!static_cast<Session*>(self)->frame()) emscripten_cancel_main_loop();
+            },
+            this, 0, 1);
         return 0;
+#else
+        while (frame()) {
+        }
+        return status_;
+#endif
     }
 
-    GameWindow& owner_;
-    const Options& options_;
+    // One frame; false when the game should stop (status_ holds the exit code).
+    bool frame() {
+        SDL_Event ev;
+        while (SDL_PollEvent(&ev)) {
+            ImGui_ImplSDL2_ProcessEvent(&ev);
+            handle(ev);
+        }
+        if (!running_) return false;
+        setActive(focused_ && !minimized_ && !background_);
+        if ((minimized_ || background_) && shotFrame_ < 0) {
+#ifndef __EMSCRIPTEN__
+            SDL_WaitEventTimeout(nullptr, 100);  // nothing to draw: sleep until something happens
+#endif
+            return true;
+        }
+        Uint64 now = SDL_GetPerformanceCounter();
+        float dt = static_cast<float>((now - last_) / freq_);
+        last_ = now;
+        smoothedMs_ += (dt * 1000.0f - smoothedMs_) * 0.1f;
+        noteLoadingFrame(dt);
+        if (controller_) {
+            engine_.input().gamepadStick =
+                stickFromAxes(SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTX),
+                              SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTY));
+            stickSteps(engine_.input().gamepadStick);
+        }
+        for (const Options::Click& c : options_.clicks) {
+            engine::Input::Pointer& p = engine_.input().pointer;
+            if (frame_ == c.frame || frame_ == c.frame + 1) p.position = {c.x, c.y};
+            if (frame_ == c.frame) p.held = p.pressedThisFrame = true;
+            if (frame_ == c.frame + 1) {
+                p.held = false;
+                p.releasedThisFrame = true;
+            }
+        }
+        // An advert on screen stops the game as focus loss does, and takes the input.
+        if (ads_) {
+            ads_->frame(active_ ? dt : 0);
+            setCovered(ads_->covering());
+        }
+        if (active_ && covered_) {
+            int ww = 0, wh = 0;
+            SDL_GetWindowSize(window_, &ww, &wh);
+            ads_->handleInput(engine_.input(), {static_cast<float>(ww), static_cast<float>(wh)});
+            engine_.input().endFrame();
+            setCovered(ads_->covering());
+        } else if (active_) {
+            if (owner_.beforeTick) {
+                int ww = 0, wh = 0;
+                SDL_GetWindowSize(window_, &ww, &wh);
+                owner_.beforeTick(static_cast<float>(ww), static_cast<float>(wh));
+            }
+            // F12 from a script as from the keyboard.
+            if (engine_.input().keyDown(engine::Key::F12)) screenshotAsked_ = true;
+            engine_.tick(dt);
+            if (options_.seconds > 0 && engine_.time().unscaledTime >= options_.seconds) running_ = false;
+        }
+
+        int dw = 0, dh = 0;
+        SDL_GL_GetDrawableSize(window_, &dw, &dh);
+        auto& renderer = *graphics_->renderer;
+        renderer.render(engine_, renderer.mainCamera(engine_), dw, dh);
+
+        ImGui_ImplOpenGL3_NewFrame();
+        ImGui_ImplSDL2_NewFrame();
+        ImGui::NewFrame();
+        ImGuiIO& io = ImGui::GetIO();
+        graphics_->painter.beginFrame(ImGui::GetBackgroundDrawList(), {io.DisplaySize.x, io.DisplaySize.y});
+        // World overlays (health bars) first, so that the HUD and its screens lie over them.
+        engine::Gui gui(graphics_->painter);
+        engine_.forEachWithHook(engine::HookGui, [&](engine::Component& c) { c.onGui(gui); });
+        if (owner_.uiPass) owner_.uiPass(graphics_->painter);
+        if (covered_) ads_->draw(graphics_->painter);
+        if (overlay_) drawOverlay(smoothedMs_);
+        ImGui::Render();
+        glViewport(0, 0, dw, dh);
+        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        ++frame_;
+
+        std::string why;
+        if (screenshotAsked_) {
+            screenshotAsked_ = false;
+            std::string file = screenshotPath();
+            if (writeScreenshot(dw, dh, file, true, why))
+                info("screenshot: " + file);
+            else
+                error("screenshot: " + why);
+        }
+        if (frame_ == shotFrame_) {
+            if (!writeScreenshot(dw, dh, options_.screenshotFile, false, why)) {
+                error("screenshot: " + why);
+                status_ = 1;
+                return false;
+            }
+            info("screenshot: frame " + std::to_string(frame_) + " written to " + options_.screenshotFile);
+            status_ = 0;
+            return false;
+        }
+        SDL_GL_SwapWindow(window_);
+#ifndef __EMSCRIPTEN__
+        if (!vsync_ || !active_) {
+            // No vertical sync to pace us (or nobody looking): keep to about 60 frames a second.
+            double spent = (SDL_GetPerformanceCounter() - now) / freq_;
+            double budget = active_ ? 1.0 / 60 : 1.0 / 20;
+            if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000));
+        }
+#endif
+        return true;
+    }
+
+    // Copies: in the browser the loop outlives the caller's stack.
+    GameWindow owner_;
+    Options options_;
     engine::Engine& engine_;
     bool sdl_ = false;
     SDL_Window* window_ = nullptr;
@@ -504,13 +537,22 @@ private:
     int loadFrames_ = 0;
     SDL_FingerID finger_ = 0;
     Uint64 last_ = 0;
+    double freq_ = 1;
+    float smoothedMs_ = 16.7f;
+    int frame_ = 0, shotFrame_ = -1, status_ = 0;
 };
 
 }  // namespace
 
 int GameWindow::run(const Options& options, engine::Engine& engine) {
+#ifdef __EMSCRIPTEN__
+    // Lives as long as the page: the browser calls its frames after run() is gone.
+    auto* s = new Session(*this, options, engine);
+    return s->run();
+#else
     Session s(*this, options, engine);
     return s.run();
+#endif
 }
 
 int runWindow(const Options& options, engine::Engine& engine) {

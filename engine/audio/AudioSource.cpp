@@ -18,6 +18,10 @@ void AudioSource::start() {
     if (playOnStart) play();
 }
 
+void AudioSource::onEnable() {
+    if (playOnEnable) play();
+}
+
 void AudioSource::play() {
     if (clip.empty()) return;
     gameObject().engine().audio().play(voice(), clip.name, volume);

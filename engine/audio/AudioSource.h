@@ -13,14 +13,17 @@ public:
     AssetName clip;
     float volume = 1;
     bool playOnStart = false;
+    bool playOnEnable = false;  // every time its object is shown (a panel's sound)
 
     static void describe(Fields& f) {
         f.field("clip", &AudioSource::clip);
         f.field("volume", &AudioSource::volume);
         f.field("playOnStart", &AudioSource::playOnStart);
+        f.field("playOnEnable", &AudioSource::playOnEnable);
     }
 
     void start() override;
+    void onEnable() override;
     void onDisable() override;
     void onDestroy() override;
 

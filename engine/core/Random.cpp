@@ -1,6 +1,5 @@
 #include "engine/core/Random.h"
 
-#include <cmath>
 #include <deque>
 
 namespace engine {
@@ -29,14 +28,19 @@ int random::range(int a, int b) {
         gScript.pop_front();
         if (v >= a && v < b) return v;
     }
-    return std::uniform_int_distribution<int>(a, b - 1)(gen());
+    const std::uint64_t n = static_cast<std::uint64_t>(static_cast<std::int64_t>(b) - a);
+    // The values at or above 2^64 mod n come in whole runs of n, so each residue is equally likely.
+    const std::uint64_t reject = (0 - n) % n;
+    std::uint64_t x = gen()();
+    while (x < reject) x = gen()();
+    return static_cast<int>(static_cast<std::int64_t>(a) + static_cast<std::int64_t>(x % n));
 }
 
 float random::range(float a, float b) {
     if (!(b > a)) return a;
-    // uniform_real_distribution is half-open; widening by one ulp makes b reachable.
-    float v = std::uniform_real_distribution<float>(a, std::nextafter(b, INFINITY))(gen());
-    return v > b ? b : v;
+    const float t = static_cast<float>(gen()() >> 40) / 16777215.0f;
+    const float v = a + (b - a) * t;
+    return v < a ? a : (v > b ? b : v);
 }
 
 }  // namespace engine

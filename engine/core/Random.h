@@ -9,6 +9,14 @@ namespace engine {
 
 // The one random generator of the game. Unseeded (from the OS) in play;
 // tests, the bench and --seed make runs repeatable.
+//
+// The draws are our own arithmetic on mt19937_64's raw output, which the C++
+// standard fixes bit for bit. The standard library's distributions are not fixed
+// (libstdc++ and libc++ turn the same raw numbers into different values), so
+// using them would make a seed play a different game in the browser build.
+//   integers: 2^64 mod n low raw values are rejected, then raw % n; unbiased.
+//   floats:   the raw value's top 24 bits u give t = u / (2^24 - 1), exactly 0
+//             and 1 at the ends; the result is a + (b - a) * t, kept in [a, b].
 namespace random {
 void seed(std::uint64_t value);
 void seedFromDevice();

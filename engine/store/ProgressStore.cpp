@@ -1,6 +1,9 @@
 #include "engine/store/ProgressStore.h"
 
 #include <sqlite3.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <climits>
 #include <ctime>
@@ -13,6 +16,18 @@
 namespace fs = std::filesystem;
 
 namespace engine {
+
+namespace {
+// In the browser the files live in memory; the page copies them to IndexedDB
+// (asynchronously, coalescing) when asked, so every committed write asks.
+void persistFiles() {
+#ifdef __EMSCRIPTEN__
+    EM_ASM({
+        if (Module.persistFiles) Module.persistFiles();
+    });
+#endif
+}
+}  // namespace
 
 // --- MemoryStore -------------------------------------------------------------
 
@@ -261,6 +276,7 @@ void SqliteStore::setInt(std::string_view key, int value) {
     }
     if (!e.onDisk) return writeFailed("key '" + std::string(key) + "' = " + std::to_string(value));
     saved_.insert_or_assign(std::string(key), value);
+    persistFiles();
 }
 
 void SqliteStore::setInts(std::span<const StoreWrite> writes) {
@@ -288,7 +304,10 @@ void SqliteStore::setInts(std::span<const StoreWrite> writes) {
         entry(w.key, w.value).onDisk = ok;
         if (ok) saved_.insert_or_assign(std::string(w.key), w.value);
     }
-    if (ok) return;
+    if (ok) {
+        persistFiles();
+        return;
+    }
     ++failedWrites_;
     if (readOnly_) return;
     std::string keys;
@@ -302,6 +321,7 @@ void SqliteStore::deleteAll() {
     values_.clear();
     if (readOnly_ || !exec(deleteAll_)) return writeFailed("the deletion of all keys");
     saved_.clear();
+    persistFiles();
 }
 
 std::vector<std::pair<std::string, int>> SqliteStore::saved() const { return {saved_.begin(), saved_.end()}; }

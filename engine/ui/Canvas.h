@@ -20,6 +20,9 @@ public:
     void setRectTransform(const RectTransform& t);
 };
 
+// Its object's children are drawn, and take the pointer, only inside its rect.
+class Mask : public Component {};
+
 // The root of a UI tree, covering the screen and scaled from its reference
 // resolution. Canvases draw in ascending sortOrder; a canvas inside another
 // canvas's tree is drawn as a tree of its own, by its own order.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/ui/UiPass.h"
 #include "engine/ui/Widgets.h"
 
 namespace engine::ui {
@@ -27,8 +28,15 @@ FocusState& focusState(const Engine& engine) {
     return s;
 }
 
+bool reachable(Engine& engine, const Button& b, Vec2 point, Vec2 screen) {
+    UiWidget* hit = widgetAt(engine, point, screen);
+    for (const GameObject* o = hit ? &hit->gameObject() : nullptr; o; o = o->parent())
+        if (o == &b.gameObject()) return true;
+    return false;
+}
+
 // Reused every frame: the pass allocates only when more buttons show than before.
-std::vector<Candidate>& candidates(const Engine& engine, Vec2 screen) {
+std::vector<Candidate>& candidates(Engine& engine, Vec2 screen) {
     static std::vector<Candidate> list;
     list.clear();
     for (size_t i = 0; i < Button::registeredCount(); ++i) {
@@ -37,7 +45,11 @@ std::vector<Candidate>& candidates(const Engine& engine, Vec2 screen) {
             continue;
         Rect r = screenRect(b.gameObject(), screen);
         if (!(r.w > 0 && r.h > 0)) continue;
-        list.push_back({&b, {r.x + r.w / 2, r.y + r.h / 2}});
+        const Vec2 centre{r.x + r.w / 2, r.y + r.h / 2};
+        // A button under a panel drawn over it (a screen opened on top of the menu) is
+        // out of reach for the pointer, so it is for the focus too.
+        if (!reachable(engine, b, centre, screen)) continue;
+        list.push_back({&b, centre});
     }
     // Reading order: rows from the top (buttons within a few pixels share a row), then left to right.
     std::sort(list.begin(), list.end(), [](const Candidate& a, const Candidate& b) {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstddef>
 
+#include "engine/core/ParseNumber.h"
+
 namespace engine::ui {
 
 namespace {
@@ -49,8 +51,7 @@ bool parseHexColor(std::string_view hex, Color& out) {
 bool parseSize(std::string_view s, float& out) {
     if (s.empty()) return false;
     float v = 0;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::fixed);
-    if (ec != std::errc{} || end != s.data() + s.size()) return false;
+    if (!parseReal(s, v, std::chars_format::fixed)) return false;
     if (!std::isfinite(v) || v <= 0) return false;
     out = v;
     return true;

@@ -22,6 +22,9 @@ public:
     virtual void fillConvex(const Vec2* /*points*/, int /*count*/, Color /*c*/) {}
     // Laid-out text with its top-left at `origin`.
     virtual void text(Vec2 origin, const TextLayout& layout) = 0;
+    // Until the matching popClip, draws only inside r (within any clip already pushed).
+    virtual void pushClip(Rect r) { (void)r; }
+    virtual void popClip() {}
     virtual const FontMetrics& metrics() const = 0;
     virtual Vec2 screenSize() const = 0;
 };

@@ -36,23 +36,33 @@ Rect childRect(const GameObject& o, Rect parent) {
     return r ? resolveRect(r->rectTransform(), parent) : parent;
 }
 
+bool masks(const GameObject& o) {
+    const Mask* m = o.getComponent<Mask>();
+    return m && m->enabled();
+}
+
 void drawTree(GameObject& o, Rect parent, const Frame& f, UiPainter& painter) {
     Rect rect = childRect(o, parent);
     Rect screen = toScreenTopLeft(rect, f.scale, f.screen);
     for (const auto& c : o.components())
         if (auto* w = dynamic_cast<UiWidget*>(c.get()); w && w->enabled()) w->draw(painter, screen, f.scale);
+    const bool masked = masks(o);
+    if (masked) painter.pushClip(screen);
     for (GameObject* child : o.children())
         if (child->activeSelf() && !child->getComponent<Canvas>()) drawTree(*child, rect, f, painter);
+    if (masked) painter.popClip();
 }
 
 // Mirrors drawTree's order backwards, so what was drawn last is hit first.
 UiWidget* hitTree(GameObject& o, Rect parent, const Frame& f, Vec2 point) {
     Rect rect = childRect(o, parent);
+    const bool inside = contains(toScreenTopLeft(rect, f.scale, f.screen), point);
     const auto& kids = o.children();
-    for (size_t i = kids.size(); i-- > 0;)
-        if (kids[i]->activeSelf() && !kids[i]->getComponent<Canvas>())
-            if (UiWidget* w = hitTree(*kids[i], rect, f, point)) return w;
-    if (!contains(toScreenTopLeft(rect, f.scale, f.screen), point)) return nullptr;
+    if (inside || !masks(o))
+        for (size_t i = kids.size(); i-- > 0;)
+            if (kids[i]->activeSelf() && !kids[i]->getComponent<Canvas>())
+                if (UiWidget* w = hitTree(*kids[i], rect, f, point)) return w;
+    if (!inside) return nullptr;
     const auto& comps = o.components();
     for (size_t i = comps.size(); i-- > 0;)
         if (auto* w = dynamic_cast<UiWidget*>(comps[i].get()); w && w->enabled() && w->takesPointer()) return w;

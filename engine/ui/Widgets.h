@@ -55,6 +55,7 @@ public:
     void setFillAmount(float amount) { fillAmount_ = clampFill(amount); }
     FillMethod fillMethod() const { return fillMethod_; }
     void setFillMethod(FillMethod m) { fillMethod_ = m; }
+    void setBlocksPointer(bool on) { blocksPointer_ = on; }
 
     void draw(UiPainter& painter, Rect screen, float scale) override;
     // A panel with blocksPointer keeps presses on it away from the joystick.

@@ -1,6 +1,8 @@
 #include "engine/ui/registerUi.h"
 
 #include "engine/ui/Canvas.h"
+#include "engine/ui/PanelSwitch.h"
+#include "engine/ui/Reel.h"
 #include "engine/ui/HideAfter.h"
 #include "engine/ui/TextLabel3D.h"
 #include "engine/ui/VirtualJoystick.h"
@@ -13,6 +15,9 @@ void registerUiComponents() {
     ComponentType::registerAs<UiRect>("UiRect");
     ComponentType::registerAs<VerticalLayout>("VerticalLayout");
     ComponentType::registerAs<Canvas>("Canvas");
+    ComponentType::registerAs<Mask>("Mask");
+    ComponentType::registerAs<Reel>("Reel");
+    ComponentType::registerAs<PanelSwitch>("PanelSwitch");
     ComponentType::registerAs<Text>("Text");
     ComponentType::registerAs<Image>("Image");
     ComponentType::registerAs<Slider>("Slider");

@@ -1,6 +1,9 @@
 #include "game/level/AutoPlayer.h"
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
+#include <string_view>
 
 #include "engine/core/Random.h"
 #include "engine/nav/NavComponents.h"
@@ -13,7 +16,12 @@
 void AutoPlayer::describe(engine::Fields& f) {
     f.field("decideEvery", &AutoPlayer::decideEvery);
     f.field("dangerRadius", &AutoPlayer::dangerRadius);
+    f.field("dangerExit", &AutoPlayer::dangerExit);
+    f.field("holdFor", &AutoPlayer::holdFor);
     f.field("huntRadius", &AutoPlayer::huntRadius);
+    f.field("boldAfter", &AutoPlayer::boldAfter);
+    f.field("boldSize", &AutoPlayer::boldSize);
+    f.field("stragglerGap", &AutoPlayer::stragglerGap);
 }
 
 void AutoPlayer::start() {
@@ -39,6 +47,102 @@ engine::Vec3 AutoPlayer::nearestOf(std::vector<engine::GameObject*>& list, bool 
     return at;
 }
 
+void AutoPlayer::choose(const char* intent, engine::Vec3 goal) {
+    const bool wasFlee = std::string_view(intent_) == "flee";
+    const bool isFlee = std::string_view(intent) == "flee";
+    if (wasFlee != isFlee && (wasFlee || std::string_view(intent_) == "hunt" || std::string_view(intent) == "hunt"))
+        ++switches_;
+    if (std::string_view(intent) != intent_) chosenAt_ = engine::clock();
+    intent_ = intent;
+    goal_ = goal;
+    fleeing_ = isFlee;
+}
+
+bool AutoPlayer::planFlee(const std::vector<Threat>& threats, engine::Vec3& goal) {
+    // Candidates: the civilians around (a flight that also feeds the horde) and
+    // points all round at a run's length. Each is scored by how far it lies from
+    // the nearest threat; none may lie toward a threat.
+    const engine::Vec3 here = gameObject().position();
+    float best = -std::numeric_limits<float>::infinity();
+    bool found = false;
+    auto consider = [&](engine::Vec3 c, float bonus) {
+        engine::Vec3 dir = c - here;
+        dir.y = 0;
+        const float len = dir.length();
+        if (len < 1) return;
+        dir = dir * (1 / len);
+        float safety = std::numeric_limits<float>::infinity();
+        for (const Threat& t : threats) {
+            engine::Vec3 to = t.at - here;
+            to.y = 0;
+            if (to.lengthSquared() > 0.01f && dir.x * to.x + dir.z * to.z > 0.3f * to.length()) return;
+            safety = std::min(safety, engine::distance(c, t.at));
+        }
+        const float score = safety - 0.3f * len + bonus;
+        if (score > best) {
+            best = score;
+            goal = c;
+            found = true;
+        }
+    };
+    for (engine::GameObject* p : people_)
+        if (engine::distanceSquared(p->position(), here) < 40.0f * 40.0f) consider(p->position(), 6);
+    for (int i = 0; i < 8; ++i) {
+        const float a = static_cast<float>(i) * 3.14159265f / 4;
+        consider(here + engine::Vec3{std::cos(a), 0, std::sin(a)} * 14, 0);
+    }
+    return found;
+}
+
+bool AutoPlayer::findStraggler(int mine, engine::Vec3& at) {
+    // A zombie of a bigger horde that has fallen far behind its leader can be
+    // taken on its own without meeting the rest.
+    if (mine < 3) return false;
+    const engine::Vec3 here = gameObject().position();
+    float best = 20.0f * 20.0f;
+    bool found = false;
+    engine::findWithTag(tags::zombie, scratch_);
+    for (engine::GameObject* o : scratch_) {
+        auto* z = o->getComponent<zombie>();
+        engine::GameObject* leader = z ? z->target.get() : nullptr;
+        if (!leader || leader == &gameObject() || z->recoverDO) continue;
+        auto* e = leader->getComponent<enemy>();
+        if (!e || e->zombieCountTemp < mine) continue;
+        if (engine::distance(leader->position(), here) < dangerRadius * dangerExit) continue;
+        if (engine::distance(o->position(), leader->position()) < stragglerGap) continue;
+        const float d = engine::distanceSquared(o->position(), here);
+        if (d < best) {
+            best = d;
+            at = o->position();
+            found = true;
+        }
+    }
+    return found;
+}
+
+bool AutoPlayer::findCivilians(engine::Vec3& at) {
+    // Go where civilians stand together: a group feeds the horde faster than a
+    // lone runner, and those that flee run into the rest of the horde.
+    const engine::Vec3 here = gameObject().position();
+    float best = -1;
+    bool found = false;
+    for (engine::GameObject* p : people_) {
+        const float d = engine::distance(p->position(), here);
+        if (d > 35) continue;
+        int near = 0;
+        for (engine::GameObject* q : people_)
+            if (q != p && engine::distanceSquared(q->position(), p->position()) < 6.0f * 6.0f) ++near;
+        const float score = static_cast<float>(near + 1) / (d + 8);
+        if (score > best) {
+            best = score;
+            at = p->position();
+            found = true;
+        }
+    }
+    if (!found) at = nearestOf(people_, nullptr, found);
+    return found;
+}
+
 void AutoPlayer::decide() {
     engine::GameObject& self = gameObject();
     const engine::Vec3 here = self.position();
@@ -46,35 +150,53 @@ void AutoPlayer::decide() {
     const int mine = me ? me->zombieCountTemp : 0;
 
     // Rival hordes: flee the bigger, hunt the smaller; after a while of gathering, an
-    // even match is worth the fight too, or the level never ends.
-    const bool bold = engine::clock() > 90 && mine >= 8;
-    engine::Vec3 away{};
-    bool danger = false, prey = false;
+    // even match is worth the fight too, or the level never ends. A horde is either
+    // a threat or prey, never both, so the two choices cannot alternate.
+    const bool bold = engine::clock() > boldAfter && mine >= boldSize;
+    const float reach = fleeing_ ? dangerRadius * dangerExit : dangerRadius;
+    threats_.clear();
+    float nearestThreat = std::numeric_limits<float>::infinity();
+    bool prey = false;
     float preyDist = huntRadius;
     engine::Vec3 preyAt{};
     for (const auto& o : self.engine().objects()) {
         auto* e = o->getComponent<enemy>();
         if (!e || o->removalPending() || e->zombieCountTemp <= 0) continue;
-        engine::Vec3 d = here - o->position();
-        float dist = d.length();
-        if (e->zombieCountTemp >= mine && dist < dangerRadius) {
-            danger = true;
-            away += d.normalized() * (dangerRadius - dist);
-        } else if ((e->zombieCountTemp < mine || (bold && e->zombieCountTemp * 9 <= mine * 10)) &&
-                   (dist < preyDist || !prey)) {
+        const float dist = engine::distance(here, o->position());
+        const bool weaker = e->zombieCountTemp < mine || (bold && e->zombieCountTemp * 9 <= mine * 10);
+        if (!weaker) {
+            if (dist < reach) {
+                threats_.push_back({o->position(), dist});
+                nearestThreat = std::min(nearestThreat, dist);
+            }
+        } else if (dist < preyDist || !prey) {
             // Any smaller horde is prey, the nearest first; a far one is worth crossing the city for.
             prey = true;
             preyDist = dist;
             preyAt = o->position();
         }
     }
+    engine::findWithTag(tags::people, people_);
+    const bool held = engine::clock() - chosenAt_ < holdFor;
+    engine::Vec3 goal{};
     bool found = false;
-    if (danger) {
-        intent_ = "flee";
-        goal_ = here + away.normalized() * 12;
+    if (!threats_.empty()) {
+        // Another plan is only dropped early when the danger comes well inside its radius.
+        const bool keep = !fleeing_ && held && hasGoal_ && nearestThreat > dangerRadius * 0.6f;
+        if (!keep) {
+            if (!planFlee(threats_, goal)) {
+                engine::Vec3 away{};
+                for (const Threat& t : threats_) away += (here - t.at).normalized() * (reach - t.dist);
+                goal = here + away.normalized() * 12;
+            }
+            choose("flee", goal);
+        }
+    } else if (fleeing_ && held) {
+        // Keep running a little past the edge of danger.
     } else if (prey) {
-        intent_ = "hunt";
-        goal_ = preyAt;
+        choose("hunt", preyAt);
+    } else if (findStraggler(mine, goal)) {
+        choose("pick off", goal);
     } else {
         engine::findWithTag(tags::zombie, scratch_);
         engine::Vec3 downed = nearestOf(
@@ -84,21 +206,13 @@ void AutoPlayer::decide() {
             },
             found);
         if (found && engine::distance(downed, here) < 30) {
-            intent_ = "recruit";
-            goal_ = downed;
+            choose("recruit", downed);
+        } else if (findCivilians(goal)) {
+            choose("gather", goal);
         } else {
-            engine::findWithTag(tags::people, scratch_);
-            engine::Vec3 person = nearestOf(scratch_, nullptr, found);
-            if (found) {
-                intent_ = "gather";
-                goal_ = person;
-            } else {
-                engine::findWithTag(tags::enemyWalkPoint, scratch_);
-                if (!scratch_.empty() && (!hasGoal_ || engine::distance(goal_, here) < 3)) {
-                    intent_ = "wander";
-                    goal_ = scratch_[static_cast<size_t>(engine::random::range(0, static_cast<int>(scratch_.size())))]->position();
-                }
-            }
+            engine::findWithTag(tags::enemyWalkPoint, scratch_);
+            if (!scratch_.empty() && (!hasGoal_ || engine::distance(goal_, here) < 3 || intent_ != std::string_view("wander")))
+                choose("wander", scratch_[static_cast<size_t>(engine::random::range(0, static_cast<int>(scratch_.size())))]->position());
         }
     }
     // A horde that trails far behind fights piecemeal: let it catch up.
@@ -112,7 +226,7 @@ void AutoPlayer::decide() {
         ++own;
     }
     lag = own ? lag / static_cast<float>(own) : 0;
-    pace_ = danger ? 1.0f : lag > 6 ? 0.45f : lag > 4 ? 0.75f : 1.0f;
+    pace_ = fleeing_ ? 1.0f : lag > 6 ? 0.45f : lag > 4 ? 0.75f : 1.0f;
     hasGoal_ = true;
     auto& nav = self.engine().service<engine::NavSystem>();
     corner_ = 0;

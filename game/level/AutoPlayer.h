@@ -9,22 +9,41 @@ class VirtualJoystick;
 }
 
 // The bot of --autoplay: steers the joystick as a sensible player would. It
-// gathers civilians, keeps away from bigger hordes, goes for smaller ones and
-// picks up downed zombies, following walkable paths between the buildings.
+// gathers civilians where they stand in groups, keeps away from bigger hordes
+// (fleeing toward civilians and away from all of them at once), goes for
+// smaller hordes and for the stragglers of bigger ones, and picks up downed
+// zombies, following walkable paths between the buildings. A choice is held
+// for a while and danger has a wider exit than entry, so a horde sitting at the
+// edge of its reach cannot make the bot dither.
 class AutoPlayer : public engine::Component {
 public:
     float decideEvery = 0.25f;  // seconds between choices of goal
     float dangerRadius = 16;    // a bigger horde this close is fled from
+    float dangerExit = 1.35f;   // ... until it is this many danger radii away
+    float holdFor = 2;          // seconds a choice is kept unless danger comes closer
     float huntRadius = 45;      // a smaller horde this close is attacked
+    float boldAfter = 90;       // seconds of gathering after which an even match is taken on...
+    int boldSize = 8;           // ... by a horde at least this big
+    float stragglerGap = 9;     // a rival zombie this far from its leader is a straggler
 
     static void describe(engine::Fields& f);
     void start() override;
     void update() override;
 
     const char* intent() const { return intent_; }
+    // Times the bot changed its mind between fleeing and attacking: a measure of dithering.
+    int switches() const { return switches_; }
 
 private:
+    struct Threat {
+        engine::Vec3 at;
+        float dist;
+    };
     void decide();
+    bool planFlee(const std::vector<Threat>& threats, engine::Vec3& goal);
+    bool findStraggler(int mine, engine::Vec3& at);
+    bool findCivilians(engine::Vec3& at);
+    void choose(const char* intent, engine::Vec3 goal);
     engine::Vec3 nearestOf(std::vector<engine::GameObject*>& list, bool (*accept)(engine::GameObject&), bool& found);
 
     engine::Ref<engine::ui::VirtualJoystick> stick_;
@@ -34,7 +53,12 @@ private:
     std::vector<engine::Vec3> path_;
     size_t corner_ = 0;
     std::vector<engine::GameObject*> scratch_;
+    std::vector<engine::GameObject*> people_;
+    std::vector<Threat> threats_;
     const char* intent_ = "idle";
+    float chosenAt_ = -1000;
+    bool fleeing_ = false;
+    int switches_ = 0;
     engine::Vec3 lastPos_{};
     float stuckFor_ = 0;
     float pace_ = 1;  // stick deflection: eased off while the horde lags behind

@@ -101,6 +101,7 @@ void walk(const json& node, const std::string& parentPath, const Pose& parent, b
         return;
     }
     city.paths.insert(path);
+    if (templateRoot) city.paths.insert("/");  // a template's "/" is its copy's root
     Vec3 position = node.contains("position") ? vec3(node["position"]) : Vec3{};
     Quat rotation{};
     if (auto r = node.find("rotation"); r != node.end())

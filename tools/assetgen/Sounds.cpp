@@ -199,6 +199,34 @@ Sound scream() {
     return s;
 }
 
+// The reel passing its pictures: a click per picture, 12 a second for 2 s, then
+// slowing to a stop over 1.5 s as the reel settles.
+Sound crateSpin() {
+    Sound s(3.5f);
+    float t = 0, rate = 12;
+    for (int k = 0; t < 3.45f; ++k) {
+        tone(s, t, 0.04f, 0.5f, [](float) { return 1800.0f; }, square, 0.0005f, 0.008f);
+        noise(s, t, 0.02f, 0.35f, 0.7f, 0.004f, 1200u + static_cast<std::uint32_t>(k));
+        if (t > 2) rate = std::max(2.5f, 12 * (1 - (t - 2) / 1.5f));
+        t += 1 / rate;
+    }
+    tone(s, 0, 3.5f, 0.12f, [](float u) { return 220 + 80 * u; }, triangle, 0.2f, 3.0f);  // a low hum under it
+    return s;
+}
+
+// The prize: a rising arpeggio and a bright chord.
+Sound cratePrize() {
+    Sound s(1.3f);
+    const float notes[5] = {523, 659, 784, 1047, 1319};
+    for (int i = 0; i < 5; ++i) {
+        float start = 0.07f * static_cast<float>(i);
+        tone(s, start, 1.3f - start, 0.45f, [f = notes[i]](float) { return f; }, triangle, 0.003f, i == 4 ? 0.5f : 0.25f);
+        tone(s, start, 0.4f, 0.2f, [f = notes[i]](float) { return f * 2; }, sine, 0.003f, 0.12f);
+    }
+    noise(s, 0.3f, 0.9f, 0.12f, 0.9f, 0.3f, 1301);  // sparkle
+    return s;
+}
+
 }  // namespace
 
 int writeSounds(const std::filesystem::path& root) {
@@ -207,6 +235,7 @@ int writeSounds(const std::filesystem::path& root) {
     const std::pair<const char*, Sound (*)()> sounds[] = {
         {"bite", bite}, {"hit", hit},         {"shot", shot}, {"coin", coin}, {"death", death},  {"recruit", recruit},
         {"button", button}, {"win", win},     {"lose", lose}, {"groan", groan}, {"scream", scream},
+        {"crate_spin", crateSpin}, {"crate_prize", cratePrize},
     };
     for (const auto& [name, make] : sounds) writeWav(dir / (std::string(name) + ".wav"), make());
     return static_cast<int>(std::size(sounds));

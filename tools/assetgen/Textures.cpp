@@ -290,6 +290,221 @@ Image palette() {
     return img;
 }
 
+
+// ---- crate screen ----------------------------------------------------------------
+
+// Paints c over the pixel with `cover` (0..1) of it.
+void over(Image& img, int x, int y, Rgba c, float cover, std::vector<Rgba>& px) {
+    Rgba& d = px[static_cast<size_t>(y * img.w() + x)];
+    float a = std::clamp(cover, 0.0f, 1.0f) * c.a / 255;
+    float outA = a + d.a / 255 * (1 - a);
+    if (outA <= 0) return;
+    d = {(c.r * a + d.r * d.a / 255 * (1 - a)) / outA, (c.g * a + d.g * d.a / 255 * (1 - a)) / outA,
+         (c.b * a + d.b * d.a / 255 * (1 - a)) / outA, outA * 255};
+}
+
+// A layered 128 x 128 picture: each layer a coverage function and a colour function.
+struct Canvas128 {
+    Image img{128, 128};
+    std::vector<Rgba> px = std::vector<Rgba>(128 * 128, rgb(0, 0, 0, 0));
+    template <class Cover, class Colour>
+    void layer(Cover cover, Colour colour) {
+        for (int y = 0; y < 128; ++y)
+            for (int x = 0; x < 128; ++x) {
+                float fx = static_cast<float>(x) + 0.5f, fy = static_cast<float>(y) + 0.5f;
+                float c = cover(fx, fy);
+                if (c > 0) over(img, x, y, colour(fx, fy), c, px);
+            }
+    }
+    Image done() {
+        for (int y = 0; y < 128; ++y)
+            for (int x = 0; x < 128; ++x) img.set(x, y, px[static_cast<size_t>(y * 128 + x)]);
+        return img;
+    }
+};
+
+float boxCover(float x, float y, float x0, float y0, float x1, float y1, float r) {
+    return roundedRectCoverage(x - x0, y - y0, x1 - x0, y1 - y0, r) *
+           static_cast<float>(x >= x0 - 1 && x <= x1 + 1 && y >= y0 - 1 && y <= y1 + 1);
+}
+float discCover(float x, float y, float cx, float cy, float r) {
+    return std::clamp(r - std::hypot(x - cx, y - cy) + 0.5f, 0.0f, 1.0f);
+}
+// Inside a convex polygon given clockwise on screen, with a half-pixel soft edge.
+float polyCover(float x, float y, const std::vector<std::pair<float, float>>& p) {
+    float d = 1e9f;
+    for (size_t i = 0; i < p.size(); ++i) {
+        auto [ax, ay] = p[i];
+        auto [bx, by] = p[(i + 1) % p.size()];
+        float ex = bx - ax, ey = by - ay, len = std::hypot(ex, ey);
+        d = std::min(d, ((x - ax) * ey - (y - ay) * ex) / -len);
+    }
+    return std::clamp(d + 0.5f, 0.0f, 1.0f);
+}
+
+struct CrateLook {
+    Rgba body, dark, trim, light;
+    bool rivets, gem;
+};
+
+// A crate seen from the front and a little above: lid, planks, a cross brace, trimmed corners.
+Image cratePicture(const CrateLook& k, std::uint32_t seed) {
+    Canvas128 c;
+    // Shadow under it.
+    c.layer([](float x, float y) { return std::clamp(1 - std::hypot((x - 64) / 56, (y - 118) / 8), 0.0f, 1.0f); },
+            [](float, float) { return rgb(0, 0, 0, 110); });
+    // Top face.
+    c.layer([](float x, float y) { return polyCover(x, y, {{22, 30}, {106, 30}, {116, 44}, {12, 44}}); },
+            [&](float x, float) { return mix(k.light, k.body, std::abs(x - 64) / 70); });
+    // Front face with planks and grain.
+    c.layer([](float x, float y) { return boxCover(x, y, 12, 44, 116, 116, 3); },
+            [&, seed](float x, float y) {
+                float plank = std::fmod(y - 44, 18.0f);
+                float grain = valueNoise(x / 8, y / 3, 16, seed) * 0.25f;
+                Rgba b = shade(k.body, 0.85f + grain);
+                return plank < 1.6f ? k.dark : b;
+            });
+    // Diagonal brace.
+    c.layer([](float x, float y) { return std::clamp(7 - std::abs((y - 44) - (x - 12) * 72 / 104) * 0.8f, 0.0f, 1.0f) *
+                                          static_cast<float>(x > 14 && x < 114 && y > 46 && y < 114); },
+            [&](float, float) { return shade(k.body, 1.12f); });
+    // Frame: top band, bottom band and both posts.
+    c.layer([](float x, float y) {
+                bool band = (y >= 44 && y < 53) || (y > 107 && y <= 116);
+                bool post = (x >= 12 && x < 23) || (x > 105 && x <= 116);
+                return static_cast<float>((band || post) && x >= 12 && x <= 116 && y >= 44 && y <= 116);
+            },
+            [&](float x, float y) { return mix(k.trim, shade(k.trim, 0.7f), (y - 44) / 72 + std::abs(x - 64) / 400); });
+    if (k.rivets)
+        for (float rx : {17.5f, 110.5f})
+            for (float ry : {48.5f, 80.0f, 111.5f})
+                c.layer([rx, ry](float x, float y) { return discCover(x, y, rx, ry, 2.6f); },
+                        [&](float, float) { return k.light; });
+    if (k.gem) {
+        c.layer([](float x, float y) { return polyCover(x, y, {{64, 64}, {78, 80}, {64, 96}, {50, 80}}); },
+                [](float x, float y) { return mix(rgb(255, 90, 200), rgb(150, 20, 120), (x + y - 114) / 60); });
+        c.layer([](float x, float y) { return polyCover(x, y, {{64, 68}, {70, 76}, {64, 78}, {58, 76}}); },
+                [](float, float) { return rgb(255, 220, 245, 200); });
+    }
+    // A soft highlight along the lid's edge.
+    c.layer([](float x, float y) { return std::clamp(1.5f - std::abs(y - 44), 0.0f, 1.0f) * static_cast<float>(x > 12 && x < 116); },
+            [&](float, float) { return rgb(255, 255, 255, 90); });
+    return c.done();
+}
+
+// The three rewards: a bronze coin (common), a blue gem (rare), a golden crown on purple (epic).
+Image rewardCommon() {
+    Canvas128 c;
+    c.layer([](float x, float y) { return discCover(x, y, 64, 64, 52); },
+            [](float x, float y) { return mix(rgb(235, 160, 90), rgb(140, 80, 35), (x + y) / 256); });
+    c.layer([](float x, float y) { return discCover(x, y, 64, 64, 42); },
+            [](float x, float y) { return mix(rgb(210, 135, 70), rgb(170, 100, 45), (x + y) / 256); });
+    // A five-pointed star embossed in the middle.
+    std::vector<std::pair<float, float>> star;
+    for (int i = 0; i < 10; ++i) {
+        float a = -1.5708f + static_cast<float>(i) * 0.6283f;
+        float r = i % 2 == 0 ? 30.0f : 12.0f;
+        star.push_back({64 + r * std::cos(a), 66 + r * std::sin(a)});
+    }
+    // The star is not convex: draw it as five triangles and the inner pentagon.
+    for (int i = 0; i < 10; i += 2) {
+        auto tip = star[static_cast<size_t>(i)];
+        auto left = star[static_cast<size_t>((i + 9) % 10)];
+        auto right = star[static_cast<size_t>(i + 1)];
+        c.layer([=](float x, float y) { return polyCover(x, y, {left, tip, right}); },
+                [](float, float) { return rgb(250, 200, 130); });
+    }
+    c.layer([=](float x, float y) { return polyCover(x, y, {star[1], star[3], star[5], star[7], star[9]}); },
+            [](float, float) { return rgb(250, 200, 130); });
+    c.layer([](float x, float y) { return discCover(x, y, 46, 42, 10); }, [](float, float) { return rgb(255, 240, 210, 90); });
+    return c.done();
+}
+
+Image rewardRare() {
+    Canvas128 c;
+    const std::pair<float, float> top[] = {{34, 40}, {94, 40}, {114, 60}, {14, 60}};
+    c.layer([&](float x, float y) { return polyCover(x, y, {top[0], top[1], top[2], top[3]}); },
+            [](float x, float) { return mix(rgb(150, 220, 255), rgb(60, 150, 240), x / 128); });
+    c.layer([](float x, float y) { return polyCover(x, y, {{14, 60}, {114, 60}, {64, 116}}); },
+            [](float x, float y) { return mix(rgb(40, 120, 230), rgb(15, 50, 150), (y - 60) / 56 + (x - 64) / 200); });
+    // Facets.
+    c.layer([](float x, float y) { return polyCover(x, y, {{44, 60}, {84, 60}, {64, 116}}); },
+            [](float, float) { return rgb(90, 170, 255, 150); });
+    c.layer([](float x, float y) { return polyCover(x, y, {{50, 40}, {78, 40}, {84, 60}, {44, 60}}); },
+            [](float, float) { return rgb(220, 245, 255, 170); });
+    c.layer([](float x, float y) { return discCover(x, y, 40, 48, 4); }, [](float, float) { return rgb(255, 255, 255, 230); });
+    return c.done();
+}
+
+Image rewardEpic() {
+    Canvas128 c;
+    c.layer([](float x, float y) { return discCover(x, y, 64, 64, 60); },
+            [](float x, float y) { return mix(rgb(170, 70, 230), rgb(70, 20, 120), std::hypot(x - 64, y - 64) / 60); });
+    // Crown: a band and three points, each point with a ball.
+    c.layer([](float x, float y) { return boxCover(x, y, 30, 76, 98, 94, 3); },
+            [](float, float y) { return mix(rgb(255, 225, 90), rgb(220, 150, 20), (y - 76) / 18); });
+    for (auto [px, py] : {std::pair{34.0f, 38.0f}, std::pair{64.0f, 30.0f}, std::pair{94.0f, 38.0f}}) {
+        c.layer([=](float x, float y) { return polyCover(x, y, {{px, py}, {px + 16, 78}, {px - 16, 78}}); },
+                [](float x, float) { return mix(rgb(255, 230, 110), rgb(230, 165, 30), x / 128); });
+        c.layer([=](float x, float y) { return discCover(x, y, px, py - 2, 5); }, [](float, float) { return rgb(255, 245, 200); });
+    }
+    for (float gx : {46.0f, 64.0f, 82.0f})
+        c.layer([=](float x, float y) { return discCover(x, y, gx, 85, 4); },
+                [gx](float, float) { return gx == 64 ? rgb(60, 200, 255) : rgb(240, 40, 80); });
+    return c.done();
+}
+
+// The gold frame that marks the prize slot of the reel, and the glow behind a prize.
+Image prizeFrame() {
+    Canvas128 c;
+    c.layer([](float x, float y) { return boxCover(x, y, 2, 2, 126, 126, 12) * (1 - boxCover(x, y, 9, 9, 119, 119, 7)); },
+            [](float x, float y) { return mix(rgb(255, 235, 120), rgb(225, 160, 30), (x + y) / 256); });
+    return c.done();
+}
+
+Image prizeGlow() {
+    Canvas128 c;
+    c.layer([](float x, float y) {
+                float d = std::hypot(x - 64, y - 64) / 64;
+                float rays = 0.5f + 0.5f * std::cos(std::atan2(y - 64, x - 64) * 8);
+                return std::clamp((1 - d) * (0.55f + 0.45f * rays), 0.0f, 1.0f);
+            },
+            [](float, float) { return rgb(255, 220, 110, 200); });
+    return c.done();
+}
+
+// A framed panel drawn at the shape it is shown at, so that stretching it leaves
+// its corners round and its frame sharp.
+Image framedPanel(int w, int h, float radius, float border, Rgba top, Rgba bottom, Rgba frame) {
+    Image img(w, h);
+    const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+    img.paint([&](int x, int y) {
+        float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
+        float outer = roundedRectCoverage(px, py, fw, fh, radius);
+        float inner = roundedRectCoverage(px - border, py - border, fw - 2 * border, fh - 2 * border, radius - border);
+        Rgba c = mix(frame, mix(top, bottom, py / fh), inner);
+        c.a *= outer;
+        return c;
+    });
+    return img;
+}
+
+template <class Save>
+void writeCrateArt(Save& save) {
+    // The crate cards (360 x 470 on screen), the reel's window (940 x 230) and the prize panel (560 x 500).
+    save("crate_card", framedPanel(92, 120, 10, 2.5f, rgb(44, 52, 66), rgb(26, 30, 40), rgb(120, 135, 160)));
+    save("crate_window", framedPanel(128, 32, 6, 1.5f, rgb(20, 24, 32), rgb(34, 40, 52), rgb(150, 125, 60)));
+    save("crate_prize_panel", framedPanel(128, 114, 12, 2.5f, rgb(48, 44, 70), rgb(26, 24, 40), rgb(230, 190, 80)));
+    save("crate_wood", cratePicture({rgb(160, 110, 62), rgb(90, 58, 30), rgb(110, 74, 40), rgb(205, 160, 105), false, false}, 61));
+    save("crate_iron", cratePicture({rgb(120, 135, 150), rgb(60, 68, 80), rgb(80, 90, 104), rgb(200, 210, 222), true, false}, 62));
+    save("crate_gold", cratePicture({rgb(235, 185, 60), rgb(150, 100, 20), rgb(190, 130, 30), rgb(255, 235, 150), true, true}, 63));
+    save("reward_common", rewardCommon());
+    save("reward_rare", rewardRare());
+    save("reward_epic", rewardEpic());
+    save("crate_frame", prizeFrame());
+    save("crate_glow", prizeGlow());
+}
+
 // ---- house adverts ------------------------------------------------------------
 
 float circleCover(float x, float y, float cx, float cy, float r) {
@@ -368,6 +583,7 @@ Image advertArt(Rgba skyTop, Rgba skyBottom, bool coins, std::uint32_t seed) {
     });
     return img;
 }
+
 
 }  // namespace
 
@@ -449,6 +665,7 @@ int writeTextures(const std::filesystem::path& root) {
     save("props", palette());
     save("ad_horde", advertArt(rgb(20, 24, 60), rgb(90, 50, 90), false, 50));
     save("ad_reward", advertArt(rgb(15, 40, 45), rgb(80, 90, 40), true, 51));
+    writeCrateArt(save);
     return count;
 }
 

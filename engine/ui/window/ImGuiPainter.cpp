@@ -84,6 +84,14 @@ void ImGuiPainter::image(Rect r, const Texture& texture, Color tint, Vec2 uv0, V
     list_->AddImage(id, {r.x, r.y}, {r.x + r.w, r.y + r.h}, {uv0.x, uv0.y}, {uv1.x, uv1.y}, packed(tint));
 }
 
+void ImGuiPainter::pushClip(Rect r) {
+    if (list_) list_->PushClipRect({r.x, r.y}, {r.x + r.w, r.y + r.h}, true);
+}
+
+void ImGuiPainter::popClip() {
+    if (list_) list_->PopClipRect();
+}
+
 void ImGuiPainter::text(Vec2 origin, const TextLayout& layout) {
     if (!list_) return;
     for (const PlacedRun& run : layout.runs) {

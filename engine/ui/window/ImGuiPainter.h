@@ -39,6 +39,8 @@ public:
     void fillConvex(const Vec2* points, int count, Color c) override;
     void image(Rect r, const Texture& texture, Color tint, Vec2 uv0, Vec2 uv1) override;
     void text(Vec2 origin, const TextLayout& layout) override;
+    void pushClip(Rect r) override;
+    void popClip() override;
     const FontMetrics& metrics() const override { return metrics_; }
     Vec2 screenSize() const override { return screen_; }
 

@@ -89,6 +89,21 @@ TEST(UiFocus, KeysMoveAVisibleFocusOverShownButtonsAndPressTheFocusedOne) {
     EXPECT_EQ(s.shop.clicks[0], 0) << "Enter presses nothing while the ring is hidden";
 }
 
+// A screen opened over others (the crates over the menu) keeps the focus to
+// itself: buttons the pointer cannot reach under its panel are passed over.
+TEST(UiFocus, ButtonsCoveredByAPanelOnTopAreNotFocused) {
+    FocusScene s;
+    GameObject& top = s.e.createObject("Overlay");
+    top.addComponent<Canvas>().sortOrder = 1;
+    GameObject& panel = s.add("Panel", top, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 50}, {400, 200}});
+    panel.addComponent<Image>().setBlocksPointer(true);
+    EXPECT_EQ(s.key(Key::Tab), s.buttons[2]) << "the only button left uncovered";
+    EXPECT_EQ(s.key(Key::Tab), s.buttons[2]);
+    EXPECT_EQ(s.key(Key::Up), s.buttons[2]);
+    top.setActive(false);
+    EXPECT_EQ(s.key(Key::Up), s.buttons[1]) << "with the panel gone, the menu is in reach again";
+}
+
 TEST(UiFocus, AButtonKeyClicksItsButtonAndAClickShowsAndHidesObjects) {
     FocusScene s;
     GameObject& screenObject = s.e.createObject("Pause", &s.canvas);

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <ostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct CampaignOptions {
+    int seeds = 5;
+    int levels = 10;
+    double seconds = 300;  // per attempt
+    int attempts = 3;      // tries at a level before a seed's campaign ends there
+    int jobs = 1;          // seeds played at once, each in a process of its own
+    std::string jsonFile;  // empty: no JSON
+};
+
+// Plays levels 1..N in order as a player would: one progress store per seed,
+// coins spent in the main menu before every attempt, a lost or unfinished
+// level tried again. Prints a table per level and writes it as JSON if asked.
+int runCampaign(const CampaignOptions& options, std::ostream& out);
+
+// The words after `balance --campaign`: --seeds S, --levels N, --seconds T,
+// --attempts K, --jobs J, --json FILE. On bad input returns nullopt and says why in `error`.
+std::optional<CampaignOptions> parseCampaignArgs(const std::vector<std::string>& args, std::string& error);
+
+}  // namespace app

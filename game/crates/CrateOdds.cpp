@@ -1,0 +1,46 @@
+#include "game/crates/CrateOdds.h"
+
+#include <cstdio>
+
+#include "game/crates/CrateManager.h"
+#include "game/crates/CrateOpenerManager.h"
+
+void CrateOdds::describe(engine::Fields& f) {
+    f.field("crate", &CrateOdds::crate);
+    f.field("opener", &CrateOdds::opener);
+    f.field("title", &CrateOdds::title);
+    f.field("icons", &CrateOdds::icons);
+    f.field("labels", &CrateOdds::labels);
+}
+
+std::string oddsText(float percent) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(percent));
+    std::string s = buf;
+    while (s.back() == '0') s.pop_back();
+    if (s.back() == '.') s.pop_back();
+    return s + "%";
+}
+
+void CrateOdds::refresh() {
+    const Crate* c = CrateManager::crateNumber(crate);
+    if (title) title->setText(c ? c->getCrateName() : std::string());
+    size_t row = 0;
+    if (c)
+        c->rewards.forEach([&](const CrateItem& item) {
+            if (row < labels.size() && labels[row]) labels[row]->setText(oddsText(item.getProbability()));
+            if (row < icons.size() && icons[row]) {
+                const engine::Texture* picture = nullptr;
+                if (opener)
+                    if (auto it = opener->sprites.find(item.getId()); it != opener->sprites.end()) picture = &it->second;
+                if (picture) icons[row]->setSprite(*picture);
+                icons[row]->gameObject().setActive(picture != nullptr);
+            }
+            ++row;
+        });
+    // Rows the crate has no item for stay out of sight.
+    for (size_t r = row; r < labels.size(); ++r)
+        if (labels[r]) labels[r]->setText("");
+    for (size_t r = row; r < icons.size(); ++r)
+        if (icons[r]) icons[r]->gameObject().setActive(false);
+}
