@@ -211,9 +211,11 @@ void ButtonKey::start() {
     }
 }
 
+void ButtonKey::onEnable() { shownFrame_ = gameObject().engine().time().frameCount; }
+
 void ButtonKey::update() {
     Button* b = gameObject().getComponent<Button>();
-    if (!b) return;
+    if (!b || gameObject().engine().time().frameCount == shownFrame_) return;
     const Input& in = gameObject().engine().input();
     for (Key k : bound_)
         if (in.keyDown(k)) {

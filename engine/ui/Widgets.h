@@ -144,17 +144,21 @@ private:
 };
 
 // Clicks its object's button when one of `keys` goes down (names as keyFromName
-// reads them): the pause button on Escape, a skill on 1. Inactive with its button.
+// reads them): the pause button on Escape, a skill on 1. Inactive with its button,
+// and deaf in the frame it is shown, so one key press that opens a screen is not
+// also taken by a button on that screen.
 class ButtonKey : public Component {
 public:
     std::vector<std::string> keys;
 
     static void describe(Fields& f);
+    void onEnable() override;
     void start() override;
     void update() override;
 
 private:
     std::vector<Key> bound_;
+    std::uint64_t shownFrame_ = ~std::uint64_t{0};
 };
 
 }  // namespace engine::ui

@@ -86,6 +86,16 @@ TEST(ScriptedRun, PressesAndKeysDriveTheWholeLoopHeadless) {
         EXPECT_EQ(c["skills"]["addZombie"]["ready"], true);
     }
     {
+        SCOPED_TRACE("Escape again resumes");
+        TempAssets dir;
+        RunOutput r = shamble(dir, "--headless --report json --seconds 3 --scene game --ads none --key Escape@1 --key Escape@2");
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_EQ(report(r)["controls"]["paused"], false);
+        // A third opens the pause screen again, and its Resume does not take the same press.
+        r = shamble(dir, "--headless --report json --seconds 4 --scene game --ads none --key Escape@1 --key Escape@2 --key Escape@3");
+        EXPECT_EQ(report(r)["controls"]["paused"], true);
+    }
+    {
         SCOPED_TRACE("coming back from another window finds the level paused");
         TempAssets dir;
         RunOutput r = shamble(dir, "--headless --report json --seconds 3 --scene game --ads none --key FocusLost@1");

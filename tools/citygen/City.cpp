@@ -490,8 +490,10 @@ Node hud() {
     Node lose = endScreen("Lose", "Your horde is gone", "#FF6B6BFF", 400);
     lose.child(button("BtnRestart", "Play again", -20, "btnRestart")).child(button("BtnMain", "Main menu", -100, "btnMain"));
     Node pause = endScreen("Pause", "Paused", "#FFFFFFFF", 420);
-    Node resume = button("BtnResume", "Resume", 40, "btnResume", {{"deactivate", Json::array({"/Canvas/Pause"})}});
-    resume.add(component("ButtonKey", {{"keys", Json::array({"PadB"})}}));
+    // While paused the HUD's pause button is away: Escape and Start then resume.
+    Node resume = button("BtnResume", "Resume", 40, "btnResume",
+                         {{"activate", Json::array({"/Canvas/BtnPause"})}, {"deactivate", Json::array({"/Canvas/Pause"})}});
+    resume.add(component("ButtonKey", {{"keys", Json::array({"Escape", "PadStart", "PadB"})}}));
     pause.child(resume)
         .child(button("BtnRestart", "Restart", -40, "btnRestart"))
         .child(button("BtnMain", "Main menu", -120, "btnMain"));
@@ -528,6 +530,7 @@ Node hud() {
                    .add(component("Button", {{"target", "/GameManage"},
                                              {"handler", "gameManage.btnPause"},
                                              {"activate", Json::array({"/Canvas/Pause"})},
+                                             {"deactivate", Json::array({"/Canvas/BtnPause"})},
                                              {"focusable", false},
                                              {"normalSprite", "ui_button"},
                                              {"pressedSprite", "ui_button_pressed"}}))

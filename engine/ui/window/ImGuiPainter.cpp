@@ -50,6 +50,12 @@ bool ImGuiPainter::loadFonts(const std::string& file, std::string& error) {
         }
     }
     io.FontDefault = metrics_.fonts[0];
+    // DejaVu Sans has no fullwidth forms ("Upgrade Success！" ends in U+FF01): they show as
+    // their ASCII counterparts rather than as missing glyphs. Remapping needs the built atlas.
+    io.Fonts->Build();
+    for (ImFont* font : metrics_.fonts)
+        for (ImWchar c = 0xFF01; c <= 0xFF5E; ++c)
+            if (!font->FindGlyphNoFallback(c)) font->AddRemapChar(c, static_cast<ImWchar>(c - 0xFF01 + 0x21));
     return true;
 }
 
