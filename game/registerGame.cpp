@@ -15,6 +15,8 @@
 #include "game/level/gameManage.h"
 #include "game/presentation/HPshow.h"
 #include "game/presentation/existTime.h"
+#include "game/presentation/hordeCount.h"
+#include "game/presentation/hordeZoom.h"
 #include "game/presentation/smoothFollow.h"
 #include "game/civilians/create.h"
 #include "game/civilians/people.h"
@@ -38,6 +40,8 @@ void registerGameComponents() {
     ComponentType::registerAs<HPshow>("HPshow");
     ComponentType::registerAs<existTime>("existTime");
     ComponentType::registerAs<smoothFollow>("smoothFollow");
+    ComponentType::registerAs<hordeCount>("hordeCount");
+    ComponentType::registerAs<hordeZoom>("hordeZoom");
     ComponentType::registerAs<people>("people");
     ComponentType::registerAs<create>("create");
     ComponentType::registerAs<name>("name");

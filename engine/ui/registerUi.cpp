@@ -1,6 +1,7 @@
 #include "engine/ui/registerUi.h"
 
 #include "engine/ui/Canvas.h"
+#include "engine/ui/PausedShade.h"
 #include "engine/ui/TextLabel3D.h"
 #include "engine/ui/VirtualJoystick.h"
 #include "engine/ui/VerticalLayout.h"
@@ -17,6 +18,7 @@ void registerUiComponents() {
     ComponentType::registerAs<Slider>("Slider");
     ComponentType::registerAs<Button>("Button");
     ComponentType::registerAs<TextLabel3D>("TextLabel3D");
+    ComponentType::registerAs<PausedShade>("PausedShade");
     ComponentType::registerAs<VirtualJoystick>("VirtualJoystick");
 }
 

@@ -69,9 +69,19 @@ void AutoPlayer::decide() {
         }
     }
     bool found = false;
+    // While the horde is small, a civilian a few steps away is a bite on the way to anything else.
+    engine::Vec3 close{};
+    if (!danger && mine < 8) {
+        engine::findWithTag(tags::people, scratch_);
+        close = nearestOf(scratch_, nullptr, found);
+        found = found && engine::distance(close, here) < 12;
+    }
     if (danger) {
         intent_ = "flee";
         goal_ = here + away.normalized() * 12;
+    } else if (found) {
+        intent_ = "gather";
+        goal_ = close;
     } else if (prey) {
         intent_ = "hunt";
         goal_ = preyAt;

@@ -512,6 +512,14 @@ ModelAsset markerArrow() {  // flat on the ground, pointing +Z
     return m.finish();
 }
 
+ModelAsset markerRing() {  // under the player's leader: a wide bright band on the ground
+    MeshBuilder m("marker_ring");
+    m.part("body", {});
+    m.swatch(Swatch::kPaint);
+    m.ring({0, 0.05f, 0}, 1.25f, 1.6f, 0.05f, 32);
+    return m.finish();
+}
+
 ModelAsset markerDowned() {  // floats over a downed zombie: a down-pointing gem
     MeshBuilder m("marker_downed");
     m.part("body", {});
@@ -558,7 +566,7 @@ int writeModels(const std::filesystem::path& root) {
         buildingA(), buildingB(), buildingC(), buildingD(),
         tile("road", kAsphalt0, kAsphalt1, 0.02f), crossing(), kerb(), sidewalk(), fence(), lowWall(),
         tree(), bench(), lamp(), car(), bin(),
-        fxShard(), fxRing(), fxCoin(), fxCross(), fxSpark(), markerArrow(), markerDowned(), bullet(), plane(),
+        fxShard(), fxRing(), fxCoin(), fxCross(), fxSpark(), markerArrow(), markerRing(), markerDowned(), bullet(), plane(),
     };
     for (const auto& m : models) write(dir, m);
     return static_cast<int>(models.size());

@@ -302,8 +302,8 @@ int writeTextures(const std::filesystem::path& root) {
         ++count;
     };
 
-    // Hordes: the player sickly green with a hazard-yellow band; rivals each own a hue.
-    save("skin_player", characterSkin(horde(rgb(120, 170, 80), rgb(255, 225, 20)), 1));
+    // Hordes: the player a toxic lime no civilian wears, with a teal band; rivals each own a hue.
+    save("skin_player", characterSkin(horde(rgb(125, 225, 45), rgb(0, 235, 190)), 1));
     const Rgba rivalBand[7] = {rgb(230, 30, 30),  rgb(40, 90, 255),   rgb(150, 50, 220), rgb(255, 130, 20),
                                rgb(20, 220, 230), rgb(245, 245, 245), rgb(255, 60, 180)};
     for (int i = 0; i < 7; ++i) {

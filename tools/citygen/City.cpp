@@ -145,6 +145,7 @@ void block(Node& blocks, int col, int row, Rng& rng, SceneStats& stats) {
         double hs = rng.uniform(m.minScale, m.maxScale);
         blocks.child(Node("Building_" + id + "_" + std::to_string(n++))
                          .position(bx + (u0 + u1) / 2, kSidewalkTop, bz + (l.v0 + l.v1) / 2)
+                         .tag("Building")  // the camera sees through it when it hides the leader
                          .scale(w, hs, d)
                          .add(meshRenderer(m.name, m.name))
                          .add(navBox(1, m.top, 1)));
@@ -328,6 +329,23 @@ Node walkPoints(SceneStats& stats) {
     return all;
 }
 
+// A few civilians on the streets around the start crossing, so the first bite is seconds away.
+Json startCivilians() {
+    const double x0 = streetAt(kBlocks / 2), z0 = streetAt(kBlocks / 2);
+    // Past the 7 m at which a civilian takes fright, so they stand waiting to be caught.
+    const double spots[][2] = {{1.5, 11}, {-2, -12}, {12, 1.5}, {-12, -1.5}, {-2, 14}, {14, -2}};
+    Json all = Json::array();
+    int n = 0;
+    for (const auto& s : spots) {
+        Json c = civilian(n % 4);
+        c["name"] = "StartCivilian" + std::to_string(n);
+        c["position"] = vec3(x0 + s[0], 0, z0 + s[1]);
+        all.push_back(c);
+        ++n;
+    }
+    return all;
+}
+
 Node spawnPoints(SceneStats& stats) {
     Node all("PeoplePoints");
     int n = 0;
@@ -362,20 +380,32 @@ Node playerTarget() {
                                   {"jiantou", "./jiantou"},
                                   {"moveStick", "/Canvas/Joystick"}}))
         .add(component("StayOnNavMesh"))
+        // Marks the player's own horde: a bright ring under the leader and its count above it.
+        .add(meshRenderer("marker_ring", "props", "#2CF0FFFF", false))
+        .add(component("TextLabel3D", {{"fontSize", 60},
+                                       {"color", "#FFE94DFF"},
+                                       {"offset", vec3(0, 2.5, 0)},
+                                       {"outlineColor", "#101418F0"},
+                                       {"outlineWidth", 3},
+                                       {"bold", true}}))
+        .add(component("hordeCount"))
         .child(Node("jiantou").position(0, 0.35, 0).scale(1.4, 1.4, 1.4).add(meshRenderer("marker_arrow", "props", "#7CFF6BFF", false)))
         .child(holder);
 }
 
 Node camera() {
-    // High over the leader's shoulder, 30 m up and 20 m back, looking at it: the horde
-    // and the streets around it in view, tall buildings rarely in the way.
-    const double pitch = std::atan2(30.0, 20.0) * 180 / 3.14159265358979323846;
+    // Close over the leader's shoulder, 20 m up and 11 m back (about 60 degrees down):
+    // a zombie stands tall enough to tell apart, and the view pulls back as the horde
+    // grows. Buildings in the way of the leader turn see-through.
+    const double pitch = std::atan2(20.0, 11.0) * 180 / 3.14159265358979323846;
     return Node("Main Camera")
         .tag("MainCamera")
-        .position(streetAt(kBlocks / 2), 30, streetAt(kBlocks / 2) - 20)
+        .position(streetAt(kBlocks / 2), 20, streetAt(kBlocks / 2) - 11)
         .rotation(pitch, 0, 0)
         .add(component("Camera", {{"fov", 50}, {"near", num(0.3)}, {"far", 400}, {"clearColor", "#9DB7C8FF"}}))
-        .add(component("smoothFollow", {{"target", "/playerTarget"}, {"smoothTime", num(0.3)}}));
+        .add(component("smoothFollow", {{"target", "/playerTarget"}, {"smoothTime", num(0.3)}}))
+        .add(component("hordeZoom", {{"target", "/playerTarget"}, {"perZombie", num(0.2)}, {"maxExtra", 18}}))
+        .add(component("OccluderFade", {{"target", "/playerTarget"}, {"tag", "Building"}, {"alpha", num(0.28)}}));
 }
 
 Node light() {
@@ -476,7 +506,11 @@ Node hud() {
                    .child(Node("NameRow")
                               .active(false)
                               .add(rect(topLeft, topLeft, topLeft, vec2(0, 0), vec2(320, 34)))
-                              .add(text("Rival", 24, "Left"))))
+                              .add(text("Rival", 26, "Left"))
+                              // the rival's horde size, kept by its leader's hordeCount
+                              .child(Node("Count")
+                                         .add(rect(topRight, topRight, topRight, vec2(0, 0), vec2(70, 34)))
+                                         .add(text("", 28, "Right", "#FFFFFFFF")))))
         .child(Node("ShowText").active(false).add(centred(0, 140, 900, 80)).add(text("", 40, "Center", "#FFE066FF")))
         .child(Node("ControlTip")
                    .active(false)
@@ -490,6 +524,8 @@ Node hud() {
                    .add(image("ui_panel", "#202830D0", false))
                    .add(text("Bite civilians to grow. Destroy every rival horde to win.", 26, "Center", "#FFFFFFFF", true))
                    .add(component("existTime", {{"eTime", 10}})))
+        // Beneath every panel that follows: dims the level whenever the game stands still.
+        .child(Node("PausedShade").add(stretched()).add(component("PausedShade")))
         .child(win)
         .child(lose)
         .child(Node("Joystick").add(component("VirtualJoystick", {{"target", "/playerTarget"},
@@ -519,6 +555,10 @@ Output gameScene(SceneStats& stats) {
     for (const Node& n : roots) {
         stats.objects += n.objectCount();
         objects.push_back(n.done());
+    }
+    for (Json& c : startCivilians()) {
+        ++stats.objects;
+        objects.push_back(std::move(c));
     }
     Json scene = Json::object();
     scene["name"] = "game";

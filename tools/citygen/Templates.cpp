@@ -42,22 +42,6 @@ Json zombie(int n, int hp, int atkCount, Json atkFields) {
     return j;
 }
 
-Json civilian(int n) {
-    const std::string name = "civilian" + std::to_string(n);
-    Json j = Node(name)
-                 .tag("people")
-                 .add(component("people", {{"afraidDist", 7}, {"runDist", 10}, {"turnCD", 8}, {"ani", "."}}))
-                 .add(component("Animator", {{"graph", "civilian"}}))
-                 .add(component("NavMeshAgent", {{"speed", num(3.8)}, {"radius", num(0.3)}}))
-                 .add(component("ControllerHalvex", {{"agent", "."}}))
-                 .add(component("AgentLinkMover", {{"method", "Parabola"}}))
-                 .add(component("Collider", {{"shape", "Capsule"}, {"center", vec3(0, 0.85, 0)}, {"radius", num(0.35)},
-                                             {"height", num(1.7)}}))
-                 .done();
-    j["children"].push_back(body(name, "civ" + std::to_string(n)));
-    return j;
-}
-
 // A short-lived effect: one effect shape, small, removed after `seconds`.
 Json effect(const std::string& name, const std::string& model, double seconds, double scale, const char* color,
             double lift) {
@@ -86,6 +70,14 @@ Json enemyTarget() {
                                                      {"texture", "props"},
                                                      {"color", "#FF5A5AFF"},
                                                      {"castShadow", false}})));
+    // The horde's size over the leader, in white so it never reads as the player's gold.
+    leader.add(component("TextLabel3D", {{"fontSize", 54},
+                                         {"color", "#FFFFFFFF"},
+                                         {"offset", vec3(0, 2.5, 0)},
+                                         {"outlineColor", "#101418F0"},
+                                         {"outlineWidth", 3},
+                                         {"bold", true}}));
+    leader.add(component("hordeCount"));
     return leader.done();
 }
 
@@ -110,6 +102,22 @@ Json bullet() {
 }
 
 }  // namespace
+
+Json civilian(int n) {
+    const std::string name = "civilian" + std::to_string(n);
+    Json j = Node(name)
+                 .tag("people")
+                 .add(component("people", {{"afraidDist", 7}, {"runDist", 10}, {"turnCD", 8}, {"ani", "."}}))
+                 .add(component("Animator", {{"graph", "civilian"}}))
+                 .add(component("NavMeshAgent", {{"speed", num(3.8)}, {"radius", num(0.3)}}))
+                 .add(component("ControllerHalvex", {{"agent", "."}}))
+                 .add(component("AgentLinkMover", {{"method", "Parabola"}}))
+                 .add(component("Collider", {{"shape", "Capsule"}, {"center", vec3(0, 0.85, 0)}, {"radius", num(0.35)},
+                                             {"height", num(1.7)}}))
+                 .done();
+    j["children"].push_back(body(name, "civ" + std::to_string(n)));
+    return j;
+}
 
 std::vector<Output> templates() {
     std::vector<Output> out;
