@@ -14,6 +14,8 @@
 #include "game/level/LevelReport.h"
 #include "game/level/gameManage.h"
 #include "game/presentation/HPshow.h"
+#include "game/presentation/effectCue.h"
+#include "game/presentation/effectSound.h"
 #include "game/presentation/existTime.h"
 #include "game/presentation/hordeCount.h"
 #include "game/presentation/hordeZoom.h"
@@ -41,6 +43,7 @@ void registerGameComponents() {
     ComponentType::registerAs<existTime>("existTime");
     ComponentType::registerAs<smoothFollow>("smoothFollow");
     ComponentType::registerAs<hordeCount>("hordeCount");
+    ComponentType::registerAs<effectSound>("effectSound");
     ComponentType::registerAs<hordeZoom>("hordeZoom");
     ComponentType::registerAs<people>("people");
     ComponentType::registerAs<create>("create");
@@ -48,6 +51,7 @@ void registerGameComponents() {
     ComponentType::registerAs<AutoPlayer>("AutoPlayer");
     ComponentType::registerAs<soundResources>("soundResources");
     engine::BehaviourTypes::registerAs<sound>("sound");
+    engine::BehaviourTypes::registerAs<effectCue>("effectCue");
 }
 
 void registerGame(engine::Engine& engine) {

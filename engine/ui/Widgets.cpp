@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/audio/EffectVoices.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 
 namespace engine::ui {
@@ -102,6 +104,7 @@ void Button::describe(Fields& f) {
     f.field("interactable", &Button::interactable_);
     f.field("normalSprite", &Button::normalSprite_);
     f.field("pressedSprite", &Button::pressedSprite_);
+    f.field("clickSound", &Button::clickSound_);
 }
 
 void Button::setInteractable(bool on) {
@@ -119,6 +122,7 @@ void Button::start() {
 
 bool Button::click() {
     if (!interactable_ || !isActiveAndEnabled()) return false;
+    if (!clickSound_.empty()) gameObject().engine().service<audio::EffectVoices>().playFlat(clickSound_);
     const std::string who = "Button " + describeRefTarget(&gameObject());
     const ComponentType* type = nullptr;
     const Fields::Handler* h = nullptr;

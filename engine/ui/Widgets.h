@@ -127,6 +127,7 @@ private:
     Ref<GameObject> argument_;
     bool interactable_ = true;
     Texture normalSprite_, pressedSprite_;
+    std::string clickSound_;  // clip heard on every click, through the effect voices
     bool pressed_ = false;
 };
 

@@ -471,7 +471,10 @@ Json image(const char* sprite, const char* color, bool blocks) {
 Node button(const std::string& name, const std::string& label, double y) {
     return Node(name)
         .add(centred(0, y, 300, 64))
-        .add(component("Button", {{"interactable", true}, {"normalSprite", "ui_button"}, {"pressedSprite", "ui_button_pressed"}}))
+        .add(component("Button", {{"interactable", true},
+                                   {"normalSprite", "ui_button"},
+                                   {"pressedSprite", "ui_button_pressed"},
+                                   {"clickSound", "button"}}))
         .child(Node("Label").add(stretched()).add(text(label, 30, "Center")));
 }
 
@@ -488,9 +491,11 @@ Node endScreen(const std::string& name, const std::string& title, const char* ti
 Node hud() {
     const Json topLeft = vec2(0, 1), topRight = vec2(1, 1);
     Node win = endScreen("Win", "You win!", "#FFE066FF", 480);
+    win.add(component("effectSound", {{"str", "win"}, {"flat", true}}));
     win.child(Node("RewardText").add(centred(0, 95, 560, 50)).add(text("+0", 34, "Center", "#FFD24DFF")));
     win.child(button("BtnNext", "Next level", 0)).child(button("BtnRestart", "Play again", -80)).child(button("BtnMain", "Main menu", -160));
     Node lose = endScreen("Lose", "Your horde is gone", "#FF6B6BFF", 400);
+    lose.add(component("effectSound", {{"str", "lose"}, {"flat", true}}));
     lose.child(button("BtnRestart", "Try again", -20)).child(button("BtnMain", "Main menu", -100));
 
     return Node("Canvas")

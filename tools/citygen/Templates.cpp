@@ -44,12 +44,13 @@ Json zombie(int n, int hp, int atkCount, Json atkFields) {
 
 // A short-lived effect: one effect shape, small, removed after `seconds`.
 Json effect(const std::string& name, const std::string& model, double seconds, double scale, const char* color,
-            double lift) {
+            double lift, const char* clip = nullptr) {
     Json mesh = component("MeshRenderer", {{"model", model}, {"texture", "props"}});
     if (color) mesh["color"] = color;
     mesh["castShadow"] = false;
     Node fx(name.substr(name.rfind('/') + 1));  // a '/' in an object name would break paths to it
     if (seconds > 0) fx.add(component("existTime", {{"eTime", num(seconds)}}));
+    if (clip) fx.add(component("effectSound", {{"str", clip}}));
     return fx.child(Node("Shape").position(0, lift, 0).scale(scale, scale, scale).add(mesh)).done();
 }
 
@@ -94,6 +95,7 @@ Json bullet() {
         .add(component("bullet", {{"speed", 18}}))
         .add(component("Collider", {{"shape", "Sphere"}, {"center", vec3(0, 1.1, 0)}, {"radius", num(0.25)}, {"isTrigger", true}}))
         .add(component("existTime", {{"eTime", 3}}))
+        .add(component("effectSound", {{"str", "shot"}, {"volume", num(0.7)}}))
         .child(Node("Shape")
                    .position(0, 1.1, 0)
                    .scale(2.5, 2.5, 2.5)
@@ -132,9 +134,9 @@ std::vector<Output> templates() {
     add("name", nameLabel());
     add("peoplePoint", Node("peoplePoint").add(component("existTime", {{"eTime", 5}})).done());
     for (int n = 0; n < 4; ++n) add("civilian" + std::to_string(n), civilian(n));
-    add("FX/people_hit", effect("FX/people_hit", "fx_shard", 0.8, 1.5, nullptr, 1.0));
-    add("FX/FX_getCoin", effect("FX/FX_getCoin", "fx_coin", 1.0, 2.0, nullptr, 2.0));
-    add("FX/Corpse_hit", effect("FX/Corpse_hit", "fx_spark", 0.6, 1.5, nullptr, 1.0));
+    add("FX/people_hit", effect("FX/people_hit", "fx_shard", 0.8, 1.5, nullptr, 1.0, "bite"));
+    add("FX/FX_getCoin", effect("FX/FX_getCoin", "fx_coin", 1.0, 2.0, nullptr, 2.0, "coin"));
+    add("FX/Corpse_hit", effect("FX/Corpse_hit", "fx_spark", 0.6, 1.5, nullptr, 1.0, "hit"));
     add("FX/Birth_fx", effect("FX/Birth_fx", "fx_ring", 1.5, 1.2, nullptr, 0.02));
     add("FX/kuangbao", effect("FX/kuangbao", "fx_ring", 10, 1.0, "#FF3030FF", 0.05));
     add("FX/heal", effect("FX/heal", "fx_cross", 1.2, 1.5, "#60FF70FF", 2.2));
