@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "app/window/InputMap.h"
+#include "engine/audio/AudioSettings.h"
 #include "engine/audio/window/MixerAudio.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -173,10 +174,12 @@ private:
             return;
         }
         mixer_ = std::make_unique<engine::audio::MixerAudio>(engine_.assetRoot());
-        if (mixer_->open())
+        if (mixer_->open()) {
             engine_.setAudio(mixer_.get());
-        else
+            engine::audio::applyAudioSettings(engine_.store(), engine_.audio());
+        } else {
             mixer_.reset();
+        }
     }
 
     void setActive(bool active) {
@@ -220,6 +223,7 @@ private:
                 }
                 if (sc == SDL_SCANCODE_F3) overlay_ = !overlay_;
                 if (sc == SDL_SCANCODE_F12) screenshotAsked_ = true;
+                if (sc == SDL_SCANCODE_M) engine::audio::toggleMute(engine_.store(), engine_.audio());
                 if (auto k = engineKey(sc)) in.press(*k);
                 break;
             }

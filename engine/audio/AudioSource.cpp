@@ -20,7 +20,10 @@ void AudioSource::start() {
 
 void AudioSource::play() {
     if (clip.empty()) return;
-    gameObject().engine().audio().play(voice(), clip.name, volume);
+    AudioDevice& d = gameObject().engine().audio();
+    const SourceId id = voice();
+    d.setSourceMusic(id, music);
+    d.play(id, clip.name, volume);
 }
 
 void AudioSource::stop() {

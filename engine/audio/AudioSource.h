@@ -13,11 +13,13 @@ public:
     AssetName clip;
     float volume = 1;
     bool playOnStart = false;
+    bool music = false;  // loops, at the music volume
 
     static void describe(Fields& f) {
         f.field("clip", &AudioSource::clip);
         f.field("volume", &AudioSource::volume);
         f.field("playOnStart", &AudioSource::playOnStart);
+        f.field("music", &AudioSource::music);
     }
 
     void start() override;

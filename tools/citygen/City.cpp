@@ -408,6 +408,13 @@ Node camera() {
         .add(component("OccluderFade", {{"target", "/playerTarget"}, {"tag", "Building"}, {"alpha", num(0.28)}}));
 }
 
+Node music() {
+    return Node("Music").add(component("AudioSource", {{"clip", "music_level"},
+                                                       {"volume", num(0.5)},
+                                                       {"playOnStart", true},
+                                                       {"music", true}}));
+}
+
 Node light() {
     return Node("Directional Light")
         .rotation(52, -35, 0)
@@ -554,7 +561,7 @@ Output gameScene(SceneStats& stats) {
     city.child(barriers(stats));
     city.child(props(rng, stats));
 
-    std::vector<Node> roots = {camera(),      light(),          navSettings(),      gameManager(), playerTarget(),
+    std::vector<Node> roots = {camera(),      music(),          light(),          navSettings(),      gameManager(), playerTarget(),
                                hud(),         city,             walkPoints(stats),  spawnPoints(stats)};
     Json objects = Json::array();
     for (const Node& n : roots) {
