@@ -16,6 +16,8 @@
 #include "game/presentation/HPshow.h"
 #include "game/presentation/effectCue.h"
 #include "game/presentation/effectSound.h"
+#include "game/presentation/effectSpawn.h"
+#include "game/presentation/fxMotion.h"
 #include "game/presentation/existTime.h"
 #include "game/presentation/hordeCount.h"
 #include "game/presentation/hordeZoom.h"
@@ -44,6 +46,7 @@ void registerGameComponents() {
     ComponentType::registerAs<smoothFollow>("smoothFollow");
     ComponentType::registerAs<hordeCount>("hordeCount");
     ComponentType::registerAs<effectSound>("effectSound");
+    ComponentType::registerAs<fxMotion>("fxMotion");
     ComponentType::registerAs<hordeZoom>("hordeZoom");
     ComponentType::registerAs<people>("people");
     ComponentType::registerAs<create>("create");
@@ -52,6 +55,7 @@ void registerGameComponents() {
     ComponentType::registerAs<soundResources>("soundResources");
     engine::BehaviourTypes::registerAs<sound>("sound");
     engine::BehaviourTypes::registerAs<effectCue>("effectCue");
+    engine::BehaviourTypes::registerAs<effectSpawn>("effectSpawn");
 }
 
 void registerGame(engine::Engine& engine) {

@@ -114,7 +114,14 @@ Image characterSkin(const Outfit& o, std::uint32_t seed) {
             case kLegR:
                 c = v > 0.88f ? o.shoes : (o.bareShins && v > 0.45f ? o.skin : o.legs);
                 break;
-            case kHair: c = o.hair; break;
+            case kHair:
+                // Below the hair, the type accents every horde skin shares (see the zombie models).
+                c = !o.zombie || v < 0.3f ? o.hair
+                    : v < 0.47f           ? rgb(250, 250, 250)  // the healer's cross
+                    : v < 0.64f           ? rgb(255, 225, 60)   // the shooter's muzzle flash
+                    : v < 0.81f           ? rgb(255, 80, 30)    // the berserker's glow
+                                          : rgb(200, 110, 255);  // the area attacker's spines
+                break;
             default: c = o.gear; break;
         }
         float grain = 1 + 0.08f * n.signedUnit();

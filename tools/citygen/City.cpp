@@ -518,6 +518,7 @@ Node hud() {
                    .child(Node("NameRow")
                               .active(false)
                               .add(rect(topLeft, topLeft, topLeft, vec2(0, 0), vec2(320, 34)))
+                              .add(image("white", "#141A22A0", false))  // readable over any street
                               .add(text("Rival", 26, "Left"))
                               // the rival's horde size, kept by its leader's hordeCount
                               .child(Node("Count")
