@@ -24,7 +24,7 @@ struct ModelEntry;
 class OccluderFade : public Component {
 public:
     Ref<GameObject> target;
-    std::string tag = "Building";
+    std::string tag = "Occluder";
     float alpha = 0.3f;
     float lift = 1;     // metres above the target's origin the line ends at
     float margin = 0.5f;  // metres the bounds grow by, so the edge of a wall counts

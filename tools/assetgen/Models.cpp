@@ -538,7 +538,7 @@ ModelAsset markerRing() {  // under the player's leader: a wide bright band on t
     MeshBuilder m("marker_ring");
     m.part("body", {});
     m.swatch(Swatch::kPaint);
-    m.ring({0, 0.05f, 0}, 1.25f, 1.6f, 0.05f, 32);
+    m.ring({0, 0.2f, 0}, 1.25f, 1.6f, 0.05f, 32);  // above a kerb beside it
     return m.finish();
 }
 

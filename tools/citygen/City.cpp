@@ -145,7 +145,7 @@ void block(Node& blocks, int col, int row, Rng& rng, SceneStats& stats) {
         double hs = rng.uniform(m.minScale, m.maxScale);
         blocks.child(Node("Building_" + id + "_" + std::to_string(n++))
                          .position(bx + (u0 + u1) / 2, kSidewalkTop, bz + (l.v0 + l.v1) / 2)
-                         .tag("Building")  // the camera sees through it when it hides the leader
+                         .tag("Occluder")  // the camera sees through it when it hides the leader
                          .scale(w, hs, d)
                          .add(meshRenderer(m.name, m.name))
                          .add(navBox(1, m.top, 1)));
@@ -165,6 +165,7 @@ Node park() {
     int n = 0;
     for (const Spot& t : trees)
         p.child(Node("Tree" + std::to_string(n++))
+                    .tag("Occluder")
                     .position(t.x, kSidewalkTop, t.z)
                     .scale(1.2, 1.2, 1.2)
                     .add(meshRenderer("tree", "props"))
@@ -405,7 +406,7 @@ Node camera() {
         .add(component("Camera", {{"fov", 50}, {"near", num(0.3)}, {"far", 400}, {"clearColor", "#9DB7C8FF"}}))
         .add(component("smoothFollow", {{"target", "/playerTarget"}, {"smoothTime", num(0.3)}}))
         .add(component("hordeZoom", {{"target", "/playerTarget"}, {"perZombie", num(0.2)}, {"maxExtra", 18}}))
-        .add(component("OccluderFade", {{"target", "/playerTarget"}, {"tag", "Building"}, {"alpha", num(0.28)}}));
+        .add(component("OccluderFade", {{"target", "/playerTarget"}, {"tag", "Occluder"}, {"alpha", num(0.28)}}));
 }
 
 Node music() {

@@ -140,7 +140,7 @@ Json enemyTarget() {
     // The horde's size over the leader, in white so it never reads as the player's gold.
     leader.add(component("TextLabel3D", {{"fontSize", 54},
                                          {"color", "#FFFFFFFF"},
-                                         {"offset", vec3(0, 2.5, 0)},
+                                         {"offset", vec3(0, 3.0, 0)},  // clear of the name below it
                                          {"outlineColor", "#101418F0"},
                                          {"outlineWidth", 3},
                                          {"bold", true}}));
@@ -151,7 +151,7 @@ Json enemyTarget() {
 Json nameLabel() {
     return Node("name")
         .add(component("name", {{"colorList", Json::array({"#FF6B6BFF", "#FFD93DFF", "#6BCB77FF", "#4D96FFFF", "#C77DFFFF"})}}))
-        .child(Node("nameText").add(component("TextLabel3D", {{"fontSize", 22}, {"offset", vec3(0, 3.2, 0)}})))
+        .child(Node("nameText").add(component("TextLabel3D", {{"fontSize", 22}, {"offset", vec3(0, 0.3, 0)}})))
         .done();
 }
 

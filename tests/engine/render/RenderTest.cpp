@@ -317,7 +317,7 @@ TEST_F(RenderScene, ABuildingBetweenCameraAndTargetIsDrawnSeeThroughOthersStaySo
     fade.target = target.ref();
     auto building = [&](Vec3 at) -> MeshRenderer& {
         MeshRenderer& r = unit(at, "box");
-        r.gameObject().setTag("Building");
+        r.gameObject().setTag("Occluder");
         r.gameObject().setLocalScale({4, 6, 4});
         return r;
     };
