@@ -334,6 +334,8 @@ private:
             Uint64 now = SDL_GetPerformanceCounter();
             float dt = static_cast<float>((now - last_) / freq);
             last_ = now;
+            // A screenshot of frame N shows the same moment however fast the machine draws.
+            if (shotFrame >= 0) dt = options_.frameDt;
             smoothedMs += (dt * 1000.0f - smoothedMs) * 0.1f;
             if (controller_)
                 engine_.input().gamepadStick =
