@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/ParseNumber.h"
+
 namespace app {
 
 // Reads a command-line number as the type it is used as and checks it against
@@ -21,8 +23,7 @@ bool parseNumberArg(std::string_view option, std::string_view text, T min, T max
     T value{};
     if constexpr (std::floating_point<T>) {
         double wide = 0;
-        auto [end, ec] = std::from_chars(first, last, wide);
-        ok = ok && ec == std::errc() && end == last && std::isfinite(wide) && wide >= static_cast<double>(min) &&
+        ok = ok && engine::parseReal(text, wide) && std::isfinite(wide) && wide >= static_cast<double>(min) &&
              wide <= static_cast<double>(max);
         if (ok) value = static_cast<T>(wide);
         ok = ok && value >= min && value <= max;

@@ -25,7 +25,13 @@
 #include "game/menu/mainManage.h"
 #include "game/level/gameManage.h"
 #include "game/presentation/HPshow.h"
+#include "game/presentation/effectCue.h"
+#include "game/presentation/effectSound.h"
+#include "game/presentation/effectSpawn.h"
+#include "game/presentation/fxMotion.h"
 #include "game/presentation/existTime.h"
+#include "game/presentation/hordeCount.h"
+#include "game/presentation/hordeZoom.h"
 #include "game/presentation/smoothFollow.h"
 #include "game/civilians/create.h"
 #include "game/civilians/people.h"
@@ -53,6 +59,10 @@ void registerGameComponents() {
     ComponentType::registerAs<HPshow>("HPshow");
     ComponentType::registerAs<existTime>("existTime");
     ComponentType::registerAs<smoothFollow>("smoothFollow");
+    ComponentType::registerAs<hordeCount>("hordeCount");
+    ComponentType::registerAs<effectSound>("effectSound");
+    ComponentType::registerAs<fxMotion>("fxMotion");
+    ComponentType::registerAs<hordeZoom>("hordeZoom");
     ComponentType::registerAs<people>("people");
     ComponentType::registerAs<create>("create");
     ComponentType::registerAs<name>("name");
@@ -63,6 +73,8 @@ void registerGameComponents() {
     ComponentType::registerAs<CrateOdds>("CrateOdds");
     ComponentType::registerAs<KavixAdsScript>("KavixAdsScript");
     engine::BehaviourTypes::registerAs<sound>("sound");
+    engine::BehaviourTypes::registerAs<effectCue>("effectCue");
+    engine::BehaviourTypes::registerAs<effectSpawn>("effectSpawn");
 }
 
 void registerGame(engine::Engine& engine) {

@@ -19,6 +19,7 @@
 
 #include "app/window/InputMap.h"
 #include "engine/ads/AdService.h"
+#include "engine/audio/AudioSettings.h"
 #include "engine/audio/window/MixerAudio.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -180,10 +181,12 @@ private:
             return;
         }
         mixer_ = std::make_unique<engine::audio::MixerAudio>(engine_.assetRoot());
-        if (mixer_->open())
+        if (mixer_->open()) {
             engine_.setAudio(mixer_.get());
-        else
+            engine::audio::applyAudioSettings(engine_.store(), engine_.audio());
+        } else {
             mixer_.reset();
+        }
     }
 
     void setActive(bool active) {
@@ -293,6 +296,7 @@ private:
                     if (sc == SDL_SCANCODE_RETURN) break;  // Alt+Enter is the window's, not the game's
                 }
                 if (sc == SDL_SCANCODE_F3) overlay_ = !overlay_;
+                if (sc == SDL_SCANCODE_M) engine::audio::toggleMute(engine_.store(), engine_.audio());
                 if (auto k = engineKey(sc)) in.press(*k);
                 break;
             }
@@ -423,6 +427,8 @@ private:
         Uint64 now = SDL_GetPerformanceCounter();
         float dt = static_cast<float>((now - last_) / freq_);
         last_ = now;
+        // A screenshot of frame N shows the same moment however fast the machine draws.
+        if (shotFrame_ >= 0) dt = options_.frameDt;
         smoothedMs_ += (dt * 1000.0f - smoothedMs_) * 0.1f;
         noteLoadingFrame(dt);
         if (controller_) {

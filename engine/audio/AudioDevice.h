@@ -26,15 +26,19 @@ public:
     virtual void stop(SourceId source) = 0;
     virtual bool isPlaying(SourceId source) const = 0;
     virtual void setSourceVolume(SourceId source, float volume) = 0;
+    // A music source loops its clip and plays at the music volume instead of the effects volume.
+    virtual void setSourceMusic(SourceId source, bool music) = 0;
 
     // Settings: every source's volume is scaled by effects × master; mute silences all.
     virtual void setMasterVolume(float v) = 0;
     virtual void setEffectsVolume(float v) = 0;
+    virtual void setMusicVolume(float v) = 0;
     virtual void setMuted(bool muted) = 0;
     // The window pauses every voice while the game is in the background.
     virtual void setPaused(bool paused) = 0;
     virtual float masterVolume() const = 0;
     virtual float effectsVolume() const = 0;
+    virtual float musicVolume() const = 0;
     virtual bool muted() const = 0;
     virtual bool paused() const = 0;
 

@@ -24,7 +24,10 @@ void AudioSource::onEnable() {
 
 void AudioSource::play() {
     if (clip.empty()) return;
-    gameObject().engine().audio().play(voice(), clip.name, volume);
+    AudioDevice& d = gameObject().engine().audio();
+    const SourceId id = voice();
+    d.setSourceMusic(id, music);
+    d.play(id, clip.name, volume);
 }
 
 void AudioSource::stop() {

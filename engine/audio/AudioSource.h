@@ -14,12 +14,14 @@ public:
     float volume = 1;
     bool playOnStart = false;
     bool playOnEnable = false;  // every time its object is shown (a panel's sound)
+    bool music = false;  // loops, at the music volume
 
     static void describe(Fields& f) {
         f.field("clip", &AudioSource::clip);
         f.field("volume", &AudioSource::volume);
         f.field("playOnStart", &AudioSource::playOnStart);
         f.field("playOnEnable", &AudioSource::playOnEnable);
+        f.field("music", &AudioSource::music);
     }
 
     void start() override;

@@ -8,10 +8,10 @@ SourceId NullAudio::createSource() {
     if (!free_.empty()) {
         SourceId id = free_.back();
         free_.pop_back();
-        voices_[id - 1] = {{}, 1, true};
+        voices_[id - 1] = {{}, 1, true, false};
         return id;
     }
-    voices_.push_back({{}, 1, true});
+    voices_.push_back({{}, 1, true, false});
     return static_cast<SourceId>(voices_.size());
 }
 
@@ -44,6 +44,14 @@ bool NullAudio::isPlaying(SourceId source) const {
 
 void NullAudio::setSourceVolume(SourceId source, float volume) {
     if (source != kNoSource && source <= voices_.size()) voices_[source - 1].volume = volume;
+}
+
+void NullAudio::setSourceMusic(SourceId source, bool music) {
+    if (source != kNoSource && source <= voices_.size()) voices_[source - 1].music = music;
+}
+
+bool NullAudio::isMusic(SourceId source) const {
+    return source != kNoSource && source <= voices_.size() && voices_[source - 1].music;
 }
 
 std::string NullAudio::playing(SourceId source) const {

@@ -25,13 +25,17 @@ public:
     void stop(SourceId source) override;
     bool isPlaying(SourceId source) const override;
     void setSourceVolume(SourceId source, float volume) override;
+    void setSourceMusic(SourceId source, bool music) override;
 
     void setMasterVolume(float v) override { master_ = v; }
     void setEffectsVolume(float v) override { effects_ = v; }
+    void setMusicVolume(float v) override { music_ = v; }
     void setMuted(bool m) override { muted_ = m; }
     void setPaused(bool p) override { paused_ = p; }
     float masterVolume() const override { return master_; }
     float effectsVolume() const override { return effects_; }
+    float musicVolume() const override { return music_; }
+    bool isMusic(SourceId source) const;
     bool muted() const override { return muted_; }
     bool paused() const override { return paused_; }
 
@@ -49,12 +53,13 @@ private:
         std::string clip;
         float volume = 1;
         bool live = false;
+        bool music = false;
     };
     std::vector<Voice> voices_;  // index = id - 1
     std::vector<SourceId> free_;
     std::vector<Play> plays_;
     std::vector<std::string> missing_;
-    float master_ = 1, effects_ = 1;
+    float master_ = 1, effects_ = 1, music_ = 1;
     bool muted_ = false, paused_ = false;
 };
 

@@ -63,6 +63,9 @@ public:
     virtual void beginFrame(const FrameParams& frame) = 0;
     virtual void drawInstanced(MeshId mesh, TextureId texture, const InstanceData* instances, std::size_t count) = 0;
     virtual void drawShadowBlobs(const ShadowBlob* blobs, std::size_t count) = 0;
+    // Draws between these two blend over what is drawn and leave the depth buffer alone.
+    virtual void beginTranslucent() {}
+    virtual void endTranslucent() {}
     virtual void endFrame() = 0;
     virtual const RenderStats& stats() const = 0;
 };

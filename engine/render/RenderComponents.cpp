@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Engine.h"
+#include "engine/render/OccluderFade.h"
 
 namespace engine::render {
 
@@ -84,6 +85,7 @@ Vec3 DirectionalLight::direction() const { return gameObject().forward().normali
 void registerRenderComponents() {
     ComponentType::registerAs<MeshRenderer>("MeshRenderer");
     ComponentType::registerAs<Camera>("Camera");
+    ComponentType::registerAs<OccluderFade>("OccluderFade");
     ComponentType::registerAs<DirectionalLight>("DirectionalLight");
 }
 

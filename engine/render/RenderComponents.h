@@ -25,6 +25,9 @@ public:
     // Written by the animator every frame: the clip being played and how far through it.
     std::string clip;
     float phase = 0;
+    // Opacity multiplied into color's alpha this frame (below 1 draws it see-through);
+    // written by OccluderFade for what stands between the camera and the player.
+    float fade = 1;
 
     static void describe(Fields& f) {
         f.field("model", &MeshRenderer::model);

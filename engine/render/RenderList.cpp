@@ -46,9 +46,17 @@ RenderList::Batch& RenderList::batchFor(MeshId mesh, TextureId texture) {
     return batches_[it->second];
 }
 
+RenderList::Batch& RenderList::translucentFor(MeshId mesh, TextureId texture) {
+    std::uint64_t key = (static_cast<std::uint64_t>(mesh) << 32) | texture;
+    auto [it, added] = translucent_.index.try_emplace(key, static_cast<std::uint32_t>(translucent_.batches.size()));
+    if (added) translucent_.batches.push_back({mesh, texture, {}});
+    return translucent_.batches[it->second];
+}
+
 void RenderList::build(const std::vector<MeshRenderer*>& renderers, RenderAssets& assets, const ViewPoint& view,
                        const RenderSettings& settings) {
     for (auto& b : batches_) b.instances.clear();
+    for (auto& b : translucent_.batches) b.instances.clear();
     shadows_.clear();
     drawn_ = culled_ = 0;
     Plane planes[6];
@@ -83,10 +91,12 @@ void RenderList::build(const std::vector<MeshRenderer*>& renderers, RenderAssets
 
         TextureId tex = entry->placeholder ? assets.placeholderTexture() : r->textureId_;
         Color tint = entry->placeholder ? Color::white() : r->color;
+        tint.a *= r->fade;
+        const bool seeThrough = tint.a < 0.999f;
         const auto& parts = entry->asset->parts;
         bool posed = !r->clip.empty();
         for (std::uint32_t p = 0; p < entry->handle.partCount && p < parts.size(); ++p) {
-            Batch& b = batchFor(entry->handle.firstMesh + p, tex);
+            Batch& b = seeThrough ? translucentFor(entry->handle.firstMesh + p, tex) : batchFor(entry->handle.firstMesh + p, tex);
             if (posed)
                 b.instances.push_back({world * pose(r->clip, r->phase, parts[p].name, parts[p].pivot), tint});
             else
@@ -101,6 +111,13 @@ void RenderList::submit(RenderBackend& backend) const {
     for (const auto& b : batches_)
         if (!b.instances.empty()) backend.drawInstanced(b.mesh, b.texture, b.instances.data(), b.instances.size());
     if (!shadows_.empty()) backend.drawShadowBlobs(shadows_.data(), shadows_.size());
+    bool any = false;
+    for (const auto& b : translucent_.batches) any = any || !b.instances.empty();
+    if (!any) return;
+    backend.beginTranslucent();
+    for (const auto& b : translucent_.batches)
+        if (!b.instances.empty()) backend.drawInstanced(b.mesh, b.texture, b.instances.data(), b.instances.size());
+    backend.endTranslucent();
 }
 
 }  // namespace engine::render

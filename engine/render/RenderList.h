@@ -40,6 +40,8 @@ public:
 
     // Batches of the last build, with their order kept across frames; some may be empty.
     const std::vector<Batch>& batches() const { return batches_; }
+    // Instances whose tint is not opaque, drawn after everything else.
+    const std::vector<Batch>& translucentBatches() const { return translucent_.batches; }
     const std::vector<ShadowBlob>& shadows() const { return shadows_; }
     int unitsDrawn() const { return drawn_; }
     int unitsCulled() const { return culled_; }
@@ -49,6 +51,11 @@ private:
 
     std::vector<Batch> batches_;
     std::unordered_map<std::uint64_t, std::uint32_t> index_;
+    struct {
+        std::vector<Batch> batches;
+        std::unordered_map<std::uint64_t, std::uint32_t> index;
+    } translucent_;
+    Batch& translucentFor(MeshId mesh, TextureId texture);
     std::vector<ShadowBlob> shadows_;
     int drawn_ = 0, culled_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "engine/render/Renderer.h"
 
 #include "engine/core/Engine.h"
+#include "engine/render/OccluderFade.h"
 #include "engine/render/RenderComponents.h"
 
 namespace engine::render {
@@ -46,6 +47,8 @@ void Renderer::render(Engine& engine, const Camera* camera, int width, int heigh
     frame.clear = camera->clearColor;
     frame.view = camera->view();
     frame.projection = camera->projection(height > 0 ? static_cast<float>(width) / height : 1.0f);
+    if (auto* fade = camera->gameObject().getComponent<OccluderFade>())
+        fade->apply(engine, camera->gameObject().position(), assets_);
     list_.build(registry.renderers(), assets_, {camera->gameObject().position(), frame.projection * frame.view},
                 settings);
     backend_.beginFrame(frame);

@@ -1,5 +1,7 @@
 #include "engine/ui/TextCache.h"
 
+#include <algorithm>
+
 namespace engine::ui {
 
 const TextLayout& TextCache::layout(const std::string& text, Color color, float size, float scale, float maxWidth,
@@ -18,7 +20,8 @@ const TextLayout& TextCache::layout(const std::string& text, Color color, float 
         align_ = align;
         metrics_ = &metrics;
         scaled_ = runs_;
-        for (TextRun& r : scaled_) r.size *= scale_;
+        // A size tag smaller than this reads as a smudge on a phone; it still shrinks its run.
+        for (TextRun& r : scaled_) r.size = std::max(r.size, std::min(size_, kMinLegibleSize)) * scale_;
         layout_ = layoutText(scaled_, metrics, maxWidth_, align_);
         laidOut_ = true;
     }

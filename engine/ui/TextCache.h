@@ -12,6 +12,9 @@ namespace engine::ui {
 // changes, so an unchanged label costs a compare per frame and no allocation.
 class TextCache {
 public:
+    // The smallest run drawn, in the text's own units, unless the text itself is smaller.
+    static constexpr float kMinLegibleSize = 16;
+
     // size is in the text's own units; scale turns them (and <size=N> tags) into pixels.
     const TextLayout& layout(const std::string& text, Color color, float size, float scale, float maxWidth,
                              Align align, const FontMetrics& metrics);

@@ -1,5 +1,7 @@
 #include "engine/ui/TextLabel3D.h"
 
+#include <algorithm>
+
 namespace engine::ui {
 
 void TextLabel3D::describe(Fields& f) {
@@ -7,6 +9,9 @@ void TextLabel3D::describe(Fields& f) {
     f.field("color", &TextLabel3D::color_);
     f.field("fontSize", &TextLabel3D::fontSize_);
     f.field("offset", &TextLabel3D::offset_);
+    f.field("outlineColor", &TextLabel3D::outlineColor_);
+    f.field("outlineWidth", &TextLabel3D::outlineWidth_);
+    f.field("bold", &TextLabel3D::bold_);
 }
 
 void TextLabel3D::draw(UiPainter& painter, const WorldProjector& projector) {
@@ -16,7 +21,21 @@ void TextLabel3D::draw(UiPainter& painter, const WorldProjector& projector) {
     float screenH = painter.screenSize().y;
     float scale = screenH > 0 ? screenH / kReferenceHeight : 1.0f;
     const TextLayout& l = cache_.layout(text_, color_, fontSize_, scale, 0, Align::Center, painter.metrics());
-    painter.text({at.x - l.width * 0.5f, at.y - l.height * 0.5f}, l);
+    const Vec2 origin{at.x - l.width * 0.5f, at.y - l.height * 0.5f};
+    const float boldShift = bold_ ? std::max(1.0f, fontSize_ * scale / 40) : 0;
+    if (outlineColor_.a > 0 && outlineWidth_ > 0) {
+        const TextLayout& o =
+            outlineCache_.layout(text_, outlineColor_, fontSize_, scale, 0, Align::Center, painter.metrics());
+        const float w = outlineWidth_ * scale;
+        // Eight directions around the glyphs, and the bold copy's too.
+        static constexpr float kDirs[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {0.7f, 0.7f}, {-0.7f, 0.7f}, {0.7f, -0.7f}, {-0.7f, -0.7f}};
+        for (const auto& d : kDirs) {
+            painter.text({origin.x + d[0] * w, origin.y + d[1] * w}, o);
+            if (boldShift > 0) painter.text({origin.x + boldShift + d[0] * w, origin.y + d[1] * w}, o);
+        }
+    }
+    painter.text(origin, l);
+    if (boldShift > 0) painter.text({origin.x + boldShift, origin.y}, l);
 }
 
 }  // namespace engine::ui

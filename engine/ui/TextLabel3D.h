@@ -34,6 +34,12 @@ public:
     void setFontSize(float size) { fontSize_ = size; }
     Vec3 offset() const { return offset_; }
     void setOffset(Vec3 o) { offset_ = o; }
+    // A dark rim around every glyph keeps the text readable over any ground.
+    Color outlineColor() const { return outlineColor_; }
+    void setOutline(Color c, float width) {
+        outlineColor_ = c;
+        outlineWidth_ = width;
+    }
 
     void draw(UiPainter& painter, const WorldProjector& projector);
 
@@ -42,7 +48,10 @@ private:
     Color color_ = Color::white();
     float fontSize_ = 24;
     Vec3 offset_{};
-    TextCache cache_;
+    Color outlineColor_{0, 0, 0, 0};  // alpha 0: no outline
+    float outlineWidth_ = 0;          // pixels at 720p, like fontSize
+    bool bold_ = false;               // drawn twice, a pixel apart
+    TextCache cache_, outlineCache_;
 };
 
 }  // namespace engine::ui

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/audio/EffectVoices.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 
@@ -129,6 +130,7 @@ void Button::describe(Fields& f) {
     f.field("interactable", &Button::interactable_);
     f.field("normalSprite", &Button::normalSprite_);
     f.field("pressedSprite", &Button::pressedSprite_);
+    f.field("clickSound", &Button::clickSound_);
 }
 
 void Button::setInteractable(bool on) {
@@ -146,6 +148,7 @@ void Button::start() {
 
 bool Button::click() {
     if (!interactable_ || !isActiveAndEnabled()) return false;
+    if (!clickSound_.empty()) gameObject().engine().service<audio::EffectVoices>().playFlat(clickSound_);
     const std::string who = "Button " + describeRefTarget(&gameObject());
     for (auto& o : activate_)
         if (o) o->setActive(true);

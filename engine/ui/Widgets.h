@@ -139,6 +139,7 @@ private:
     bool interactable_ = true;
     bool focusable_ = true;
     Texture normalSprite_, pressedSprite_;
+    std::string clickSound_;  // clip heard on every click, through the effect voices
     bool pressed_ = false;
     bool focused_ = false;
 };

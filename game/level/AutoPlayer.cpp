@@ -120,6 +120,12 @@ bool AutoPlayer::findStraggler(int mine, engine::Vec3& at) {
     return found;
 }
 
+bool AutoPlayer::nearestPerson(engine::Vec3& at) {
+    bool found = false;
+    at = nearestOf(people_, nullptr, found);
+    return found;
+}
+
 bool AutoPlayer::findCivilians(engine::Vec3& at) {
     // Go where civilians stand together: a group feeds the horde faster than a
     // lone runner, and those that flee run into the rest of the horde.
@@ -193,6 +199,10 @@ void AutoPlayer::decide() {
         }
     } else if (fleeing_ && held) {
         // Keep running a little past the edge of danger.
+    } else if ((!held || std::string_view(intent_) == "gather") && mine < 8 && nearestPerson(goal) &&
+               engine::distance(goal, here) < 12) {
+        // While the horde is small, a civilian a few steps away is a bite on the way to anything else.
+        choose("gather", goal);
     } else if (prey) {
         choose("hunt", preyAt);
     } else if (findStraggler(mine, goal)) {

@@ -43,6 +43,7 @@ private:
     bool planFlee(const std::vector<Threat>& threats, engine::Vec3& goal);
     bool findStraggler(int mine, engine::Vec3& at);
     bool findCivilians(engine::Vec3& at);
+    bool nearestPerson(engine::Vec3& at);
     void choose(const char* intent, engine::Vec3 goal);
     engine::Vec3 nearestOf(std::vector<engine::GameObject*>& list, bool (*accept)(engine::GameObject&), bool& found);
 

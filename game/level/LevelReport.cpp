@@ -8,12 +8,21 @@
 #include "game/horde/zombie.h"
 #include "game/level/LevelStats.h"
 #include "game/level/gameManage.h"
+#include "game/presentation/hordeCount.h"
 #include "game/civilians/create.h"
 #include "game/civilians/people.h"
 #include "game/rivals/enemy.h"
 #include "game/state/SceneNames.h"
 
 namespace game {
+
+namespace {
+// The figure shown over a leader, "" when it carries none.
+std::string countLabel(const engine::GameObject& leader) {
+    const auto* c = leader.getComponent<hordeCount>();
+    return c ? c->label() : std::string();
+}
+}  // namespace
 
 void writeLevelReport(engine::Engine& engine, nlohmann::json& report) {
     gameManage* gm = nullptr;
@@ -35,7 +44,8 @@ void writeLevelReport(engine::Engine& engine, nlohmann::json& report) {
                               {"zombieCountTemp", e->zombieCountTemp},
                               {"state", e->stateName()},
                               {"position", {p.x, p.y, p.z}},
-                              {"distanceTravelled", e->distanceTravelled()}});
+                              {"distanceTravelled", e->distanceTravelled()},
+                              {"countLabel", countLabel(*o)}});
         }
         if (auto* c = o->getComponent<people>()) {
             ++alive;
@@ -66,7 +76,12 @@ void writeLevelReport(engine::Engine& engine, nlohmann::json& report) {
     if (player* p = gm->playerScript.get()) {
         report["player"] = {{"zombieCountTemp", p->zombieCountTemp},
                             {"moveSpeed", p->moveStick ? p->moveStick->moveSpeed() : 0.0f},
-                            {"holderScale", p->targetPoints ? p->targetPoints->localScale().x : 1.0f}};
+                            {"holderScale", p->targetPoints ? p->targetPoints->localScale().x : 1.0f},
+                            {"countLabel", countLabel(p->gameObject())}};
+        if (engine::GameObject* cam = engine.findFirstWithTag(tags::MainCamera)) {
+            const engine::Vec3 c = cam->position(), l = p->gameObject().position();
+            report["camera"] = {{"distance", engine::distance(c, l)}, {"height", c.y - l.y}};
+        }
     }
     const LevelStats& st = engine.service<LevelStats>();
     report["outcome"] = st.outcome;

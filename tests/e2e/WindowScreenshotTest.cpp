@@ -88,4 +88,55 @@ TEST(WindowScreenshot, DemoSceneDrawsAFullPicture) {
     EXPECT_LT(clearInBottom, bottomPixels / 20) << "the ground is missing from the lower half";
 }
 
+// The level as a player first sees it: the horde in the middle third of the screen,
+// the bright ring under the leader and the horde's count in gold above it.
+TEST(WindowScreenshot, LevelStartShowsTheHordeItsRingAndItsCountInTheMiddle) {
+    TempAssets dir;
+    const std::string shot = dir.root() + "/level.png", log = dir.root() + "/run.log";
+    const std::string args = "--scene game --seed 3 --data-dir '" + dir.root() + "' --size 640x360 --screenshot-after 90 '" + shot + "'";
+    int rc = runShamble("SDL_VIDEODRIVER=offscreen", args, log);
+    if (rc == kNoDisplay && std::system("command -v xvfb-run >/dev/null 2>&1") == 0)
+        rc = runShamble("SDL_VIDEODRIVER=x11 xvfb-run -a -s '-screen 0 640x480x24'", args, log);
+    if (rc == kNoDisplay) GTEST_SKIP() << "no OpenGL ES context on this machine:\n" << readAll(log);
+    ASSERT_EQ(rc, 0) << readAll(log);
+    int w = 0, h = 0, n = 0;
+    unsigned char* px = stbi_load(shot.c_str(), &w, &h, &n, 3);
+    ASSERT_NE(px, nullptr) << readAll(log);
+
+    struct Region {
+        const char* what;
+        bool (*is)(const unsigned char*);
+        long count = 0;
+        double sx = 0, sy = 0;
+    };
+    Region regions[] = {
+        {"ring", [](const unsigned char* p) { return p[0] < 120 && p[1] > 170 && p[2] > 190; }},
+        {"count", [](const unsigned char* p) { return p[0] > 215 && p[1] > 195 && p[2] < 130; }},
+        // The player's horde: teal shirts over lime skin; grass has less blue than red, the arrow no red.
+        {"horde", [](const unsigned char* p) { return p[1] > 110 && p[0] > 50 && p[1] - p[0] > 45 && p[2] > p[0] + 10 && p[2] + 20 < p[1]; }},
+    };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const unsigned char* p = px + (static_cast<size_t>(y) * w + x) * 3;
+            for (Region& r : regions)
+                if (r.is(p)) {
+                    ++r.count;
+                    r.sx += x;
+                    r.sy += y;
+                }
+        }
+    stbi_image_free(px);
+    for (const Region& r : regions) {
+        ASSERT_GT(r.count, 20) << r.what << " is missing";
+        const double cx = r.sx / static_cast<double>(r.count), cy = r.sy / static_cast<double>(r.count);
+        EXPECT_GT(cx, w / 3.0) << r.what;
+        EXPECT_LT(cx, 2 * w / 3.0) << r.what;
+        EXPECT_GT(cy, h / 3.0 - 20) << r.what;  // the count floats a little above the ring
+        EXPECT_LT(cy, 2 * h / 3.0) << r.what;
+    }
+    const Region &ring = regions[0], &count = regions[1];
+    EXPECT_LT(count.sy / static_cast<double>(count.count), ring.sy / static_cast<double>(ring.count))
+        << "the count is drawn above the leader";
+}
+
 }  // namespace

@@ -33,6 +33,14 @@ struct Body {
 
 Vec3 sc(const Body& b, Vec3 v) { return v * b.s; }
 
+// Type accents: fixed colours in the hair column of every zombie skin, below the hair,
+// so each type keeps its mark whatever horde colour it wears.
+enum class Accent { Cross, Flash, Glow, Spines };
+void accent(MeshBuilder& m, Accent a) {
+    const float v[] = {0.385f, 0.555f, 0.725f, 0.9f};
+    m.fixedUv({(static_cast<float>(kHair) + 0.5f) / static_cast<float>(kColumns), v[static_cast<int>(a)]});
+}
+
 void legs(MeshBuilder& m, const Body& b) {
     for (int side = 0; side < 2; ++side) {
         float x = side == 0 ? -b.legX : b.legX;
@@ -106,7 +114,8 @@ ModelAsset zombie1() {  // shooter: thin, one long arm ending in a tube
     m.column(kGear);
     // The tube grows out of the hand and reaches past the knee.
     m.prism({0.2f, 0.66f, 0}, {0.2f, 0.2f, 0}, 0.07f, 0.06f, 6);
-    m.prism({0.2f, 0.22f, 0}, {0.2f, 0.14f, 0}, 0.09f, 0.09f, 6);  // muzzle
+    accent(m, Accent::Flash);
+    m.prism({0.2f, 0.24f, 0}, {0.2f, 0.12f, 0}, 0.13f, 0.15f, 6);  // muzzle, flash-bright
     legs(m, b);
     return m.finish();
 }
@@ -131,16 +140,16 @@ ModelAsset zombie2() {  // berserker: hulking shoulders, small head sunk between
     b.headForward = 0.08f;
     MeshBuilder m("zombie2");
     torso(m, b);
-    m.column(kGear);
-    // Shoulder humps, the widest thing on the battlefield.
+    // Shoulder humps, the widest thing on the battlefield, glowing.
+    accent(m, Accent::Glow);
     m.block({{-0.36f, 1.5f, 0}, {0.3f, 0.2f, 0.36f}, 0.7f, 0.8f});
     m.block({{0.36f, 1.5f, 0}, {0.3f, 0.2f, 0.36f}, 0.7f, 0.8f});
     head(m, b);
     arm(m, b, true, b.armLen, b.armW);
-    m.column(kArmL);
+    accent(m, Accent::Glow);
     m.box({-0.5f, 0.68f, 0.02f}, {0.26f, 0.2f, 0.26f});  // fists
     arm(m, b, false, b.armLen, b.armW);
-    m.column(kArmR);
+    accent(m, Accent::Glow);
     m.box({0.5f, 0.68f, 0.02f}, {0.26f, 0.2f, 0.26f});
     legs(m, b);
     return m.finish();
@@ -160,8 +169,13 @@ ModelAsset zombie3() {  // healer: hunched over, a big pouch on the back
     m.column(kGear);
     // A backpack that rides up over the hunched shoulders, seen from the front too.
     m.block({{0, 1.3f, -0.2f}, {0.5f, 0.62f, 0.3f}, 0.85f, 0.8f, {0, 0, 0.1f}});
-    m.box({0, 1.32f, -0.36f}, {0.16f, 0.05f, 0.03f});  // its cross
-    m.box({0, 1.32f, -0.36f}, {0.05f, 0.16f, 0.03f});
+    accent(m, Accent::Cross);  // a big white cross on the pack and on the chest
+    m.box({0, 1.34f, -0.37f}, {0.34f, 0.1f, 0.04f});
+    m.box({0, 1.34f, -0.37f}, {0.1f, 0.34f, 0.04f});
+    m.box({0, 1.63f, -0.16f}, {0.3f, 0.04f, 0.1f});  // on the top of the pack, seen from above
+    m.box({0, 1.63f, -0.16f}, {0.1f, 0.04f, 0.3f});
+    m.box({0, 1.18f, 0.24f}, {0.2f, 0.07f, 0.03f});
+    m.box({0, 1.18f, 0.24f}, {0.07f, 0.2f, 0.03f});
     head(m, b);
     b.shoulderY = 1.3f;
     m.part("armL", {-0.27f, 1.3f, 0.1f});
@@ -194,7 +208,7 @@ ModelAsset zombie4() {  // area attacker: wide and squat, spines along the back,
     b.neckY = 1.46f;
     MeshBuilder m("zombie4");
     torso(m, b);
-    m.column(kGear);
+    accent(m, Accent::Spines);
     for (int i = 0; i < 5; ++i) {  // spines fanning up and back
         float x = -0.3f + 0.15f * static_cast<float>(i);
         float tall = i == 2 ? 0.42f : (i == 1 || i == 3 ? 0.34f : 0.24f);
@@ -475,6 +489,14 @@ ModelAsset fxRing() {  // radius 1 on the ground
     return m.finish();
 }
 
+ModelAsset fxFlash() {  // a white gem about a unit's chest, drawn fading
+    MeshBuilder m("fx_flash");
+    m.part("body", {});
+    m.swatch(Swatch::kPaint);
+    m.block({{0, 0, 0}, {0.5f, 0.5f, 0.5f}, 0, 0, {}, Quat::euler(45, 45, 0)});
+    return m.finish();
+}
+
 ModelAsset fxCoin() {  // stands on edge facing +Z, to spin about Y
     MeshBuilder m("fx_coin");
     m.part("body", {});
@@ -509,6 +531,14 @@ ModelAsset markerArrow() {  // flat on the ground, pointing +Z
     m.box({0, 0.03f, -0.15f}, {0.25f, 0.04f, 0.6f});
     // The head: a block stood on its face toward +Z whose front edge narrows to a point.
     m.block({{0, 0.03f, 0.35f}, {0.7f, 0.4f, 0.04f}, 0.0f, 1, {}, Quat::euler(90, 0, 0)});
+    return m.finish();
+}
+
+ModelAsset markerRing() {  // under the player's leader: a wide bright band on the ground
+    MeshBuilder m("marker_ring");
+    m.part("body", {});
+    m.swatch(Swatch::kPaint);
+    m.ring({0, 0.2f, 0}, 1.25f, 1.6f, 0.05f, 32);  // above a kerb beside it
     return m.finish();
 }
 
@@ -558,7 +588,7 @@ int writeModels(const std::filesystem::path& root) {
         buildingA(), buildingB(), buildingC(), buildingD(),
         tile("road", kAsphalt0, kAsphalt1, 0.02f), crossing(), kerb(), sidewalk(), fence(), lowWall(),
         tree(), bench(), lamp(), car(), bin(),
-        fxShard(), fxRing(), fxCoin(), fxCross(), fxSpark(), markerArrow(), markerDowned(), bullet(), plane(),
+        fxShard(), fxRing(), fxFlash(), fxCoin(), fxCross(), fxSpark(), markerArrow(), markerRing(), markerDowned(), bullet(), plane(),
     };
     for (const auto& m : models) write(dir, m);
     return static_cast<int>(models.size());

@@ -227,6 +227,36 @@ Sound cratePrize() {
     return s;
 }
 
+// A loop of `bars` bars of four beats: a bass note per beat and an arpeggio in eighths,
+// over a chord per bar. Every note ends inside the loop, so it repeats without a seam.
+Sound musicLoop(float bpm, const float (*chords)[3], int bars, float bassGain, float leadGain, std::uint32_t seed) {
+    const float beat = 60 / bpm;
+    Sound s(beat * 4 * static_cast<float>(bars));
+    for (int b = 0; b < bars; ++b) {
+        const float* c = chords[b];
+        for (int k = 0; k < 4; ++k) {
+            const float t = beat * static_cast<float>(4 * b + k);
+            tone(s, t, beat * 0.9f, bassGain, [f = c[0] / 2](float) { return f; }, triangle, 0.01f, beat * 0.5f);
+            for (int e = 0; e < 2; ++e) {
+                const float f = c[(k * 2 + e) % 3] * (e ? 2.0f : 1.0f);
+                tone(s, t + e * beat / 2, beat * 0.45f, leadGain, [f](float) { return f; }, square, 0.004f, beat * 0.2f);
+            }
+        }
+        noise(s, beat * static_cast<float>(4 * b + 2), beat * 0.3f, 0.12f, 0.5f, 0.05f, seed + static_cast<std::uint32_t>(b));
+    }
+    return s;
+}
+
+Sound musicLevel() {  // A minor, driving
+    static const float chords[4][3] = {{220, 262, 330}, {175, 220, 262}, {196, 247, 294}, {165, 208, 247}};
+    return musicLoop(112, chords, 4, 0.55f, 0.16f, 2001);
+}
+
+Sound musicMenu() {  // C major, easy
+    static const float chords[4][3] = {{262, 330, 392}, {220, 262, 330}, {175, 220, 262}, {196, 247, 294}};
+    return musicLoop(96, chords, 4, 0.45f, 0.14f, 2101);
+}
+
 }  // namespace
 
 int writeSounds(const std::filesystem::path& root) {
@@ -236,6 +266,7 @@ int writeSounds(const std::filesystem::path& root) {
         {"bite", bite}, {"hit", hit},         {"shot", shot}, {"coin", coin}, {"death", death},  {"recruit", recruit},
         {"button", button}, {"win", win},     {"lose", lose}, {"groan", groan}, {"scream", scream},
         {"crate_spin", crateSpin}, {"crate_prize", cratePrize},
+        {"music_level", musicLevel}, {"music_menu", musicMenu},
     };
     for (const auto& [name, make] : sounds) writeWav(dir / (std::string(name) + ".wav"), make());
     return static_cast<int>(std::size(sounds));

@@ -114,7 +114,14 @@ Image characterSkin(const Outfit& o, std::uint32_t seed) {
             case kLegR:
                 c = v > 0.88f ? o.shoes : (o.bareShins && v > 0.45f ? o.skin : o.legs);
                 break;
-            case kHair: c = o.hair; break;
+            case kHair:
+                // Below the hair, the type accents every horde skin shares (see the zombie models).
+                c = !o.zombie || v < 0.3f ? o.hair
+                    : v < 0.47f           ? rgb(250, 250, 250)  // the healer's cross
+                    : v < 0.64f           ? rgb(255, 225, 60)   // the shooter's muzzle flash
+                    : v < 0.81f           ? rgb(255, 80, 30)    // the berserker's glow
+                                          : rgb(200, 110, 255);  // the area attacker's spines
+                break;
             default: c = o.gear; break;
         }
         float grain = 1 + 0.08f * n.signedUnit();
@@ -597,8 +604,8 @@ int writeTextures(const std::filesystem::path& root) {
         ++count;
     };
 
-    // Hordes: the player sickly green with a hazard-yellow band; rivals each own a hue.
-    save("skin_player", characterSkin(horde(rgb(120, 170, 80), rgb(255, 225, 20)), 1));
+    // Hordes: the player a toxic lime no civilian wears, with a teal band; rivals each own a hue.
+    save("skin_player", characterSkin(horde(rgb(125, 225, 45), rgb(0, 235, 190)), 1));
     const Rgba rivalBand[7] = {rgb(230, 30, 30),  rgb(40, 90, 255),   rgb(150, 50, 220), rgb(255, 130, 20),
                                rgb(20, 220, 230), rgb(245, 245, 245), rgb(255, 60, 180)};
     for (int i = 0; i < 7; ++i) {

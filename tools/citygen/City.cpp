@@ -145,6 +145,7 @@ void block(Node& blocks, int col, int row, Rng& rng, SceneStats& stats) {
         double hs = rng.uniform(m.minScale, m.maxScale);
         blocks.child(Node("Building_" + id + "_" + std::to_string(n++))
                          .position(bx + (u0 + u1) / 2, kSidewalkTop, bz + (l.v0 + l.v1) / 2)
+                         .tag("Occluder")  // the camera sees through it when it hides the leader
                          .scale(w, hs, d)
                          .add(meshRenderer(m.name, m.name))
                          .add(navBox(1, m.top, 1)));
@@ -164,6 +165,7 @@ Node park() {
     int n = 0;
     for (const Spot& t : trees)
         p.child(Node("Tree" + std::to_string(n++))
+                    .tag("Occluder")
                     .position(t.x, kSidewalkTop, t.z)
                     .scale(1.2, 1.2, 1.2)
                     .add(meshRenderer("tree", "props"))
@@ -328,6 +330,23 @@ Node walkPoints(SceneStats& stats) {
     return all;
 }
 
+// A few civilians on the streets around the start crossing, so the first bite is seconds away.
+Json startCivilians() {
+    const double x0 = streetAt(kBlocks / 2), z0 = streetAt(kBlocks / 2);
+    // Past the 7 m at which a civilian takes fright, so they stand waiting to be caught.
+    const double spots[][2] = {{1.5, 11}, {-2, -12}, {12, 1.5}, {-12, -1.5}, {-2, 14}, {14, -2}};
+    Json all = Json::array();
+    int n = 0;
+    for (const auto& s : spots) {
+        Json c = civilian(n % 4);
+        c["name"] = "StartCivilian" + std::to_string(n);
+        c["position"] = vec3(x0 + s[0], 0, z0 + s[1]);
+        all.push_back(c);
+        ++n;
+    }
+    return all;
+}
+
 Node spawnPoints(SceneStats& stats) {
     Node all("PeoplePoints");
     int n = 0;
@@ -356,26 +375,45 @@ Node playerTarget() {
     return Node("playerTarget")
         .tag("Player")
         .position(streetAt(kBlocks / 2), 0, streetAt(kBlocks / 2))
-        .add(component("player", {{"zombieCount", 4},
+        .add(component("player", {{"zombieCount", 6},
                                   {"zombieColor", "skin_player"},
                                   {"targetPoints", "./Holder"},
                                   {"jiantou", "./jiantou"},
                                   {"moveStick", "/Canvas/Joystick"}}))
         .add(component("StayOnNavMesh"))
+        // Marks the player's own horde: a bright ring under the leader and its count above it.
+        .add(meshRenderer("marker_ring", "props", "#2CF0FFFF", false))
+        .add(component("TextLabel3D", {{"fontSize", 60},
+                                       {"color", "#FFE94DFF"},
+                                       {"offset", vec3(0, 2.5, 0)},
+                                       {"outlineColor", "#101418F0"},
+                                       {"outlineWidth", 3},
+                                       {"bold", true}}))
+        .add(component("hordeCount"))
         .child(Node("jiantou").position(0, 0.35, 0).scale(1.4, 1.4, 1.4).add(meshRenderer("marker_arrow", "props", "#7CFF6BFF", false)))
         .child(holder);
 }
 
 Node camera() {
-    // High over the leader's shoulder, 30 m up and 20 m back, looking at it: the horde
-    // and the streets around it in view, tall buildings rarely in the way.
-    const double pitch = std::atan2(30.0, 20.0) * 180 / 3.14159265358979323846;
+    // Close over the leader's shoulder, 20 m up and 11 m back (about 60 degrees down):
+    // a zombie stands tall enough to tell apart, and the view pulls back as the horde
+    // grows. Buildings in the way of the leader turn see-through.
+    const double pitch = std::atan2(20.0, 11.0) * 180 / 3.14159265358979323846;
     return Node("Main Camera")
         .tag("MainCamera")
-        .position(streetAt(kBlocks / 2), 30, streetAt(kBlocks / 2) - 20)
+        .position(streetAt(kBlocks / 2), 20, streetAt(kBlocks / 2) - 11)
         .rotation(pitch, 0, 0)
         .add(component("Camera", {{"fov", 50}, {"near", num(0.3)}, {"far", 400}, {"clearColor", "#9DB7C8FF"}}))
-        .add(component("smoothFollow", {{"target", "/playerTarget"}, {"smoothTime", num(0.3)}}));
+        .add(component("smoothFollow", {{"target", "/playerTarget"}, {"smoothTime", num(0.3)}}))
+        .add(component("hordeZoom", {{"target", "/playerTarget"}, {"perZombie", num(0.2)}, {"maxExtra", 18}}))
+        .add(component("OccluderFade", {{"target", "/playerTarget"}, {"tag", "Occluder"}, {"alpha", num(0.28)}}));
+}
+
+Node music() {
+    return Node("Music").add(component("AudioSource", {{"clip", "music_level"},
+                                                       {"volume", num(0.5)},
+                                                       {"playOnStart", true},
+                                                       {"music", true}}));
 }
 
 Node light() {
@@ -394,7 +432,7 @@ Node navSettings() {
 }
 
 Node gameManager() {
-    Json colors = Json::array(), levels = Json::array({4, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15});
+    Json colors = Json::array(), levels = Json::array({4, 4, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8});
     for (int i = 0; i < 7; ++i) colors.push_back("skin_rival" + std::to_string(i));
     return Node("GameManage")
         .tag("gameManage")
@@ -413,7 +451,7 @@ Node gameManager() {
                                       {"btnAddZombieCD", 30},
                                       {"controlTis", "/Canvas/ControlTip"},
                                       {"playTis", "/Canvas/PlayTip"}}))
-        .add(component("create", {{"createCD", num(1.5)},
+        .add(component("create", {{"createCD", num(1.0)},
                                   {"people", Json::array({"civilian0", "civilian1", "civilian2", "civilian3"})}}))
         .add(component("AudioSource"))
         .add(component("soundResources"));  // the one player of every sound cue
@@ -445,7 +483,8 @@ Node button(const std::string& name, const std::string& label, double y, const s
                                   {"handler", "gameManage." + handler},
                                   {"interactable", true},
                                   {"normalSprite", "ui_button"},
-                                  {"pressedSprite", "ui_button_pressed"}});
+                                  {"pressedSprite", "ui_button_pressed"},
+                                  {"clickSound", "button"}});
     for (const auto& [k, v] : extra) b[k] = v;
     return Node(name).add(centred(0, y, 300, 64)).add(b).child(Node("Label").add(stretched()).add(text(label, 30, "Center")));
 }
@@ -462,7 +501,8 @@ Node skillButton(const std::string& name, const std::string& label, const std::s
                                   {"argument", "."},
                                   {"focusable", false},
                                   {"normalSprite", "ui_button"},
-                                  {"pressedSprite", "ui_button_pressed"}}))
+                                  {"pressedSprite", "ui_button_pressed"},
+                                  {"clickSound", "button"}}))
         .add(component("ButtonKey", {{"keys", keys}}))
         .add(component("btnLock", {{"lockShow", "./Lock"}}))
         .child(Node("Label").add(stretched()).add(text(label, 26, "Center")))
@@ -483,11 +523,13 @@ Node endScreen(const std::string& name, const std::string& title, const char* ti
 Node hud() {
     const Json topLeft = vec2(0, 1), topRight = vec2(1, 1);
     Node win = endScreen("Win", "You win!", "#FFE066FF", 480);
+    win.add(component("effectSound", {{"str", "win"}, {"flat", true}}));
     win.child(Node("RewardText").add(centred(0, 95, 560, 50)).add(text("+0", 34, "Center", "#FFD24DFF")));
     win.child(button("BtnNext", "Next level", 0, "btnNext"))
         .child(button("BtnRestart", "Play again", -80, "btnRestart"))
         .child(button("BtnMain", "Main menu", -160, "btnMain"));
     Node lose = endScreen("Lose", "Your horde is gone", "#FF6B6BFF", 400);
+    lose.add(component("effectSound", {{"str", "lose"}, {"flat", true}}));
     lose.child(button("BtnRestart", "Play again", -20, "btnRestart")).child(button("BtnMain", "Main menu", -100, "btnMain"));
     Node pause = endScreen("Pause", "Paused", "#FFFFFFFF", 420);
     // While paused the HUD's pause button is away: Escape and Start then resume.
@@ -511,7 +553,12 @@ Node hud() {
                    .child(Node("NameRow")
                               .active(false)
                               .add(rect(topLeft, topLeft, topLeft, vec2(0, 0), vec2(320, 34)))
-                              .add(text("Rival", 24, "Left"))))
+                              .add(image("white", "#141A22A0", false))  // readable over any street
+                              .add(text("Rival", 26, "Left"))
+                              // the rival's horde size, kept by its leader's hordeCount
+                              .child(Node("Count")
+                                         .add(rect(topRight, topRight, topRight, vec2(0, 0), vec2(70, 34)))
+                                         .add(text("", 28, "Right", "#FFFFFFFF")))))
         .child(Node("ShowText").active(false).add(centred(0, 140, 900, 80)).add(text("", 40, "Center", "#FFE066FF")))
         .child(Node("ControlTip")
                    .active(false)
@@ -525,6 +572,8 @@ Node hud() {
                    .add(image("ui_panel", "#202830D0", false))
                    .add(text("Bite civilians to grow. Destroy every rival horde to win.", 26, "Center", "#FFFFFFFF", true))
                    .add(component("existTime", {{"eTime", 10}})))
+        // Beneath every panel that follows: dims the level whenever the game stands still.
+        .child(Node("PausedShade").add(stretched()).add(component("PausedShade")))
         .child(Node("BtnPause")
                    .add(rect(topRight, topRight, topRight, vec2(-236, -18), vec2(64, 52)))
                    .add(component("Button", {{"target", "/GameManage"},
@@ -533,7 +582,8 @@ Node hud() {
                                              {"deactivate", Json::array({"/Canvas/BtnPause"})},
                                              {"focusable", false},
                                              {"normalSprite", "ui_button"},
-                                             {"pressedSprite", "ui_button_pressed"}}))
+                                             {"pressedSprite", "ui_button_pressed"},
+                                             {"clickSound", "button"}}))
                    // Escape (Android's back), the pad's Start, and the player's return from elsewhere.
                    .add(component("ButtonKey", {{"keys", Json::array({"Escape", "PadStart", "FocusLost"})}}))
                    .child(Node("Label").add(stretched()).add(text("II", 30, "Center"))))
@@ -563,12 +613,16 @@ Output gameScene(SceneStats& stats) {
     city.child(barriers(stats));
     city.child(props(rng, stats));
 
-    std::vector<Node> roots = {camera(),      light(),          navSettings(),      gameManager(), playerTarget(),
+    std::vector<Node> roots = {camera(),      music(),          light(),          navSettings(),      gameManager(), playerTarget(),
                                hud(),         city,             walkPoints(stats),  spawnPoints(stats)};
     Json objects = Json::array();
     for (const Node& n : roots) {
         stats.objects += n.objectCount();
         objects.push_back(n.done());
+    }
+    for (Json& c : startCivilians()) {
+        ++stats.objects;
+        objects.push_back(std::move(c));
     }
     Json scene = Json::object();
     scene["name"] = "game";

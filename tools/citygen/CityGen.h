@@ -62,6 +62,8 @@ struct SceneStats {
 
 Output gameScene(SceneStats& stats);
 std::vector<Output> templates();
+// The civilian template of look n (0-3), also written out in the level scene.
+Json civilian(int n);
 
 // Indented JSON where any value that fits on one line stays on one line.
 std::string format(const Json& value);

@@ -42,10 +42,10 @@ SourceId MixerAudio::createSource() {
     if (!free_.empty()) {
         SourceId id = free_.back();
         free_.pop_back();
-        sources_[id - 1] = {-1, 1, true};
+        sources_[id - 1] = {-1, 1, true, false};
         return id;
     }
-    sources_.push_back({-1, 1, true});
+    sources_.push_back({-1, 1, true, false});
     return static_cast<SourceId>(sources_.size());
 }
 
@@ -93,7 +93,7 @@ bool MixerAudio::play(SourceId source, std::string_view clip, float volume) {
     if (ch < 0) ch = freeChannel();
     if (ch < 0) return false;
     // Playing on a channel halts what it played: that is the replace rule.
-    ch = Mix_PlayChannel(ch, c, 0);
+    ch = Mix_PlayChannel(ch, c, sources_[source - 1].music ? -1 : 0);
     if (ch < 0) return false;
     if (static_cast<size_t>(ch) >= channelOwner_.size()) channelOwner_.resize(static_cast<size_t>(ch) + 1, kNoSource);
     channelOwner_[ch] = source;
@@ -123,10 +123,17 @@ void MixerAudio::setSourceVolume(SourceId source, float volume) {
     if (int ch = ownedChannel(source); ch >= 0) applyVolume(ch);
 }
 
+void MixerAudio::setSourceMusic(SourceId source, bool music) {
+    if (source == kNoSource || source > sources_.size()) return;
+    sources_[source - 1].music = music;
+    if (int ch = ownedChannel(source); ch >= 0) applyVolume(ch);
+}
+
 void MixerAudio::applyVolume(int channel) {
     SourceId owner = channelOwner_[channel];
     float v = owner != kNoSource ? sources_[owner - 1].volume : 1.0f;
-    Mix_Volume(channel, static_cast<int>(effectiveGain(v, effects_, master_, muted_, false) * MIX_MAX_VOLUME + 0.5f));
+    const float kind = owner != kNoSource && sources_[owner - 1].music ? music_ : effects_;
+    Mix_Volume(channel, static_cast<int>(effectiveGain(v, kind, master_, muted_, false) * MIX_MAX_VOLUME + 0.5f));
 }
 
 void MixerAudio::applyAllVolumes() {
@@ -140,6 +147,11 @@ void MixerAudio::setMasterVolume(float v) {
 
 void MixerAudio::setEffectsVolume(float v) {
     effects_ = v;
+    if (open_) applyAllVolumes();
+}
+
+void MixerAudio::setMusicVolume(float v) {
+    music_ = v;
     if (open_) applyAllVolumes();
 }
 

@@ -32,13 +32,16 @@ public:
     void stop(SourceId source) override;
     bool isPlaying(SourceId source) const override;
     void setSourceVolume(SourceId source, float volume) override;
+    void setSourceMusic(SourceId source, bool music) override;
 
     void setMasterVolume(float v) override;
     void setEffectsVolume(float v) override;
+    void setMusicVolume(float v) override;
     void setMuted(bool m) override;
     void setPaused(bool p) override;
     float masterVolume() const override { return master_; }
     float effectsVolume() const override { return effects_; }
+    float musicVolume() const override { return music_; }
     bool muted() const override { return muted_; }
     bool paused() const override { return paused_; }
 
@@ -47,6 +50,7 @@ private:
         int channel = -1;
         float volume = 1;
         bool live = false;
+        bool music = false;
     };
     Mix_Chunk* chunk(std::string_view clip);
     int ownedChannel(SourceId source) const;
@@ -60,7 +64,7 @@ private:
     std::vector<SourceId> free_;
     std::vector<SourceId> channelOwner_;
     std::unordered_map<std::string, Mix_Chunk*> chunks_;  // null: missing, reported once
-    float master_ = 1, effects_ = 1;
+    float master_ = 1, effects_ = 1, music_ = 1;
     bool muted_ = false, paused_ = false;
 };
 

@@ -286,6 +286,17 @@ void GlesBackend::drawShadowBlobs(const ShadowBlob* blobs, std::size_t count) {
     stats_.instances += count;
 }
 
+void GlesBackend::beginTranslucent() {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+}
+
+void GlesBackend::endTranslucent() {
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
 void GlesBackend::endFrame() {
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);

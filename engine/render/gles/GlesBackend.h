@@ -25,6 +25,8 @@ public:
     void beginFrame(const FrameParams& frame) override;
     void drawInstanced(MeshId mesh, TextureId texture, const InstanceData* instances, std::size_t count) override;
     void drawShadowBlobs(const ShadowBlob* blobs, std::size_t count) override;
+    void beginTranslucent() override;
+    void endTranslucent() override;
     void endFrame() override;
     const RenderStats& stats() const override { return stats_; }
 

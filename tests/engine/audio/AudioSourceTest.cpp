@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "engine/audio/AudioSettings.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/NullAudio.h"
 #include "engine/core/Engine.h"
+#include "engine/store/ProgressStore.h"
 
 using namespace engine;
 using namespace engine::audio;
@@ -90,6 +92,44 @@ TEST_F(AudioScene, EmptyOrMissingClipsPlayNothing) {
     missing.play();
     EXPECT_TRUE(device.plays().empty());
     EXPECT_FALSE(missing.isPlaying());
+}
+
+TEST_F(AudioScene, AMusicSourceIsMarkedAsMusicOnItsVoice) {
+    AudioSource& tune = source("music_level");
+    tune.music = true;
+    AudioSource& fx = source("hit");
+    tune.play();
+    fx.play();
+    ASSERT_EQ(device.plays().size(), 2u);
+    EXPECT_TRUE(device.isMusic(device.plays()[0].source));
+    EXPECT_FALSE(device.isMusic(device.plays()[1].source));
+}
+
+TEST(AudioSettings, StoredPercentagesWithFullVolumeWhenAbsentAndAStoredMute) {
+    MemoryStore store;
+    NullAudio device;
+    store.setInt(kMasterVolumeKey, 50);
+    store.setInt(kEffectsVolumeKey, 140);  // out of range: clamped
+    store.setInt(kMusicVolumeKey, 0);
+    applyAudioSettings(store, device);
+    EXPECT_FLOAT_EQ(device.masterVolume(), 0.5f);
+    EXPECT_FLOAT_EQ(device.effectsVolume(), 1);
+    EXPECT_FLOAT_EQ(device.musicVolume(), 0);  // a stored 0 is silence, not "absent"
+    EXPECT_FALSE(device.muted());
+
+    store.deleteAll();
+    applyAudioSettings(store, device);
+    EXPECT_FLOAT_EQ(device.masterVolume(), 1);
+    EXPECT_FLOAT_EQ(device.musicVolume(), 1);
+
+    EXPECT_TRUE(toggleMute(store, device));
+    EXPECT_TRUE(device.muted());
+    NullAudio next;  // the next run starts muted
+    applyAudioSettings(store, next);
+    EXPECT_TRUE(next.muted());
+    EXPECT_FALSE(toggleMute(store, device));
+    EXPECT_FALSE(device.muted());
+    EXPECT_EQ(store.getInt(kMutedKey), 0);
 }
 
 TEST(AudioGain, SettingsScaleEveryVoice) {

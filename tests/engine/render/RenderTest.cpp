@@ -7,6 +7,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/render/ModelSource.h"
 #include "engine/render/NullBackend.h"
+#include "engine/render/OccluderFade.h"
 #include "engine/render/PoseSource.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/render/Renderer.h"
@@ -303,3 +304,55 @@ TEST(ModelFile, BadFilesNameTheFileLineAndField) {
 }
 
 }  // namespace
+
+// ---- see-through occluders -------------------------------------------------------------
+
+TEST_F(RenderScene, ABuildingBetweenCameraAndTargetIsDrawnSeeThroughOthersStaySolid) {
+    assets.write("models/box.json", R"({"parts": [{"name": "body", "pivot": [0, 0, 0],
+      "positions": [-0.5,0,-0.5, 0.5,0,-0.5, 0.5,1,0.5, -0.5,1,0.5], "normals": [0,1,0, 0,1,0, 0,1,0, 0,1,0],
+      "indices": [0, 1, 2, 0, 2, 3]}]})");
+    GameObject& target = engine.createObject("Leader");
+    target.setPosition({0, 0, 30});
+    auto& fade = camera->gameObject().addComponent<OccluderFade>();
+    fade.target = target.ref();
+    auto building = [&](Vec3 at) -> MeshRenderer& {
+        MeshRenderer& r = unit(at, "box");
+        r.gameObject().setTag("Occluder");
+        r.gameObject().setLocalScale({4, 6, 4});
+        return r;
+    };
+    MeshRenderer& between = building({0, -2, 15});
+    MeshRenderer& aside = building({12, -2, 15});
+    MeshRenderer& untagged = unit({0, -2, 20}, "box");
+    untagged.gameObject().setLocalScale({4, 6, 4});
+    for (int i = 0; i < 10; ++i) frame();
+
+    auto alphasIn = [](const std::vector<RenderList::Batch>& batches) {
+        std::vector<float> a;
+        for (const auto& b : batches)
+            for (const auto& inst : b.instances) a.push_back(inst.tint.a);
+        return a;
+    };
+    EXPECT_FLOAT_EQ(between.fade, fade.alpha);
+    EXPECT_FLOAT_EQ(aside.fade, 1);
+    EXPECT_FLOAT_EQ(untagged.fade, 1);  // only what carries the tag fades
+    const std::vector<float> seeThrough = alphasIn(renderer.list().translucentBatches());
+    ASSERT_EQ(seeThrough.size(), 1u);
+    EXPECT_NEAR(seeThrough[0], fade.alpha, 1e-6);
+    EXPECT_EQ(alphasIn(renderer.list().batches()).size(), 2u);
+
+    // The target steps out from behind it: the building turns solid again.
+    target.setPosition({-30, 0, 5});
+    for (int i = 0; i < 10; ++i) frame();
+    EXPECT_FLOAT_EQ(between.fade, 1);
+    EXPECT_TRUE(alphasIn(renderer.list().translucentBatches()).empty());
+}
+
+TEST(SegmentHitsBox, CrossingsMissesAndEndsShort) {
+    const Vec3 lo{-1, -1, -1}, hi{1, 1, 1};
+    EXPECT_TRUE(segmentHitsBox({-5, 0, 0}, {5, 0, 0}, lo, hi));
+    EXPECT_FALSE(segmentHitsBox({-5, 2, 0}, {5, 2, 0}, lo, hi));    // passes above
+    EXPECT_FALSE(segmentHitsBox({-5, 0, 0}, {-2, 0, 0}, lo, hi));   // stops short
+    EXPECT_TRUE(segmentHitsBox({0, 5, 0}, {0, 0, 0}, lo, hi));      // ends inside
+    EXPECT_FALSE(segmentHitsBox({3, 0, 5}, {3, 0, -5}, lo, hi));    // parallel to a face, outside
+}

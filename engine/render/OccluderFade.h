@@ -1,0 +1,54 @@
+#pragma once
+
+#include <string>
+#include <unordered_map>
+
+#include "engine/core/Component.h"
+#include "engine/core/Fields.h"
+#include "engine/core/Ref.h"
+#include "engine/math/Vec3.h"
+
+namespace engine {
+class Engine;
+class GameObject;
+}  // namespace engine
+
+namespace engine::render {
+
+class RenderAssets;
+struct ModelEntry;
+
+// On the camera: every renderer on an object tagged `tag` whose bounds cross the
+// line from the camera to the target is drawn at `alpha`, so a building never
+// hides the target. The fade eases in and out over a few frames.
+class OccluderFade : public Component {
+public:
+    Ref<GameObject> target;
+    std::string tag = "Occluder";
+    float alpha = 0.3f;
+    float lift = 1;     // metres above the target's origin the line ends at
+    float margin = 0.5f;  // metres the bounds grow by, so the edge of a wall counts
+
+    static void describe(Fields& f) {
+        f.field("target", &OccluderFade::target);
+        f.field("tag", &OccluderFade::tag);
+        f.field("alpha", &OccluderFade::alpha);
+        f.field("lift", &OccluderFade::lift);
+        f.field("margin", &OccluderFade::margin);
+    }
+
+    // Sets `fade` on the tagged renderers for a view from `eye`; the renderer calls it each frame.
+    void apply(Engine& engine, Vec3 eye, RenderAssets& assets);
+
+private:
+    struct Box {
+        Vec3 lo, hi;
+    };
+    const Box& localBox(const ModelEntry& entry);
+    std::unordered_map<const ModelEntry*, Box> boxes_;
+};
+
+// Whether the segment a→b passes through the axis-aligned box [lo, hi].
+bool segmentHitsBox(Vec3 a, Vec3 b, Vec3 lo, Vec3 hi);
+
+}  // namespace engine::render

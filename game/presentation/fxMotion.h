@@ -1,0 +1,36 @@
+#pragma once
+
+#include "engine/core/Engine.h"
+
+// Moves a short-lived effect piece over its life: a start velocity (with a spread
+// that differs piece by piece), gravity, a spin about the vertical, a scale going
+// from 1 to `endScale`; or, with `toCounter`, a flight to the top-right corner of
+// the view where the coin counter sits. The removal is the template's existTime.
+class fxMotion : public engine::Component {
+public:
+    engine::Vec3 velocity{};
+    float spread = 0;      // m/s added sideways and up, fixed per piece
+    float gravity = 0;     // m/s² pulling down
+    float spin = 0;        // degrees a second about the vertical
+    float endScale = 1;    // scale at the end of `life`
+    float endAlpha = 1;    // opacity of the object's own model at the end of `life`
+    float life = 1;        // seconds the motion is shaped over
+    bool toCounter = false;
+
+    static void describe(engine::Fields& f) {
+        f.field("velocity", &fxMotion::velocity);
+        f.field("spread", &fxMotion::spread);
+        f.field("gravity", &fxMotion::gravity);
+        f.field("spin", &fxMotion::spin);
+        f.field("endScale", &fxMotion::endScale);
+        f.field("endAlpha", &fxMotion::endAlpha);
+        f.field("life", &fxMotion::life);
+        f.field("toCounter", &fxMotion::toCounter);
+    }
+    void start() override;
+    void update() override;
+
+private:
+    engine::Vec3 v_{}, from_{}, scale0_{1, 1, 1};
+    float age_ = 0, angle_ = 0;
+};

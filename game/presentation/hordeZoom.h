@@ -1,0 +1,33 @@
+#pragma once
+
+#include "engine/core/Engine.h"
+
+// Pulls the following camera back as the player's horde grows, so a big horde
+// stays in view: the follow offset is stretched along itself by `perZombie`
+// metres a zombie, at most `maxExtra`, eased over `easeTime`. The follow itself
+// (smoothFollow on the same object) keeps doing the moving.
+class hordeZoom : public engine::Component {
+public:
+    engine::Ref<engine::GameObject> target;  // the leader whose horde is counted
+    float perZombie = 0.2f;
+    float maxExtra = 18;
+    float easeTime = 1.0f;
+
+    static void describe(engine::Fields& f) {
+        f.field("target", &hordeZoom::target);
+        f.field("perZombie", &hordeZoom::perZombie);
+        f.field("maxExtra", &hordeZoom::maxExtra);
+        f.field("easeTime", &hordeZoom::easeTime);
+    }
+    void update() override;
+
+    // Metres added to the starting offset's length now.
+    float extra() const { return extra_; }
+    // The extra length a horde of n asks for.
+    float extraFor(int n) const;
+
+private:
+    bool based_ = false;
+    engine::Vec3 base_{};
+    float extra_ = 0;
+};
