@@ -25,6 +25,7 @@ const char* usage() {
            "  --seconds S             headless: stop after S seconds of game time\n"
            "  --frame-dt S            headless: the frame time of each step (default 1/60)\n"
            "  --seed N                seed the random generator (repeatable runs)\n"
+           "  --units N               stress run: N more units on the level (half rival zombies)\n"
            "  --data-dir DIR          keep the progress store in DIR\n"
            "  --assets DIR            load scenes, templates and models from DIR\n"
            "  --report json           headless: print a JSON report at the end\n"
@@ -93,6 +94,13 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
                 return std::nullopt;
             }
             o.seed = s;
+        } else if (a == "--units") {
+            auto v = need(i, "a unit count");
+            if (!v) return std::nullopt;
+            if (!parseNumber(*v, o.units) || o.units < 0 || o.units > 60000) {
+                error = "--units: not a unit count in [0, 60000]: '" + *v + "'";
+                return std::nullopt;
+            }
         } else if (a == "--data-dir") {
             auto v = need(i, "a folder");
             if (!v) return std::nullopt;

@@ -21,6 +21,7 @@ struct Options {
     int screenshotAfter = -1;
     std::string screenshotFile;
     float frameDt = 1.0f / 60;  // the headless runner's frame time
+    int units = 0;              // --units: extra units on the level (a stress run)
     std::vector<std::string> storeArgs;  // `shamble store ...`
     bool storeCommand = false;
     bool help = false;

@@ -165,6 +165,16 @@ void NavWorld::clear() {
 bool NavWorld::isBuilt() const { return dt_ != nullptr; }
 dtNavMesh* NavWorld::navMesh() const { return dt_ ? dt_->mesh : nullptr; }
 
+void NavWorld::agentIds(std::vector<AgentId>& out) const {
+    out.clear();
+    for (const Agent& a : agents_)
+        if (a.alive) out.push_back(a.id);
+}
+
+void NavWorld::avoidanceParams(dtObstacleAvoidanceParams& out) const {
+    if (dt_) out = *dt_->crowd->getObstacleAvoidanceParams(0);
+}
+
 int NavWorld::polygonCount() const {
     if (!dt_) return 0;
     const dtNavMesh* mesh = dt_->mesh;
@@ -444,7 +454,7 @@ void NavWorld::findPath(Vec3 start, Vec3 end, std::vector<Vec3>& corners, int ma
 // ---------------------------------------------------------------------------------------
 // Agents
 
-void NavWorld::toCrowdParams(const AgentParams& in, dtCrowdAgentParams& out) const {
+void NavWorld::crowdParams(const AgentParams& in, dtCrowdAgentParams& out) const {
     out = dtCrowdAgentParams{};
     out.radius = std::clamp(in.radius, 0.0f, settings_.maxAgentRadius);
     out.height = std::max(in.height, 0.01f);
@@ -491,7 +501,7 @@ AgentId NavWorld::addAgent(Vec3 position, const AgentParams& params) {
 
 bool NavWorld::insertAt(Agent& a, Vec3 position) {
     dtCrowdAgentParams cp;
-    toCrowdParams(a.params, cp);
+    crowdParams(a.params, cp);
     int slot = dt_->crowd->addAgent(F3(position), &cp);
     if (slot < 0) return false;
     dtCrowdAgent* ag = dt_->crowd->getEditableAgent(slot);
@@ -645,7 +655,7 @@ void NavWorld::setParams(AgentId id, const AgentParams& params) {
     a->params = params;
     if (a->slot >= 0) {
         dtCrowdAgentParams cp;
-        toCrowdParams(params, cp);
+        crowdParams(params, cp);
         dt_->crowd->updateAgentParameters(a->slot, &cp);
     }
 }

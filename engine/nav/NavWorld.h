@@ -12,6 +12,7 @@ class dtNavMesh;
 class dtNavMeshQuery;
 class dtCrowd;
 struct dtCrowdAgentParams;
+struct dtObstacleAvoidanceParams;
 
 namespace engine::nav {
 
@@ -47,7 +48,7 @@ enum class Avoidance { None, Low, Medium, High };
 struct NavSettings {
     float cellSize = 0.3f, cellHeight = 0.2f;
     float agentHeight = 2.0f, agentRadius = 0.4f, agentMaxClimb = 0.6f, agentMaxSlope = 45;
-    int maxAgents = 4096;
+    int maxAgents = 8192;  // room for a 4,000-unit stress run on top of the level
     float maxAgentRadius = 1.0f;
     // Velocity sampling against neighbours. At 4,000 agents on the city mesh Low costs
     // 0.55x Detour's default sampling and None a further 30% less, but without it walkers
@@ -132,6 +133,12 @@ public:
 
     // For benchmarks and debug drawing on the same mesh.
     dtNavMesh* navMesh() const;
+    // Every live agent, in id order.
+    void agentIds(std::vector<AgentId>& out) const;
+    // Detour's crowd settings for an agent with these params, and the avoidance
+    // settings: benchmarks set up Detour's own crowd exactly as the game's.
+    void crowdParams(const AgentParams& in, dtCrowdAgentParams& out) const;
+    void avoidanceParams(dtObstacleAvoidanceParams& out) const;
 
 private:
     enum class LinkState : std::uint8_t { None, Crossing, Waiting, CrowdCrossing, PendingInsert };
@@ -140,7 +147,6 @@ private:
     Agent* find(AgentId id);
     const Agent* find(AgentId id) const;
     void clear();
-    void toCrowdParams(const AgentParams& in, dtCrowdAgentParams& out) const;
     void plan(Agent& a, Vec3 target);
     void retarget(Agent& a, Vec3 target);
     void afterCrowdUpdate(Agent& a, float dt);
