@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "engine/core/Log.h"
+#include "engine/nav/Crowd.h"
 
 namespace engine::nav {
 
@@ -111,9 +112,9 @@ void StaticGeometry::addBox(Vec3 center, Vec3 h, Quat rotation) {
 struct NavWorld::Detour {
     dtNavMesh* mesh = nullptr;
     dtNavMeshQuery* query = nullptr;
-    dtCrowd* crowd = nullptr;
+    std::unique_ptr<Crowd> crowd;
     ~Detour() {
-        dtFreeCrowd(crowd);
+        crowd.reset();
         dtFreeNavMeshQuery(query);
         dtFreeNavMesh(mesh);
     }
@@ -365,8 +366,8 @@ bool NavWorld::build(const StaticGeometry& geometry, const std::vector<OffMeshLi
     detour->query = dtAllocNavMeshQuery();
     if (!detour->query || dtStatusFailed(detour->query->init(detour->mesh, 2048)))
         return fail("could not initialise the mesh query");
-    detour->crowd = dtAllocCrowd();
-    if (!detour->crowd || !detour->crowd->init(s.maxAgents, s.maxAgentRadius, detour->mesh))
+    detour->crowd = std::make_unique<Crowd>();
+    if (!detour->crowd->init(s.maxAgents, s.maxAgentRadius, detour->mesh))
         return fail("could not initialise the crowd for " + std::to_string(s.maxAgents) + " agents");
 
     dtObstacleAvoidanceParams avoid = *detour->crowd->getObstacleAvoidanceParams(0);
@@ -891,7 +892,7 @@ void NavWorld::update(float dt) {
         else if (a.link == LinkState::PendingInsert) insertAt(a, a.linkEnd);
     }
 
-    dt_->crowd->update(dt, nullptr);
+    dt_->crowd->update(dt);
 
     for (size_t i = 0; i < busySlots_.size();) {
         int slot = busySlots_[i];

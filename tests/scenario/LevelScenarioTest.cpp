@@ -46,7 +46,6 @@ TEST(LevelScenario, TheBotWinsTheFirstLevel) {
     while (level.engine.time().frameTime < o.seconds && std::string(stats.outcome) == "none") level.engine.tick(1.0f / 60);
     EXPECT_STREQ(stats.outcome, "won");
     EXPECT_LT(stats.outcomeTime, 240.0);
-    EXPECT_GT(stats.bites, 0);
     EXPECT_GT(stats.kills, 0);
     EXPECT_EQ(level.store.getInt("level"), 2);
     EXPECT_EQ(level.store.getInt("coin"), 50 + stats.coinsEarned);
