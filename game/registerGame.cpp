@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Report.h"
+#include "engine/nav/NavComponents.h"
 #include "engine/registerEngine.h"
 #include "game/horde/AgentLinkMover.h"
 #include "game/horde/ControllerHalvex.h"
@@ -52,6 +53,7 @@ void registerGame(engine::Engine& engine) {
     engine::installEngineServices(engine);
     static const bool reports = [] {
         engine::ReportWriters::add(writeLevelReport);
+        engine::ReportWriters::add(engine::writeNavReport);
         return true;
     }();
     (void)reports;

@@ -1,8 +1,10 @@
 #include "engine/nav/NavComponents.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/nav/Facing.h"
 
 namespace engine {
 
@@ -85,7 +87,12 @@ void NavSystem::place(NavMeshAgent& a) {
     Vec3 p = a.gameObject().position() - Vec3::up() * a.baseOffset;
     a.id_ = world_.addAgent(p, a.params());
     if (a.id_ < 0) {
-        log::warning("navigation: '" + a.gameObject().name() + "' could not be placed on the mesh");
+        // Tried again every navigation step; said once.
+        if (!a.everUnplaced_) {
+            a.everUnplaced_ = true;
+            ++unplaced_;
+            log::warning("navigation: '" + a.gameObject().name() + "' could not be placed on the mesh");
+        }
         return;
     }
     if (a.hasPendingDestination_) {
@@ -109,13 +116,71 @@ void NavSystem::remove(NavMeshAgent& a) {
 
 void NavSystem::step() {
     if (!world_.isBuilt() || agents_.empty()) return;
-    world_.update(engine_.time().frameDt);
+    const float dt = engine_.time().frameDt;
+    world_.update(dt);
     for (NavMeshAgent* a : agents_) {
-        if (a->id_ < 0) continue;
+        if (a->id_ < 0) {
+            place(*a);
+            if (a->id_ < 0) continue;
+        }
+        face(*a, dt);
         // While the game carries a body across a link, the body is the game's to move.
         if (!a->autoTraverseOffMeshLink && world_.isOnLink(a->id_)) continue;
         a->gameObject().setPosition(world_.position(a->id_) + Vec3::up() * a->baseOffset);
     }
+}
+
+void NavSystem::face(NavMeshAgent& a, float dt) {
+    GameObject& o = a.gameObject();
+    const Quat now = o.localRotation();
+    const bool turnedByGame = a.hasFacing_ && !(now == a.facing_);
+    a.hasFacing_ = true;
+    a.facing_ = now;
+    if (turnedByGame) return;
+    Vec3 heading;
+    if (!a.autoTraverseOffMeshLink && world_.isOnLink(a.id_)) {
+        heading = world_.linkEnd(a.id_) - world_.linkStart(a.id_);  // carried across: along the link
+    } else {
+        heading = world_.velocity(a.id_);
+        if (heading.x * heading.x + heading.z * heading.z < nav::kFacingMinSpeed * nav::kFacingMinSpeed) return;
+    }
+    const Quat turned = nav::turnToward(o.rotation(), heading, a.angularSpeed * dt);
+    o.setRotation(turned);
+    a.facing_ = o.localRotation();
+}
+
+NavStats NavSystem::stats() const {
+    NavStats s;
+    s.unplaced = unplaced_;
+    s.refusedDestinations = world_.refusedDestinations();
+    s.redirectedDestinations = world_.redirectedDestinations();
+    s.stalledLeaders = stalledLeaders_;
+    int moving = 0, away = 0;
+    for (const NavMeshAgent* a : agents_) {
+        if (a->id_ < 0) {
+            ++s.unplacedNow;
+            continue;
+        }
+        Vec3 v = world_.velocity(a->id_);
+        // Counted as moving well above the speed at which bodies start to turn.
+        if (v.x * v.x + v.z * v.z < 0.25f) continue;
+        ++moving;
+        if (nav::facingError(a->gameObject().rotation(), v) > 45) ++away;
+    }
+    s.facingAway = moving ? static_cast<double>(away) / moving : 0.0;
+    return s;
+}
+
+void writeNavReport(Engine& engine, nlohmann::json& report) {
+    NavSystem& nav = engine.service<NavSystem>();
+    if (!nav.world().isBuilt()) return;
+    NavStats s = nav.stats();
+    report["nav"] = {{"unplaced", s.unplaced},
+                     {"unplacedNow", s.unplacedNow},
+                     {"refusedDestinations", s.refusedDestinations},
+                     {"redirectedDestinations", s.redirectedDestinations},
+                     {"stalledLeaders", s.stalledLeaders},
+                     {"facingAway", s.facingAway}};
 }
 
 // ---- the agent ------------------------------------------------------------------------
@@ -128,6 +193,7 @@ void NavMeshAgent::describe(Fields& f) {
     f.field("stoppingDistance", &NavMeshAgent::stoppingDistance);
     f.field("baseOffset", &NavMeshAgent::baseOffset);
     f.field("autoTraverseOffMeshLink", &NavMeshAgent::autoTraverseOffMeshLink);
+    f.field("angularSpeed", &NavMeshAgent::angularSpeed);
 }
 
 nav::AgentParams NavMeshAgent::params() const {
@@ -192,6 +258,12 @@ float NavMeshAgent::remainingDistance() const { return id_ >= 0 ? system_->world
 
 namespace engine {
 
+namespace {
+// Seconds over which a held object's progress is judged, the least it must have been
+// moved in that time, and the share of that it must have got.
+constexpr float kStallWindow = 2.5f, kStallMinAsked = 1.5f, kStallShare = 0.35f;
+}  // namespace
+
 void StayOnNavMesh::lateUpdate() {
     NavSystem& nav = gameObject().engine().service<NavSystem>();
     if (!nav.world().isBuilt()) return;
@@ -199,6 +271,16 @@ void StayOnNavMesh::lateUpdate() {
     // From where it stood, along the surface: it slides along walls and cannot slip
     // through one onto mesh it is not connected to.
     Vec3 q = placed_ ? nav.world().moveAlongSurface(last_, p) : nav.world().closestPoint(p);
+    if (placed_) {
+        auto flat = [](Vec3 a, Vec3 b) { return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.z - b.z) * (a.z - b.z)); };
+        asked_ += flat(p, last_);
+        got_ += flat(q, last_);
+        window_ += gameObject().engine().time().deltaTime;
+        if (window_ >= kStallWindow) {
+            stalled_ = asked_ > kStallMinAsked && got_ < kStallShare * asked_;
+            asked_ = got_ = window_ = 0;
+        }
+    }
     placed_ = true;
     last_ = q;
     if ((p.x - q.x) * (p.x - q.x) + (p.z - q.z) * (p.z - q.z) > 1e-8f) gameObject().setPosition({q.x, p.y, q.z});

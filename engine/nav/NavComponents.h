@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "engine/core/Engine.h"
 #include "engine/core/SwapList.h"
 #include "engine/nav/NavWorld.h"
@@ -62,6 +64,8 @@ public:
     float speed = 3.5f, acceleration = 8.0f, radius = 0.4f, height = 2.0f, stoppingDistance = 0.0f;
     float baseOffset = 0.0f;
     bool autoTraverseOffMeshLink = true;
+    // Degrees per second the body turns toward where it walks (while it walks).
+    float angularSpeed = 540.0f;
 
     static void describe(Fields& f);
     void onEnable() override;
@@ -91,6 +95,20 @@ private:
     bool hasPendingDestination_ = false;
     Vec3 pendingDestination_{};
     int listIndex_ = -1;
+    bool everUnplaced_ = false;
+    // The rotation the navigation step left; anything else means game code turned the
+    // body itself since, and that turn wins for the frame.
+    bool hasFacing_ = false;
+    Quat facing_{};
+};
+
+// What the navigation did in a run, for the end-of-run report.
+struct NavStats {
+    long long unplaced = 0;     // agents that could not be placed on the mesh at some point
+    long long unplacedNow = 0;  // of those, still off the mesh
+    long long refusedDestinations = 0, redirectedDestinations = 0;
+    long long stalledLeaders = 0;
+    double facingAway = 0;  // share of moving agents facing more than 45 degrees off their travel
 };
 
 
@@ -106,14 +124,23 @@ public:
     void add(NavMeshAgent& a);
     void remove(NavMeshAgent& a);
     size_t agentCount() const { return agents_.size(); }
+    // A leader that game code moves along the surface got stuck and chose a new way.
+    void noteStalledLeader() { ++stalledLeaders_; }
+    NavStats stats() const;
 
 private:
     void step();
     void place(NavMeshAgent& a);
+    void face(NavMeshAgent& a, float dt);
     Engine& engine_;
     nav::NavWorld world_;
     SwapList<NavMeshAgent, &NavMeshAgent::listIndex_> agents_;
+    long long unplaced_ = 0;
+    long long stalledLeaders_ = 0;
 };
+
+// Adds "nav" (NavStats) to the report of a run that has a navigation mesh.
+void writeNavReport(Engine& engine, nlohmann::json& report);
 
 }  // namespace engine
 
@@ -124,10 +151,21 @@ namespace engine {
 class StayOnNavMesh : public Component {
 public:
     void lateUpdate() override;
+    // True once the object has been held by walls for a while: over the last few
+    // seconds it got a small part of the way it was moved. Cleared by takeStall.
+    bool stalled() const { return stalled_; }
+    bool takeStall() {
+        bool s = stalled_;
+        stalled_ = false;
+        if (s) asked_ = got_ = window_ = 0;
+        return s;
+    }
 
 private:
     bool placed_ = false;
     Vec3 last_{};  // where it last stood on the mesh
+    float asked_ = 0, got_ = 0, window_ = 0;
+    bool stalled_ = false;
 };
 
 }  // namespace engine

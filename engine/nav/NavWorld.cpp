@@ -13,6 +13,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/nav/Crowd.h"
+#include "engine/nav/MeshSearch.h"
 
 namespace engine::nav {
 
@@ -137,6 +138,8 @@ struct NavWorld::Agent {
     float planGap = -1;
     bool pendingRetarget = false;
     bool stopped = false;
+    // The last plan went to the nearest reachable point, not to the asked one.
+    bool redirected = false;
 
     LinkState link = LinkState::None;
     bool reachedLinkStart = false;
@@ -161,6 +164,9 @@ void NavWorld::clear() {
     liveAgents_ = 0;
     replans_ = 0;
     retargets_ = 0;
+    redirected_ = 0;
+    refused_ = 0;
+    islands_.clear();
 }
 
 bool NavWorld::isBuilt() const { return dt_ != nullptr; }
@@ -398,6 +404,7 @@ bool NavWorld::build(const StaticGeometry& geometry, const std::vector<OffMeshLi
     }
 
     dt_ = std::move(detour);
+    islands_.build(*dt_->mesh);
     settings_ = s;
     crowdToId_.assign(s.maxAgents, -1);
     error.clear();
@@ -414,6 +421,10 @@ Vec3 NavWorld::closestPoint(Vec3 point) const {
     }
     return point;
 }
+
+MeshSearch NavWorld::search() const { return {*dt_->mesh, *dt_->query, *dt_->filter(), islands_}; }
+
+bool NavWorld::clearLine(Vec3 from, Vec3 to) const { return dt_ && search().clearLine(F3(from), F3(to)); }
 
 Vec3 NavWorld::moveAlongSurface(Vec3 from, Vec3 to) const {
     if (!dt_) return to;
@@ -475,8 +486,8 @@ AgentId NavWorld::addAgent(Vec3 position, const AgentParams& params) {
     if (!dt_ || !finite(position)) return -1;
     dtPolyRef ref = 0;
     float nearest[3];
-    dt_->query->findNearestPoly(F3(position), dt_->crowd->getQueryHalfExtents(), dt_->filter(), &ref, nearest);
-    if (!ref) return -1;
+    if (!search().standingPoint(F3(position), dt_->crowd->getQueryHalfExtents(), ref, nearest)) return -1;
+    position = toVec(nearest);
 
     AgentId id;
     if (!freeIds_.empty()) {
@@ -567,13 +578,17 @@ void NavWorld::plan(Agent& a, Vec3 target) {
     a.planGap = -1;
     dtPolyRef ref = 0;
     float nearest[3];
-    dt_->query->findNearestPoly(F3(target), kTargetExtents, dt_->filter(), &ref, nearest);
-    if (!ref) {
+    const dtCrowdAgent* ag = dt_->crowd->getAgent(a.slot);
+    const MeshSearch::Reach reach = search().destination(ag->corridor.getFirstPoly(), ag->npos, F3(target), ref, nearest);
+    a.redirected = reach == MeshSearch::Reach::Redirected;
+    if (reach == MeshSearch::Reach::None) {
         // Nowhere to walk to: stand still rather than keep the old path.
+        ++refused_;
         a.hasRequest = false;
         dt_->crowd->requestMoveVelocity(a.slot, F3(Vec3{}));
         return;
     }
+    if (a.redirected) ++redirected_;
     dt_->crowd->requestMoveTarget(a.slot, ref, nearest);
     ++replans_;
 }
@@ -610,6 +625,10 @@ void NavWorld::setDestination(AgentId id, Vec3 target) {
     if (a->stopped) {
         float resume = a->params.stoppingDistance + kStopHysteresis;
         if (dist2DSqr(ag->npos, target) <= resume * resume) return;
+        // It already came as near as the mesh allows to a point off the mesh.
+        if (a->redirected && a->hasRequest &&
+            distanceSquared(target, a->requested) <= settings_.retargetDistance * settings_.retargetDistance)
+            return;
         plan(*a, target);
         return;
     }
@@ -722,8 +741,7 @@ void NavWorld::warp(AgentId id, Vec3 position) {
     if (!a || !finite(position)) return;
     dtPolyRef ref = 0;
     float nearest[3];
-    dt_->query->findNearestPoly(F3(position), dt_->crowd->getQueryHalfExtents(), dt_->filter(), &ref, nearest);
-    if (!ref) return;
+    if (!search().standingPoint(F3(position), dt_->crowd->getQueryHalfExtents(), ref, nearest)) return;
     if (a->slot < 0 || a->link == LinkState::CrowdCrossing) {
         leaveCrowd(*a);
         a->path.clear();
@@ -758,7 +776,7 @@ void NavWorld::setAutoTraverseLinks(AgentId id, bool on) {
 
 bool NavWorld::isOnLink(AgentId id) const {
     const Agent* a = find(id);
-    return a && a->link != LinkState::None;
+    return a && a->link != LinkState::None && a->link != LinkState::PendingInsert;
 }
 
 Vec3 NavWorld::linkStart(AgentId id) const {

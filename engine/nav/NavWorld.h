@@ -7,6 +7,7 @@
 
 #include "engine/math/Quat.h"
 #include "engine/math/Vec3.h"
+#include "engine/nav/MeshIslands.h"
 
 class dtNavMesh;
 class dtNavMeshQuery;
@@ -60,6 +61,7 @@ struct NavSettings {
 };
 
 using AgentId = int;
+struct MeshSearch;
 
 struct AgentParams {
     float radius = 0.4f, height = 2.0f, speed = 3.5f, acceleration = 8.0f, stoppingDistance = 0.0f;
@@ -89,11 +91,14 @@ public:
     // Where a walker on the mesh at `from` heading straight for `to` ends up: it slides
     // along walls and never crosses to mesh it is not connected to.
     Vec3 moveAlongSurface(Vec3 from, Vec3 to) const;
+    // True when a walker on the mesh at `from` could walk straight to `to` without a wall.
+    bool clearLine(Vec3 from, Vec3 to) const;
     // The corners of the shortest walkable path (start and end included, at most
     // maxCorners); empty when either end is off the mesh.
     void findPath(Vec3 start, Vec3 end, std::vector<Vec3>& corners, int maxCorners = 32) const;
 
-    // -1 when there is no mesh near the position or the crowd is full.
+    // The agent stands on the mesh point below or around the position (a body lifted by a
+    // hop lands on the ground under it). -1 when there is no mesh near or the crowd is full.
     AgentId addAgent(Vec3 position, const AgentParams& params);
     // The id is invalid afterwards and may be handed out again.
     void removeAgent(AgentId id);
@@ -118,6 +123,8 @@ public:
     void warp(AgentId id, Vec3 position);
 
     void setAutoTraverseLinks(AgentId id, bool on);
+    // Waiting on a link or being carried across; not once it is only waiting to be let
+    // back onto the mesh at the link's end.
     bool isOnLink(AgentId id) const;
     Vec3 linkStart(AgentId id) const;
     Vec3 linkEnd(AgentId id) const;
@@ -130,6 +137,10 @@ public:
     // that could not keep their path). Nudged destinations are counted apart.
     std::int64_t replanCount() const { return replans_; }
     std::int64_t retargetCount() const { return retargets_; }
+    // Destinations off the mesh sent to the nearest point a walker can reach, and those
+    // with no mesh anywhere near (the agent then stands still).
+    std::int64_t redirectedDestinations() const { return redirected_; }
+    std::int64_t refusedDestinations() const { return refused_; }
 
     // For benchmarks and debug drawing on the same mesh.
     dtNavMesh* navMesh() const;
@@ -156,6 +167,7 @@ private:
     void crossLink(Agent& a, float dt);
     void findLinkEnds(Vec3 landing, Vec3& start, Vec3& end) const;
     void stop(Agent& a);
+    MeshSearch search() const;
 
     struct Detour;
     std::unique_ptr<Detour> dt_;
@@ -167,6 +179,9 @@ private:
     int liveAgents_ = 0;
     std::int64_t replans_ = 0;
     std::int64_t retargets_ = 0;
+    std::int64_t redirected_ = 0;
+    std::int64_t refused_ = 0;
+    MeshIslands islands_;
 };
 
 }  // namespace engine::nav

@@ -3,6 +3,7 @@
 #include "engine/core/NearestIndex.h"
 #include "engine/core/Random.h"
 #include "engine/core/Resources.h"
+#include "engine/nav/NavComponents.h"
 #include "engine/render/RenderComponents.h"
 #include "game/horde/zombie.h"
 #include "game/level/gameManage.h"
@@ -33,6 +34,7 @@ void enemy::start() {
         z->zombieObj = zombieObj;
         z->level = level;
     }
+    stay_ = gameObject().getComponent<engine::StayOnNavMesh>();
     startRoutine(waitBegin());
     timeTemp_turn = engine::clock() + drawInterval(turnCD);
     zombieCountTemp = zombieCount;
@@ -70,6 +72,13 @@ void enemy::fixedUpdate() {
         }
         timeTemp_turn = now + drawInterval(turnCD);
     }
+    if (!fireDO && stay_ && stay_->takeStall()) {
+        // Walking straight at a walk point can end against a building; rather than push
+        // on, take a walk point the leader can walk straight to.
+        pickOpenWalkPoint();
+        timeTemp_turn = now + drawInterval(turnCD);
+        gameObject().engine().service<engine::NavSystem>().noteStalledLeader();
+    }
     if (now > timeTemp_check && !fireDO) {
         engine::findWithTag(tags::Player, found_);
         for (engine::GameObject* candidate : found_) {
@@ -93,6 +102,19 @@ void enemy::fixedUpdate() {
         travelled_ += engine::distance(before, self.position());
         engine::Quat look = engine::Quat::lookRotation(target->position() - self.position(), engine::Vec3::up());
         self.setRotation(engine::slerp(self.rotation(), look, 3 * dt));
+    }
+}
+
+void enemy::pickOpenWalkPoint() {
+    if (enemyWalkPoint.empty()) return;
+    const engine::nav::NavWorld& nav = gameObject().engine().service<engine::NavSystem>().world();
+    const engine::Vec3 here = gameObject().position();
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const int r = engine::random::range(0, static_cast<int>(enemyWalkPoint.size()));
+        engine::GameObject* p = enemyWalkPoint[static_cast<size_t>(r)].get();
+        if (!p || p == target.get()) continue;
+        target = p->ref();
+        if (nav.clearLine(here, p->position())) return;
     }
 }
 

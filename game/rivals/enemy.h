@@ -5,6 +5,10 @@
 
 #include "engine/core/Engine.h"
 
+namespace engine {
+class StayOnNavMesh;
+}
+
 // A rival horde's leader. The level start hands it its horde's templates, size,
 // colour, level, name and rival list row before its creation step. It roams
 // between walk points, chases the player's leader, a civilian or another leader
@@ -47,12 +51,14 @@ public:
 
 private:
     void scaleCheck();
+    void pickOpenWalkPoint();
     void chase(engine::GameObject& object, int seconds);
     float drawInterval(float mean) const;
     engine::Routine waitBegin();
     engine::Routine waitFireOver(int timeCount);
     engine::Routine waitDestroy();
 
+    engine::StayOnNavMesh* stay_ = nullptr;  // the walls that hold the leader say when it is stuck
     bool defeatReported_ = false;
     float travelled_ = 0;
     std::vector<engine::GameObject*> found_;

@@ -46,6 +46,8 @@ TEST(LevelScenario, TheBotWinsTheFirstLevel) {
     while (level.engine.time().frameTime < o.seconds && std::string(stats.outcome) == "none") level.engine.tick(1.0f / 60);
     EXPECT_STREQ(stats.outcome, "won");
     EXPECT_LT(stats.outcomeTime, 240.0);
+    // No bite is asserted: frightened civilians outrun a horde at the starting speed, and
+    // the first rival is beaten by fighting.
     EXPECT_GT(stats.kills, 0);
     EXPECT_EQ(level.store.getInt("level"), 2);
     EXPECT_EQ(level.store.getInt("coin"), 50 + stats.coinsEarned);
