@@ -50,6 +50,7 @@ private:
     std::vector<Batch> batches_;
     std::unordered_map<std::uint64_t, std::uint32_t> index_;
     std::vector<ShadowBlob> shadows_;
+    std::vector<Mat4> poses_;  // the current unit's parts
     int drawn_ = 0, culled_ = 0;
 };
 
