@@ -10,6 +10,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/store/ProgressStore.h"
 #include "game/level/AutoPlayer.h"
+#include "game/level/CrowdDetail.h"
 #include "game/level/StressUnits.h"
 #include "game/registerGame.h"
 
@@ -29,6 +30,7 @@ int runGame(const Options& options, const std::string& dataDir, const WindowRunn
     game::registerGame(engine);
     if (options.autoplay) game::enableAutoplay(engine);
     game::enableStressUnits(engine, options.units);
+    game::setCrowdDetail(engine, options.crowdDetail);
     std::string error;
     if (!engine.scenes().loadBuildList(error)) {
         engine::log::error(error);

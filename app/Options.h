@@ -22,6 +22,7 @@ struct Options {
     std::string screenshotFile;
     float frameDt = 1.0f / 60;  // the headless runner's frame time
     int units = 0;              // --units: extra units on the level (a stress run)
+    bool crowdDetail = true;    // --crowd-detail off: every agent steers at full detail
     std::vector<std::string> storeArgs;  // `shamble store ...`
     bool storeCommand = false;
     bool help = false;

@@ -6,6 +6,7 @@
 #include "engine/nav/NavComponents.h"
 #include "engine/registerEngine.h"
 #include "game/horde/AgentLinkMover.h"
+#include "game/level/CrowdDetail.h"
 #include "game/horde/ControllerHalvex.h"
 #include "game/horde/atk.h"
 #include "game/horde/bullet.h"
@@ -51,6 +52,7 @@ void registerGame(engine::Engine& engine) {
     engine::registerEngineComponents();
     registerGameComponents();
     engine::installEngineServices(engine);
+    enableCrowdDetail(engine);
     static const bool reports = [] {
         engine::ReportWriters::add(writeLevelReport);
         engine::ReportWriters::add(engine::writeNavReport);

@@ -173,6 +173,7 @@ void runLevelFrame(benchmark::State& state, int workers) {
     const int units = l.units();
     state.counters["units"] = units;
     state.counters["threads"] = workerCount();
+    state.counters["far_agents"] = l.nav().farAgents();
     state.counters["median_ms"] = med * 1e3;
     state.counters["us_per_unit"] = med * 1e6 / std::max(units, 1);
     state.counters["vs_bare_default"] = med / median(def);

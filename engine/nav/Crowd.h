@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "engine/nav/NavWorld.h"
+
 class dtNavMesh;
 class dtNavMeshQuery;
 class dtObstacleAvoidanceQuery;
@@ -13,9 +15,6 @@ class dtProximityGrid;
 
 namespace engine::nav {
 
-// Which agents may steer more cheaply this frame. Near: full avoidance, path
-// shortcuts every frame. Far: a coarser velocity search and shortcuts every fourth frame.
-enum class Detail : std::uint8_t { Near, Far };
 
 // The crowd of walking agents, stepped with its per-agent phases spread over the
 // engine's workers. Built from Detour's pieces (corridors, local boundaries, the

@@ -141,6 +141,7 @@ struct NavWorld::Agent {
     // The last plan went to the nearest reachable point, not to the asked one.
     bool redirected = false;
 
+    Detail detail = Detail::Near;
     LinkState link = LinkState::None;
     bool reachedLinkStart = false;
     bool completeAsked = false;
@@ -162,6 +163,7 @@ void NavWorld::clear() {
     crowdToId_.clear();
     busySlots_.clear();
     liveAgents_ = 0;
+    farAgents_ = 0;
     replans_ = 0;
     retargets_ = 0;
     redirected_ = 0;
@@ -523,6 +525,7 @@ bool NavWorld::insertAt(Agent& a, Vec3 position) {
     }
     a.slot = slot;
     crowdToId_[slot] = a.id;
+    dt_->crowd->setDetail(slot, a.detail);
     a.link = LinkState::None;
     a.completeAsked = false;
     a.vel = {};
@@ -565,6 +568,7 @@ void NavWorld::removeAgent(AgentId id) {
     Agent* a = find(id);
     if (!a) return;
     leaveCrowd(*a);
+    if (a->detail == Detail::Far) --farAgents_;
     *a = Agent{};
     freeIds_.push_back(id);
     --liveAgents_;
@@ -766,6 +770,14 @@ void NavWorld::warp(AgentId id, Vec3 position) {
 
 // ---------------------------------------------------------------------------------------
 // Links
+
+void NavWorld::setDetail(AgentId id, Detail detail) {
+    Agent* a = find(id);
+    if (!a || a->detail == detail) return;
+    farAgents_ += detail == Detail::Far ? 1 : -1;
+    a->detail = detail;
+    if (a->slot >= 0) dt_->crowd->setDetail(a->slot, detail);
+}
 
 void NavWorld::setAutoTraverseLinks(AgentId id, bool on) {
     Agent* a = find(id);

@@ -45,6 +45,9 @@ struct OffMeshLink {
 };
 
 enum class Avoidance { None, Low, Medium, High };
+// How carefully an agent steers: Far agents (out of sight and of any fight) sample
+// fewer avoidance velocities and look for path shortcuts one frame in four.
+enum class Detail : std::uint8_t { Near, Far };
 
 struct NavSettings {
     float cellSize = 0.3f, cellHeight = 0.2f;
@@ -122,6 +125,9 @@ public:
     // Moves the agent to the mesh point nearest `position`, keeping its destination.
     void warp(AgentId id, Vec3 position);
 
+    void setDetail(AgentId id, Detail detail);
+    int farAgents() const { return farAgents_; }
+
     void setAutoTraverseLinks(AgentId id, bool on);
     // Waiting on a link or being carried across; not once it is only waiting to be let
     // back onto the mesh at the link's end.
@@ -177,6 +183,7 @@ private:
     std::vector<AgentId> crowdToId_;
     std::vector<int> busySlots_;  // crowd slots still running Detour's own link animation
     int liveAgents_ = 0;
+    int farAgents_ = 0;
     std::int64_t replans_ = 0;
     std::int64_t retargets_ = 0;
     std::int64_t redirected_ = 0;
