@@ -12,9 +12,9 @@ namespace engine::nav {
 namespace {
 
 const float kNearExtents[3] = {2.0f, 4.0f, 2.0f};
-// Wide enough to leave the middle of the largest block, low enough not to reach
-// another storey.
-const float kWideExtents[3] = {20.0f, 6.0f, 20.0f};
+// Wide enough to leave the middle of the largest block. Tall too: a civilian frightened
+// by a zombie in mid-hop above it drops its flee point on a slant, far below the ground.
+const float kWideExtents[3] = {20.0f, 20.0f, 20.0f};
 // A body in a hop peaks about 2 m above its line; a wall under it may push the nearest
 // street a few metres to the side.
 // How much farther from the target the wall straight ahead may be than the nearest mesh.

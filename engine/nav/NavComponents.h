@@ -65,7 +65,7 @@ public:
     float baseOffset = 0.0f;
     bool autoTraverseOffMeshLink = true;
     // Degrees per second the body turns toward where it walks (while it walks).
-    float angularSpeed = 540.0f;
+    float angularSpeed = 720.0f;
 
     static void describe(Fields& f);
     void onEnable() override;
