@@ -16,7 +16,7 @@ namespace engine::nav {
 namespace {
 
 constexpr int kMaxPath = 256;
-constexpr int kQueryNodes = 2048;
+constexpr int kQueryNodes = 4096;  // as many as Detour's own path queue searches with
 // Path searches served per update, whatever the worker count: a burst of requests
 // waits a few frames rather than stalling one.
 constexpr int kSearchesPerUpdate = 64;
