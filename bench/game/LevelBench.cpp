@@ -29,6 +29,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/store/ProgressStore.h"
 #include "game/level/AutoPlayer.h"
+#include "game/level/CrowdDetail.h"
 #include "game/level/StressUnits.h"
 #include "game/registerGame.h"
 
@@ -53,13 +54,14 @@ struct Level {
 
     // apart: civilians on the west side, zombies on the east, so that every civilian
     // wanders (and searches for the nearest zombie every step) instead of fleeing.
-    Level(int units, float playSeconds, bool apart = false) {
+    Level(int units, float playSeconds, bool apart = false, bool detail = true) {
         log::setStderrEnabled(false);
         random::seed(42);
         store.setInt("level", 7);
         engine.setStore(&store);
         game::registerGame(engine);
         game::enableAutoplay(engine);
+        game::setCrowdDetail(engine, detail);
         std::string error;
         if (!engine.scenes().loadSceneNow("game", error)) return;
         engine.tick(kFrame);
@@ -94,10 +96,10 @@ private:
 
 // The levels after their play, one per unit count, shared by the benchmarks below so
 // that each measures the same moment of the same game.
-Level& level(int units) {
-    static std::map<int, std::unique_ptr<Level>> levels;
-    auto& l = levels[units];
-    if (!l) l = std::make_unique<Level>(units, kPlaySeconds);
+Level& level(int units, bool detail = true) {
+    static std::map<std::pair<int, bool>, std::unique_ptr<Level>> levels;
+    auto& l = levels[{units, detail}];
+    if (!l) l = std::make_unique<Level>(units, kPlaySeconds, false, detail);
     return *l;
 }
 
@@ -155,10 +157,10 @@ struct Workers {
 
 // One whole frame of the level (bot, game logic, triggers, navigation, animation), each
 // frame followed by one update of each bare crowd, untimed for the frame's figure.
-void runLevelFrame(benchmark::State& state, int workers) {
+void runLevelFrame(benchmark::State& state, int workers, bool detail = true) {
     const int n = static_cast<int>(state.range(0));
     Workers use(workers);
-    Level& l = level(n);
+    Level& l = level(n, detail);
     if (!l.ok) return state.SkipWithError("the game scene did not load");
     BareCrowd bareDefault(l.nav(), false), bareGame(l.nav(), true);
     std::vector<double> frame, def, game;
@@ -179,6 +181,7 @@ void runLevelFrame(benchmark::State& state, int workers) {
     state.counters["vs_bare_default"] = med / median(def);
     state.counters["vs_bare_game"] = med / median(game);
     const std::string w = std::to_string(workerCount());
+    if (!detail) return;
     bench::recordFigure("frame_vs_bare_game/" + std::to_string(n) + "/" + w, med / median(game));
     if (workers == 0) bench::recordFigure("us_per_unit/" + std::to_string(n), med * 1e6 / std::max(units, 1));
 }
@@ -186,6 +189,8 @@ void runLevelFrame(benchmark::State& state, int workers) {
 void BM_LevelFrame(benchmark::State& state) { runLevelFrame(state, 0); }
 // The same frame on a chosen number of workers.
 void BM_LevelFrameWorkers(benchmark::State& state) { runLevelFrame(state, static_cast<int>(state.range(1))); }
+// The same frame with every agent at full detail: what the crowd's level of detail saves.
+void BM_LevelFrameFullDetail(benchmark::State& state) { runLevelFrame(state, 0, false); }
 
 void runBareCrowd(benchmark::State& state, bool gameSettings) {
     const int n = static_cast<int>(state.range(0));
@@ -271,6 +276,12 @@ BENCHMARK(BM_LevelFrame)->Apply(unitCounts);
 BENCHMARK(BM_LevelFrameWorkers)
     ->Args({4000, 1})
     ->Args({4000, 4})
+    ->Iterations(kFrames)
+    ->Repetitions(kRepetitions)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelFrameFullDetail)
+    ->Arg(4000)
     ->Iterations(kFrames)
     ->Repetitions(kRepetitions)
     ->UseManualTime()
