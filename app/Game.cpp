@@ -12,6 +12,8 @@
 #include "engine/core/SceneManager.h"
 #include "engine/store/ProgressStore.h"
 #include "game/level/AutoPlayer.h"
+#include "game/level/CrowdDetail.h"
+#include "game/level/StressUnits.h"
 #include "game/registerGame.h"
 #include "game/state/DevMode.h"
 
@@ -34,6 +36,8 @@ int runGame(const Options& options, const std::string& dataDir, const WindowRunn
     game::registerGame(engine);
     if (options.autoplay) game::enableAutoplay(engine);
     engine.service<DevMode>().on = options.dev;
+    game::enableStressUnits(engine, options.units);
+    game::setCrowdDetail(engine, options.crowdDetail);
     std::string error;
     if (!engine.scenes().loadBuildList(error)) {
         engine::log::error(error);

@@ -8,6 +8,11 @@
 #include "engine/core/Report.h"
 #include "engine/core/SceneManager.h"
 #include "engine/ui/FocusNav.h"
+#include "engine/core/Workers.h"
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
 
 namespace app {
 
@@ -57,7 +62,11 @@ RunResult runHeadless(const Options& options, engine::Engine& engine) {
     // An advert on screen stops the game, not the run: its seconds count toward the end.
     auto& ads = engine.service<engine::ads::AdService>();
     double adSeconds = 0;
-    while (engine.time().unscaledTime + adSeconds + 1e-9 < until) {
+    const long long frameCap = static_cast<long long>(until / options.frameDt * 4) + 1000;
+    long long frames = 0;
+    std::vector<double> wallMs;
+    wallMs.reserve(static_cast<size_t>(std::min<long long>(frameCap, 1 << 20)));
+    while (engine.time().unscaledTime + adSeconds + 1e-9 < until && frames++ < frameCap) {
         ads.frame(options.frameDt);
         if (ads.covering()) {
             adSeconds += options.frameDt;
@@ -65,9 +74,16 @@ RunResult runHeadless(const Options& options, engine::Engine& engine) {
         }
         script.beforeTick(engine);
         engine::ui::routeFocus(engine, engine.input(), kHeadlessScreen);
+        auto t0 = std::chrono::steady_clock::now();
         engine.tick(options.frameDt);
+        wallMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
     result.report = buildReport(engine, engine.scenes().activeScene().empty() ? scene : engine.scenes().activeScene());
+    // Wall time per frame: what the machine took, so not part of what a seed repeats.
+    std::sort(wallMs.begin(), wallMs.end());
+    auto at = [&](double q) { return wallMs.empty() ? 0.0 : wallMs[static_cast<size_t>(q * static_cast<double>(wallMs.size() - 1))]; };
+    result.report["frameMs"] = {{"median", at(0.5)}, {"p99", at(0.99)}};
+    result.report["threads"] = engine::workerCount();
     return result;
 }
 

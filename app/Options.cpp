@@ -21,6 +21,8 @@ const char* usage() {
            "  --seconds S             stop after S seconds of the run (headless: default 10)\n"
            "  --frame-dt S            headless: the frame time of each step (default 1/60)\n"
            "  --seed N                seed the random generator (repeatable runs)\n"
+           "  --units N               stress run: N more units on the level (half rival zombies)\n"
+           "  --crowd-detail on|off   cheaper steering far from the camera and the fights (default on)\n"
            "  --data-dir DIR          keep the progress store in DIR\n"
            "  --assets DIR            load scenes, templates and models from DIR\n"
            "  --report json           headless: print a JSON report at the end\n"
@@ -91,6 +93,17 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             unsigned long long s = 0;
             if (!v || !parseNumberArg(a, *v, 0ull, ULLONG_MAX, s, error)) return std::nullopt;
             o.seed = s;
+        } else if (a == "--units") {
+            auto v = need(i, "a unit count");
+            if (!v || !parseNumberArg(a, *v, 0, 60000, o.units, error)) return std::nullopt;
+        } else if (a == "--crowd-detail") {
+            auto v = need(i, "on or off");
+            if (!v) return std::nullopt;
+            if (*v != "on" && *v != "off") {
+                error = "--crowd-detail: expected on or off, got '" + *v + "'";
+                return std::nullopt;
+            }
+            o.crowdDetail = *v == "on";
         } else if (a == "--data-dir") {
             auto v = need(i, "a folder");
             if (!v || !nonEmpty(a, *v)) return std::nullopt;

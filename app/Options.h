@@ -35,6 +35,8 @@ struct Options {
     };
     std::vector<Click> clicks;
     float frameDt = 1.0f / 60;  // the headless runner's frame time
+    int units = 0;              // --units: extra units on the level (a stress run)
+    bool crowdDetail = true;    // --crowd-detail off: every agent steers at full detail
     std::vector<std::string> storeArgs;  // `shamble store ...`
     bool storeCommand = false;
     bool help = false;

@@ -96,3 +96,7 @@ function(shamble_web_tests target)
   target_include_directories(${target} SYSTEM PRIVATE ${WEB_PREFIX}/sqlite)
   target_link_options(${target} PRIVATE -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sENVIRONMENT=node)
 endfunction()
+
+# No worker threads in the browser build: the engine's parallel phases run in
+# order on the main thread (engine/core/Workers.cpp), so oneTBB is not linked.
+add_library(TBB::tbb INTERFACE IMPORTED)

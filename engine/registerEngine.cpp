@@ -7,34 +7,12 @@
 #include "engine/render/ModelLoader.h"
 #include "engine/render/ModelSource.h"
 #include "engine/render/PoseSource.h"
-#include "engine/render/ProceduralPose.h"
+#include "engine/render/ProceduralPoser.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/ui/registerUi.h"
 
 namespace engine {
 
-namespace {
-// The renderer poses one part at a time; the procedural clips pose a body as a
-// hierarchy, so each part's matrix is its chain from the body's root.
-Mat4 proceduralPose(std::string_view clip, float phase, std::string_view part, Vec3 pivot) {
-    using namespace render;
-    auto which = posePart(part);
-    if (!which) return Mat4::identity();
-    const PoseClip c = poseClip(clip);
-    if (c == PoseClip::None) return Mat4::identity();
-    const Mat4 root = poseMatrix(poseFor(c, phase, PosePart::Root), {});
-    const Mat4 own = poseMatrix(poseFor(c, phase, *which), pivot);
-    switch (parentOf(*which)) {
-        case PosePart::Torso:
-            // Children of the torso turn with it, about the standard hip joint.
-            return root * poseMatrix(poseFor(c, phase, PosePart::Torso), {0, kHipHeight, 0}) * own;
-        case PosePart::Root:
-            return *which == PosePart::Root ? root : root * own;
-        default:
-            return own;
-    }
-}
-}  // namespace
 
 void registerEngineComponents() {
     ComponentType::registerAs<Collider>("Collider");
@@ -50,7 +28,8 @@ void registerEngineComponents() {
 }
 
 void installEngineServices(Engine& engine) {
-    render::setPoseFunction(&proceduralPose);
+    render::setPoseFunction(nullptr);
+    render::setModelPoser(&render::proceduralPoser());
     engine.service<PhysicsSystem>();
     engine.service<NavSystem>();
     engine.service<AnimationSystem>();

@@ -11,6 +11,7 @@
 #include "game/ads/AdsReport.h"
 #include "game/ads/KavixAdsScript.h"
 #include "game/horde/AgentLinkMover.h"
+#include "game/level/CrowdDetail.h"
 #include "game/horde/ControllerHalvex.h"
 #include "game/horde/atk.h"
 #include "game/horde/bullet.h"
@@ -81,6 +82,7 @@ void registerGame(engine::Engine& engine) {
     engine::registerEngineComponents();
     registerGameComponents();
     engine::installEngineServices(engine);
+    enableCrowdDetail(engine);
     static const bool reports = [] {
         engine::ReportWriters::add(writeLevelReport);
         engine::ReportWriters::add(writeControlsReport);

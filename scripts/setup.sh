@@ -9,7 +9,7 @@ PACKAGES=(
   libsdl2-dev libsdl2-mixer-dev
   libgles-dev libegl-dev libgl1-mesa-dri libegl-mesa0
   libimgui-dev librecast-dev libsqlite3-dev nlohmann-json3-dev libstb-dev
-  fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev
+  fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev libtbb-dev
   xvfb xauth imagemagick xdotool
   clang libclang-rt-14-dev
 )

@@ -1,39 +1,52 @@
-// The level as the game runs it, stepped headless at growing unit counts: the real
-// city scene with its rival hordes and the bot, filled with extra civilians and rival
-// zombies up to N units. Cost per unit shows how the step grows; next to it the bare
-// DetourCrowd update (Detour's default avoidance) for the same number of agents on the
-// same mesh; and the physics step alone with the nearest-object searches indexed or scanned.
+// The level as the game runs it, stepped headless at growing unit counts: the real city
+// scene with its rival hordes and the bot, filled with civilians and rival zombies up to
+// N units, measured after 10 s of play (rivals roaming, civilians spread, fights under
+// way). Next to each frame, in the same repetition, Detour's own crowd with the same
+// agents on the same mesh, once with Detour's default avoidance and once with the
+// game's crowd settings; the ratios come from the same repetition's medians.
 #include <benchmark/benchmark.h>
 
 #include "support/DetourDefaults.h"
+#include "support/Goals.h"
 #include "support/Timing.h"
 
 #include <DetourCrowd.h>
+#include <DetourNavMeshQuery.h>
 
-#include <chrono>
+#include <cmath>
 #include <map>
-#include <random>
+#include <memory>
+#include <string>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/NearestIndex.h"
 #include "engine/core/Random.h"
-#include "engine/core/Resources.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/Workers.h"
 #include "engine/nav/NavComponents.h"
+#include "engine/render/NullBackend.h"
+#include "engine/render/Renderer.h"
 #include "engine/store/ProgressStore.h"
-#include "game/horde/zombie.h"
 #include "game/level/AutoPlayer.h"
+#include "game/level/CrowdDetail.h"
+#include "game/level/StressUnits.h"
 #include "game/registerGame.h"
-#include "game/rivals/enemy.h"
 
 using namespace engine;
 
 namespace {
 
 constexpr float kFrame = 1.0f / 60;
+constexpr float kPlaySeconds = 10;
+constexpr int kFrames = 30;       // measured frames per repetition
+constexpr int kRepetitions = 3;
+constexpr int kBareWarmup = 10;   // bare crowd updates past its burst of path requests
 
-// The game level with `units` civilians and zombies in all (about half of each).
+using bench::median;
+using bench::timed;
+
+// The game level with about `units` civilians and zombies in all.
 struct Level {
     MemoryStore store;
     Engine engine{SHAMBLE_ASSET_DIR};
@@ -41,113 +54,192 @@ struct Level {
 
     // apart: civilians on the west side, zombies on the east, so that every civilian
     // wanders (and searches for the nearest zombie every step) instead of fleeing.
-    explicit Level(int units, bool apart = false) {
+    Level(int units, float playSeconds, bool apart = false, bool detail = true) {
         log::setStderrEnabled(false);
         random::seed(42);
         store.setInt("level", 7);
         engine.setStore(&store);
         game::registerGame(engine);
         game::enableAutoplay(engine);
+        game::setCrowdDetail(engine, detail);
         std::string error;
         if (!engine.scenes().loadSceneNow("game", error)) return;
         engine.tick(kFrame);
-        std::vector<GameObject*> points = engine.findWithTag("enemyWalkPoint");
-        std::vector<GameObject*> leaders;
-        for (const auto& o : engine.objects())
-            if (o->getComponent<enemy>()) leaders.push_back(o.get());
-        if (points.empty() || leaders.empty()) return;
-        Template civilian = engine.resources().load("civilian0");
-        Template unit = engine.resources().load("zombie0");
-        std::mt19937 rng(7);
-        std::uniform_real_distribution<float> anywhere(-100, 100);
-        nav::NavWorld& world = engine.service<NavSystem>().world();
         int have = static_cast<int>(engine.findWithTag("zombie").size() + engine.findWithTag("people").size());
-        // Spread over the streets of the whole city, as a long game spreads them.
-        std::uniform_real_distribution<float> west(-100, -25), east(25, 100);
-        for (int i = have; i < units; ++i) {
-            float x = apart ? (i % 2 == 0 ? west(rng) : east(rng)) : anywhere(rng);
-            Vec3 at = world.closestPoint({x, 0, anywhere(rng)});
-            if (i % 2 == 0) {
-                engine.instantiate(civilian, at, {});
-            } else if (GameObject* z = engine.instantiate(unit, at, {})) {
-                auto* c = z->getComponent<zombie>();
-                GameObject* leader = leaders[static_cast<size_t>(i) % leaders.size()];
-                c->target = leader->ref();
-                c->zombieObj = {unit};
-                leader->getComponent<enemy>()->zombieAdd();
+        if (game::addStressUnits(engine, std::max(units - have, 0)) == 0 && units > have) return;
+        if (apart) separate();
+        for (int i = 0, n = static_cast<int>(playSeconds / kFrame); i < n; ++i) engine.tick(kFrame);
+        ok = true;
+    }
+
+    int units() const {
+        return static_cast<int>(engine.findWithTag("zombie").size() + engine.findWithTag("people").size());
+    }
+
+    nav::NavWorld& nav() { return engine.service<NavSystem>().world(); }
+
+private:
+    void separate() {
+        nav::NavWorld& world = nav();
+        for (const char* tag : {"people", "zombie"}) {
+            float side = tag[0] == 'p' ? -1.0f : 1.0f;
+            for (GameObject* o : engine.findWithTag(tag)) {
+                auto* agent = o->getComponent<NavMeshAgent>();
+                Vec3 p = o->position();
+                Vec3 to = world.closestPoint({side * (25 + std::abs(p.x) * 0.75f), 0, p.z});
+                if (agent) agent->warp(to);
+                else o->setPosition(to);
             }
         }
-        for (int i = 0; i < 30; ++i) engine.tick(kFrame);  // past the first burst of path requests
-        ok = true;
     }
 };
 
-std::map<int, double>& crowdMedians() {
-    static std::map<int, double> m;
-    return m;
+// The levels after their play, one per unit count, shared by the benchmarks below so
+// that each measures the same moment of the same game.
+Level& level(int units, bool detail = true) {
+    static std::map<std::pair<int, bool>, std::unique_ptr<Level>> levels;
+    auto& l = levels[{units, detail}];
+    if (!l) l = std::make_unique<Level>(units, kPlaySeconds, false, detail);
+    return *l;
 }
 
-using bench::median;
-using bench::timed;
-
-// Detour's own crowd with its default avoidance, the same count of agents, same mesh.
-void BM_BareCrowd(benchmark::State& state) {
-    const int n = static_cast<int>(state.range(0));
-    Level level(0);
-    if (!level.ok) return state.SkipWithError("the game scene did not load");
-    nav::NavWorld& world = level.engine.service<NavSystem>().world();
+// Detour's own crowd holding the level's agents as they stand now: same mesh, same
+// positions, sizes, speeds and destinations. gameSettings: the game's agent and
+// avoidance settings; otherwise Detour's sample agent and its default avoidance.
+struct BareCrowd {
     dtCrowd* crowd = dtAllocCrowd();
-    crowd->init(n, 1.0f, world.navMesh());
-    const dtCrowdAgentParams p = detourSampleAgent(0.35f, 1.8f, 12, 4.5f);
-    std::vector<GameObject*> points = level.engine.findWithTag("enemyWalkPoint");
-    std::mt19937 rng(7);
-    std::uniform_real_distribution<float> anywhere(-100, 100);
-    const dtQueryFilter* filter = crowd->getFilter(0);
-    const float ext[3] = {2, 4, 2};
-    dtNavMeshQuery* query = dtAllocNavMeshQuery();
-    query->init(world.navMesh(), 2048);
-    for (int i = 0; i < n; ++i) {
-        Vec3 a = world.closestPoint({anywhere(rng), 0, anywhere(rng)});
-        Vec3 b = points[static_cast<size_t>(i * 7 + 3) % points.size()]->position();
-        const float pos[3] = {a.x, a.y, a.z};
-        int idx = crowd->addAgent(pos, &p);
-        dtPolyRef ref = 0;
-        float nearest[3];
-        const float t[3] = {b.x, b.y, b.z};
-        query->findNearestPoly(t, ext, filter, &ref, nearest);
-        if (idx >= 0 && ref) crowd->requestMoveTarget(idx, ref, nearest);
+    int agents = 0;
+
+    BareCrowd(nav::NavWorld& world, bool gameSettings) {
+        std::vector<nav::AgentId> ids;
+        world.agentIds(ids);
+        crowd->init(static_cast<int>(ids.size()) + 1, world.settings().maxAgentRadius, world.navMesh());
+        if (gameSettings) {
+            dtObstacleAvoidanceParams avoid;
+            world.avoidanceParams(avoid);
+            crowd->setObstacleAvoidanceParams(0, &avoid);
+        }
+        dtNavMeshQuery* query = dtAllocNavMeshQuery();
+        query->init(world.navMesh(), 2048);
+        const float ext[3] = {2, 4, 2};
+        for (nav::AgentId id : ids) {
+            nav::AgentParams a = world.params(id);
+            dtCrowdAgentParams p;
+            if (gameSettings) world.crowdParams(a, p);
+            else p = detourSampleAgent(a.radius, a.height, a.acceleration, a.speed);
+            Vec3 at = world.position(id), to = world.destination(id);
+            const float pos[3] = {at.x, at.y, at.z}, t[3] = {to.x, to.y, to.z};
+            int idx = crowd->addAgent(pos, &p);
+            if (idx < 0) continue;
+            ++agents;
+            dtPolyRef ref = 0;
+            float nearest[3];
+            if (world.hasPath(id)) query->findNearestPoly(t, ext, crowd->getFilter(0), &ref, nearest);
+            if (ref) crowd->requestMoveTarget(idx, ref, nearest);
+        }
+        dtFreeNavMeshQuery(query);
+        for (int i = 0; i < kBareWarmup; ++i) crowd->update(kFrame, nullptr);
     }
-    for (int i = 0; i < 25; ++i) crowd->update(0.02f, nullptr);
-    std::vector<double> samples;
+    ~BareCrowd() { dtFreeCrowd(crowd); }
+    BareCrowd(const BareCrowd&) = delete;
+    BareCrowd& operator=(const BareCrowd&) = delete;
+    void update() { crowd->update(kFrame, nullptr); }
+};
+
+// Workers for one benchmark's run; the configured count comes back afterwards.
+struct Workers {
+    int before = workerCount();
+    explicit Workers(int n) {
+        if (n > 0) setWorkerCount(n);
+    }
+    ~Workers() { setWorkerCount(before); }
+};
+
+// One whole frame of the level (bot, game logic, triggers, navigation, animation), each
+// frame followed by one update of each bare crowd, untimed for the frame's figure.
+void runLevelFrame(benchmark::State& state, int workers, bool detail = true) {
+    const int n = static_cast<int>(state.range(0));
+    Workers use(workers);
+    Level& l = level(n, detail);
+    if (!l.ok) return state.SkipWithError("the game scene did not load");
+    BareCrowd bareDefault(l.nav(), false), bareGame(l.nav(), true);
+    std::vector<double> frame, def, game;
     for (auto _ : state) {
-        double s = timed([&] { crowd->update(kFrame, nullptr); });
+        double s = timed([&] { l.engine.tick(kFrame); });
         state.SetIterationTime(s);
-        samples.push_back(s);
+        frame.push_back(s);
+        def.push_back(timed([&] { bareDefault.update(); }));
+        game.push_back(timed([&] { bareGame.update(); }));
     }
-    crowdMedians()[n] = median(samples);
-    state.counters["median_ms"] = median(samples) * 1e3;
-    dtFreeNavMeshQuery(query);
-    dtFreeCrowd(crowd);
+    const double med = median(frame);
+    const int units = l.units();
+    state.counters["units"] = units;
+    state.counters["threads"] = workerCount();
+    state.counters["far_agents"] = l.nav().farAgents();
+    state.counters["median_ms"] = med * 1e3;
+    state.counters["us_per_unit"] = med * 1e6 / std::max(units, 1);
+    state.counters["vs_bare_default"] = med / median(def);
+    state.counters["vs_bare_game"] = med / median(game);
+    const std::string w = std::to_string(workerCount());
+    if (!detail) return;
+    bench::recordFigure("frame_vs_bare_game/" + std::to_string(n) + "/" + w, med / median(game));
+    if (workers == 0) bench::recordFigure("us_per_unit/" + std::to_string(n), med * 1e6 / std::max(units, 1));
 }
 
-// One whole frame of the level: bot, game logic, triggers, navigation, animation.
-void BM_LevelFrame(benchmark::State& state) {
+void BM_LevelFrame(benchmark::State& state) { runLevelFrame(state, 0); }
+// The same frame on a chosen number of workers.
+void BM_LevelFrameWorkers(benchmark::State& state) { runLevelFrame(state, static_cast<int>(state.range(1))); }
+// The same frame with every agent at full detail: what the crowd's level of detail saves.
+void BM_LevelFrameFullDetail(benchmark::State& state) { runLevelFrame(state, 0, false); }
+
+void runBareCrowd(benchmark::State& state, bool gameSettings) {
     const int n = static_cast<int>(state.range(0));
-    Level level(n);
-    if (!level.ok) return state.SkipWithError("the game scene did not load");
+    Level& l = level(n);
+    if (!l.ok) return state.SkipWithError("the game scene did not load");
+    BareCrowd bare(l.nav(), gameSettings);
     std::vector<double> samples;
     for (auto _ : state) {
-        double s = timed([&] { level.engine.tick(kFrame); });
+        double s = timed([&] { bare.update(); });
         state.SetIterationTime(s);
         samples.push_back(s);
+    }
+    state.counters["agents"] = bare.agents;
+    state.counters["median_ms"] = median(samples) * 1e3;
+}
+
+void BM_BareCrowdDefault(benchmark::State& state) { runBareCrowd(state, false); }
+void BM_BareCrowdGameSettings(benchmark::State& state) { runBareCrowd(state, true); }
+
+// The renderer's CPU work for the level as the player's camera sees it (real models,
+// poses and looks) on the null backend; the level plays one frame between renders.
+void BM_LevelRender(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    Level& l = level(n);
+    if (!l.ok) return state.SkipWithError("the game scene did not load");
+    render::NullBackend backend;
+    render::Renderer renderer(backend, l.engine.assetRoot());
+    renderer.render(l.engine, render::findMainCamera(l.engine), 1280, 720);  // uploads
+    std::vector<double> samples;
+    double drawn = 0, calls = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        l.engine.tick(kFrame);
+        state.ResumeTiming();
+        double s = timed([&] { renderer.render(l.engine, render::findMainCamera(l.engine), 1280, 720); });
+        state.SetIterationTime(s);
+        samples.push_back(s);
+        drawn += renderer.stats().unitsDrawn;
+        calls = std::max(calls, static_cast<double>(renderer.stats().drawCalls));
     }
     const double med = median(samples);
-    const auto units = level.engine.findWithTag("zombie").size() + level.engine.findWithTag("people").size();
-    state.counters["units"] = static_cast<double>(units);
+    const double perFrame = drawn / std::max<double>(static_cast<double>(state.iterations()), 1);
+    state.counters["units"] = l.units();
+    state.counters["units_drawn"] = perFrame;
+    state.counters["draw_calls"] = calls;
     state.counters["median_ms"] = med * 1e3;
-    state.counters["us_per_unit"] = med * 1e6 / static_cast<double>(units);
-    if (auto it = crowdMedians().find(n); it != crowdMedians().end() && it->second > 0)
-        state.counters["vs_bare_crowd"] = med / it->second;
+    state.counters["us_per_drawn_unit"] = med * 1e6 / std::max(perFrame, 1.0);
+    bench::recordFigure("draw_calls/" + std::to_string(n), calls);
+    bench::recordFigure("us_per_drawn_unit/" + std::to_string(n), med * 1e6 / std::max(perFrame, 1.0));
 }
 
 // The physics step alone (every fixedUpdate and the trigger contacts) with N/2
@@ -156,12 +248,12 @@ void BM_LevelFrame(benchmark::State& state) {
 void BM_PhysicsStep(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const bool indexed = state.range(1) != 0;
-    Level level(n, true);
-    if (!level.ok) return state.SkipWithError("the game scene did not load");
-    level.engine.service<NearestIndex>().setEnabled(indexed);
+    Level l(n, 0.5f, true);
+    if (!l.ok) return state.SkipWithError("the game scene did not load");
+    l.engine.service<NearestIndex>().setEnabled(indexed);
     std::vector<double> samples;
     for (auto _ : state) {
-        double s = timed([&] { level.engine.fixedStep(); });
+        double s = timed([&] { l.engine.fixedStep(); });
         state.SetIterationTime(s);
         samples.push_back(s);
     }
@@ -173,10 +265,30 @@ void BM_PhysicsStep(benchmark::State& state) {
     state.SetLabel(indexed ? "indexed" : "linear");
 }
 
+void unitCounts(benchmark::internal::Benchmark* b) {
+    for (int n : {500, 2000, 4000}) b->Arg(n);
+    b->Iterations(kFrames)->Repetitions(kRepetitions)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
 }  // namespace
 
-BENCHMARK(BM_BareCrowd)->Arg(500)->Arg(2000)->Arg(4000)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LevelFrame)->Arg(500)->Arg(2000)->Arg(4000)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelFrame)->Apply(unitCounts);
+BENCHMARK(BM_LevelFrameWorkers)
+    ->Args({4000, 1})
+    ->Args({4000, 4})
+    ->Iterations(kFrames)
+    ->Repetitions(kRepetitions)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelFrameFullDetail)
+    ->Arg(4000)
+    ->Iterations(kFrames)
+    ->Repetitions(kRepetitions)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareCrowdDefault)->Apply(unitCounts);
+BENCHMARK(BM_BareCrowdGameSettings)->Apply(unitCounts);
+BENCHMARK(BM_LevelRender)->Apply(unitCounts);
 BENCHMARK(BM_PhysicsStep)
     ->ArgsProduct({{400, 2000, 8000}, {1, 0}})
     ->Iterations(20)

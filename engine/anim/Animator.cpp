@@ -85,6 +85,8 @@ void Animator::awake() {
     renderers_.clear();
     gameObject().getComponentsInChildren(renderers_);
     const auto& states = asset->states();
+    stateClips_.clear();
+    for (const auto& st : states) stateClips_.push_back(render::clipId(st.clip));
     behaviourStart_.assign(states.size() + 1, 0);
     BehaviourFieldContext ctx(gameObject().engine());
     for (size_t s = 0; s < states.size(); ++s) {
@@ -159,12 +161,9 @@ float Animator::phase() const { return instance_ ? instance_->clipPhase() : 0.0f
 void Animator::advance(float dt) {
     if (!instance_ || !isActiveAndEnabled()) return;
     instance_->update(dt);
-    const std::string& c = clip();
+    const render::ClipId c = stateClips_[static_cast<size_t>(instance_->currentState())];
     const float p = phase();
-    for (render::MeshRenderer* r : renderers_) {
-        if (r->clip != c) r->clip = c;
-        r->phase = p;
-    }
+    for (render::MeshRenderer* r : renderers_) r->setAnimation(c, p);
     const auto& entered = instance_->enteredStates();
     for (size_t i = 0; i < entered.size(); ++i) {
         int s = entered[i];

@@ -79,6 +79,7 @@ private:
     std::vector<render::MeshRenderer*> renderers_;  // posed from the current clip
     std::vector<std::unique_ptr<StateBehaviour>> behaviours_;  // per state and behaviour, made on first entry
     std::vector<int> behaviourStart_;
+    std::vector<std::uint16_t> stateClips_;  // each state's clip id, resolved once
     size_t warned_ = 0;
     bool registered_ = false;
     friend class AnimationSystem;

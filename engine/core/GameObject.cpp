@@ -50,7 +50,10 @@ GameObject::GameObject(Engine& engine, std::string name) : engine_(&engine), nam
 
 GameObject::~GameObject() = default;
 
-void GameObject::moved() { ++tagList_->version; }
+void GameObject::moved() {
+    ++tagList_->version;
+    posed();
+}
 
 void GameObject::setTag(std::string tag) {
     if (tag == tag_) return;
@@ -76,8 +79,13 @@ void GameObject::refreshActiveInHierarchy(bool parentActive) {
 }
 
 Mat4 GameObject::worldMatrix() const {
-    Mat4 local = Mat4::trs(localPosition_, localRotation_, localScale_);
-    return parent_ ? parent_->worldMatrix() * local : local;
+    const std::uint64_t stamp = poseStamp();
+    if (stamp != worldStamp_) {
+        Mat4 local = Mat4::trs(localPosition_, localRotation_, localScale_);
+        world_ = parent_ ? parent_->worldMatrix() * local : local;
+        worldStamp_ = stamp;
+    }
+    return world_;
 }
 
 Vec3 GameObject::position() const {
@@ -93,6 +101,7 @@ Quat GameObject::rotation() const { return parent_ ? parent_->rotation() * local
 
 void GameObject::setRotation(Quat world) {
     localRotation_ = parent_ ? (parent_->rotation().conjugate() * world).normalized() : world;
+    posed();
 }
 
 Vec3 GameObject::lossyScale() const { return parent_ ? scale(parent_->lossyScale(), localScale_) : localScale_; }
@@ -107,6 +116,7 @@ void GameObject::setParent(GameObject* parent, bool worldPositionStays) {
         sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
     }
     parent_ = parent;
+    posed();
     if (parent_) parent_->children_.push_back(this);
     moved();
     if (worldPositionStays) {

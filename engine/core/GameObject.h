@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -46,9 +48,18 @@ public:
         moved();
     }
     Quat localRotation() const { return localRotation_; }
-    void setLocalRotation(Quat q) { localRotation_ = q; }
+    void setLocalRotation(Quat q) {
+        localRotation_ = q;
+        posed();
+    }
     Vec3 localScale() const { return localScale_; }
-    void setLocalScale(Vec3 s) { localScale_ = s; }
+    void setLocalScale(Vec3 s) {
+        localScale_ = s;
+        posed();
+    }
+    // Moves on whenever the world pose may have changed (this object's transform or a
+    // parent's), so that whoever keeps a copy of the pose redoes it only then.
+    std::uint64_t poseStamp() const { return parent_ ? std::max(poseStamp_, parent_->poseStamp()) : poseStamp_; }
     Vec3 position() const;
     void setPosition(Vec3 world);
     Quat rotation() const;
@@ -95,6 +106,8 @@ private:
     GameObject(Engine& engine, std::string name);
     void refreshActiveInHierarchy(bool parentActive);
     void moved();
+    void posed() { poseStamp_ = ++lastPoseStamp_; }
+    inline static std::uint64_t lastPoseStamp_ = 0;
 
     Engine* engine_;
     TagList* tagList_ = nullptr;
@@ -109,6 +122,9 @@ private:
     Vec3 localPosition_{};
     Quat localRotation_{};
     Vec3 localScale_{1, 1, 1};
+    std::uint64_t poseStamp_ = ++lastPoseStamp_;
+    mutable std::uint64_t worldStamp_ = 0;  // the stamp world_ was computed at
+    mutable Mat4 world_;
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;
     std::vector<std::unique_ptr<Component>> components_;

@@ -291,4 +291,8 @@ void StayOnNavMesh::lateUpdate() {
     if ((p.x - q.x) * (p.x - q.x) + (p.z - q.z) * (p.z - q.z) > 1e-8f) gameObject().setPosition({q.x, p.y, q.z});
 }
 
+void NavMeshAgent::setDetail(nav::Detail detail) {
+    if (system_ && id_ >= 0) system_->world().setDetail(id_, detail);
+}
+
 }  // namespace engine

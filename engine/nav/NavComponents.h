@@ -86,6 +86,8 @@ public:
     bool placed() const { return id_ >= 0; }
     nav::AgentId id() const { return id_; }
     float remainingDistance() const;
+    // Cheaper steering while nothing the player could see or meet depends on it.
+    void setDetail(nav::Detail detail);
 
 private:
     friend class NavSystem;

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "engine/core/Log.h"
+#include "engine/nav/Crowd.h"
 #include "engine/nav/MeshSearch.h"
 
 namespace engine::nav {
@@ -112,9 +113,9 @@ void StaticGeometry::addBox(Vec3 center, Vec3 h, Quat rotation) {
 struct NavWorld::Detour {
     dtNavMesh* mesh = nullptr;
     dtNavMeshQuery* query = nullptr;
-    dtCrowd* crowd = nullptr;
+    std::unique_ptr<Crowd> crowd;
     ~Detour() {
-        dtFreeCrowd(crowd);
+        crowd.reset();
         dtFreeNavMeshQuery(query);
         dtFreeNavMesh(mesh);
     }
@@ -140,6 +141,7 @@ struct NavWorld::Agent {
     // The last plan went to the nearest reachable point, not to the asked one.
     bool redirected = false;
 
+    Detail detail = Detail::Near;
     LinkState link = LinkState::None;
     bool reachedLinkStart = false;
     bool completeAsked = false;
@@ -161,6 +163,7 @@ void NavWorld::clear() {
     crowdToId_.clear();
     busySlots_.clear();
     liveAgents_ = 0;
+    farAgents_ = 0;
     replans_ = 0;
     retargets_ = 0;
     redirected_ = 0;
@@ -170,6 +173,16 @@ void NavWorld::clear() {
 
 bool NavWorld::isBuilt() const { return dt_ != nullptr; }
 dtNavMesh* NavWorld::navMesh() const { return dt_ ? dt_->mesh : nullptr; }
+
+void NavWorld::agentIds(std::vector<AgentId>& out) const {
+    out.clear();
+    for (const Agent& a : agents_)
+        if (a.alive) out.push_back(a.id);
+}
+
+void NavWorld::avoidanceParams(dtObstacleAvoidanceParams& out) const {
+    if (dt_) out = *dt_->crowd->getObstacleAvoidanceParams(0);
+}
 
 int NavWorld::polygonCount() const {
     if (!dt_) return 0;
@@ -361,8 +374,8 @@ bool NavWorld::build(const StaticGeometry& geometry, const std::vector<OffMeshLi
     detour->query = dtAllocNavMeshQuery();
     if (!detour->query || dtStatusFailed(detour->query->init(detour->mesh, 2048)))
         return fail("could not initialise the mesh query");
-    detour->crowd = dtAllocCrowd();
-    if (!detour->crowd || !detour->crowd->init(s.maxAgents, s.maxAgentRadius, detour->mesh))
+    detour->crowd = std::make_unique<Crowd>();
+    if (!detour->crowd->init(s.maxAgents, s.maxAgentRadius, detour->mesh))
         return fail("could not initialise the crowd for " + std::to_string(s.maxAgents) + " agents");
 
     dtObstacleAvoidanceParams avoid = *detour->crowd->getObstacleAvoidanceParams(0);
@@ -455,7 +468,7 @@ void NavWorld::findPath(Vec3 start, Vec3 end, std::vector<Vec3>& corners, int ma
 // ---------------------------------------------------------------------------------------
 // Agents
 
-void NavWorld::toCrowdParams(const AgentParams& in, dtCrowdAgentParams& out) const {
+void NavWorld::crowdParams(const AgentParams& in, dtCrowdAgentParams& out) const {
     out = dtCrowdAgentParams{};
     out.radius = std::clamp(in.radius, 0.0f, settings_.maxAgentRadius);
     out.height = std::max(in.height, 0.01f);
@@ -502,7 +515,7 @@ AgentId NavWorld::addAgent(Vec3 position, const AgentParams& params) {
 
 bool NavWorld::insertAt(Agent& a, Vec3 position) {
     dtCrowdAgentParams cp;
-    toCrowdParams(a.params, cp);
+    crowdParams(a.params, cp);
     int slot = dt_->crowd->addAgent(F3(position), &cp);
     if (slot < 0) return false;
     dtCrowdAgent* ag = dt_->crowd->getEditableAgent(slot);
@@ -512,6 +525,7 @@ bool NavWorld::insertAt(Agent& a, Vec3 position) {
     }
     a.slot = slot;
     crowdToId_[slot] = a.id;
+    dt_->crowd->setDetail(slot, a.detail);
     a.link = LinkState::None;
     a.completeAsked = false;
     a.vel = {};
@@ -554,6 +568,7 @@ void NavWorld::removeAgent(AgentId id) {
     Agent* a = find(id);
     if (!a) return;
     leaveCrowd(*a);
+    if (a->detail == Detail::Far) --farAgents_;
     *a = Agent{};
     freeIds_.push_back(id);
     --liveAgents_;
@@ -664,7 +679,7 @@ void NavWorld::setParams(AgentId id, const AgentParams& params) {
     a->params = params;
     if (a->slot >= 0) {
         dtCrowdAgentParams cp;
-        toCrowdParams(params, cp);
+        crowdParams(params, cp);
         dt_->crowd->updateAgentParameters(a->slot, &cp);
     }
 }
@@ -755,6 +770,14 @@ void NavWorld::warp(AgentId id, Vec3 position) {
 
 // ---------------------------------------------------------------------------------------
 // Links
+
+void NavWorld::setDetail(AgentId id, Detail detail) {
+    Agent* a = find(id);
+    if (!a || a->detail == detail) return;
+    farAgents_ += detail == Detail::Far ? 1 : -1;
+    a->detail = detail;
+    if (a->slot >= 0) dt_->crowd->setDetail(a->slot, detail);
+}
 
 void NavWorld::setAutoTraverseLinks(AgentId id, bool on) {
     Agent* a = find(id);
@@ -899,7 +922,7 @@ void NavWorld::update(float dt) {
         else if (a.link == LinkState::PendingInsert) insertAt(a, a.linkEnd);
     }
 
-    dt_->crowd->update(dt, nullptr);
+    dt_->crowd->update(dt);
 
     for (size_t i = 0; i < busySlots_.size();) {
         int slot = busySlots_[i];

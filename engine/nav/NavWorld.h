@@ -13,6 +13,7 @@ class dtNavMesh;
 class dtNavMeshQuery;
 class dtCrowd;
 struct dtCrowdAgentParams;
+struct dtObstacleAvoidanceParams;
 
 namespace engine::nav {
 
@@ -44,11 +45,14 @@ struct OffMeshLink {
 };
 
 enum class Avoidance { None, Low, Medium, High };
+// How carefully an agent steers: Far agents (out of sight and of any fight) sample
+// fewer avoidance velocities and look for path shortcuts one frame in four.
+enum class Detail : std::uint8_t { Near, Far };
 
 struct NavSettings {
     float cellSize = 0.3f, cellHeight = 0.2f;
     float agentHeight = 2.0f, agentRadius = 0.4f, agentMaxClimb = 0.6f, agentMaxSlope = 45;
-    int maxAgents = 4096;
+    int maxAgents = 8192;  // room for a 4,000-unit stress run on top of the level
     float maxAgentRadius = 1.0f;
     // Velocity sampling against neighbours. At 4,000 agents on the city mesh Low costs
     // 0.55x Detour's default sampling and None a further 30% less, but without it walkers
@@ -121,6 +125,9 @@ public:
     // Moves the agent to the mesh point nearest `position`, keeping its destination.
     void warp(AgentId id, Vec3 position);
 
+    void setDetail(AgentId id, Detail detail);
+    int farAgents() const { return farAgents_; }
+
     void setAutoTraverseLinks(AgentId id, bool on);
     // Waiting on a link or being carried across; not once it is only waiting to be let
     // back onto the mesh at the link's end.
@@ -143,6 +150,12 @@ public:
 
     // For benchmarks and debug drawing on the same mesh.
     dtNavMesh* navMesh() const;
+    // Every live agent, in id order.
+    void agentIds(std::vector<AgentId>& out) const;
+    // Detour's crowd settings for an agent with these params, and the avoidance
+    // settings: benchmarks set up Detour's own crowd exactly as the game's.
+    void crowdParams(const AgentParams& in, dtCrowdAgentParams& out) const;
+    void avoidanceParams(dtObstacleAvoidanceParams& out) const;
 
 private:
     enum class LinkState : std::uint8_t { None, Crossing, Waiting, CrowdCrossing, PendingInsert };
@@ -151,7 +164,6 @@ private:
     Agent* find(AgentId id);
     const Agent* find(AgentId id) const;
     void clear();
-    void toCrowdParams(const AgentParams& in, dtCrowdAgentParams& out) const;
     void plan(Agent& a, Vec3 target);
     void retarget(Agent& a, Vec3 target);
     void afterCrowdUpdate(Agent& a, float dt);
@@ -171,6 +183,7 @@ private:
     std::vector<AgentId> crowdToId_;
     std::vector<int> busySlots_;  // crowd slots still running Detour's own link animation
     int liveAgents_ = 0;
+    int farAgents_ = 0;
     std::int64_t replans_ = 0;
     std::int64_t retargets_ = 0;
     std::int64_t redirected_ = 0;

@@ -13,6 +13,7 @@ void PhysicsSystem::add(Collider& c) {
     c.id_ = world_.add(c.toShape(), c.isTrigger, reinterpret_cast<std::uint64_t>(&c));
     const GameObject& o = c.gameObject();
     world_.setPose(c.id_, o.position(), o.rotation(), o.lossyScale());
+    c.poseStamp_ = 0;
     colliders_.add(c);
 }
 
@@ -26,6 +27,9 @@ void PhysicsSystem::remove(Collider& c) {
 void PhysicsSystem::step() {
     for (Collider* c : colliders_) {
         const GameObject& o = c->gameObject();
+        const std::uint64_t stamp = o.poseStamp();
+        if (stamp == c->poseStamp_) continue;  // not moved since its last pose
+        c->poseStamp_ = stamp;
         world_.setPose(c->id_, o.position(), o.rotation(), o.lossyScale());
     }
     world_.step(entered_);

@@ -38,6 +38,7 @@ private:
     physics::Shape toShape() const;
     PhysicsSystem* system_ = nullptr;
     physics::ColliderId id_ = 0;
+    std::uint64_t poseStamp_ = 0;  // the object's pose stamp at the last setPose
     int listIndex_ = -1;
 };
 

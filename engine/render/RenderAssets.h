@@ -5,6 +5,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "engine/render/PoseSource.h"
 #include "engine/render/RenderBackend.h"
 
 namespace engine::render {
@@ -16,6 +17,9 @@ struct ModelEntry {
     float radius = 1;     // bounding sphere about the model's origin
     float footprint = 0.5f;  // widest reach on the ground plane, for the shadow blob
     bool placeholder = false;
+    // The model poser's names for the parts, bound on first pose.
+    mutable std::shared_ptr<const void> rig;
+    mutable const ModelPoser* rigPoser = nullptr;
 };
 
 // Models and textures by asset name, loaded on first use and uploaded once. A

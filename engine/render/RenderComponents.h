@@ -7,6 +7,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Fields.h"
 #include "engine/math/Mat4.h"
+#include "engine/render/PoseSource.h"
 #include "engine/render/RenderBackend.h"
 
 namespace engine::render {
@@ -46,6 +47,16 @@ public:
     // colour); renderers that shared its look keep theirs.
     void setMainTexture(Texture t);
     const Texture& mainTexture() const { return texture; }
+    // The animator's per-frame hand-over: the clip by id (the name above follows it
+    // when it changes) and the phase.
+    void setAnimation(ClipId clipId, float clipPhase) {
+        if (!animated_ || clipId_ != clipId) {
+            clipId_ = clipId;
+            clip = clipName(clipId);
+            animated_ = true;
+        }
+        phase = clipPhase;
+    }
     bool hasOwnMaterial() const { return ownMaterial_; }
 
 private:
@@ -53,6 +64,8 @@ private:
     friend class RenderList;
     int registryIndex_ = -1;
     bool ownMaterial_ = false;
+    bool animated_ = false;
+    ClipId clipId_ = 0;
     // What the names resolved to, for the RenderAssets whose serial is resolvedBy_.
     std::uint64_t resolvedBy_ = 0;
     std::string resolvedModel_, resolvedTexture_;

@@ -62,6 +62,7 @@ void RenderList::build(const std::vector<MeshRenderer*>& renderers, RenderAssets
     Plane planes[6];
     frustumPlanes(view.viewProjection, planes);
     PoseFunction pose = poseFunction();
+    const ModelPoser* poser = modelPoser();
 
     for (MeshRenderer* r : renderers) {
         if (!r->isActiveAndEnabled()) continue;
@@ -94,10 +95,22 @@ void RenderList::build(const std::vector<MeshRenderer*>& renderers, RenderAssets
         tint.a *= r->fade;
         const bool seeThrough = tint.a < 0.999f;
         const auto& parts = entry->asset->parts;
-        bool posed = !r->clip.empty();
-        for (std::uint32_t p = 0; p < entry->handle.partCount && p < parts.size(); ++p) {
+        const std::uint32_t partCount = std::min<std::uint32_t>(entry->handle.partCount, static_cast<std::uint32_t>(parts.size()));
+        bool posed = r->animated_ ? r->clipId_ != 0 : !r->clip.empty();
+        if (posed && poser) {
+            // One body pose for the unit, shared by its parts.
+            if (entry->rigPoser != poser) {
+                entry->rig = poser->bind(*entry->asset);
+                entry->rigPoser = poser;
+            }
+            poses_.resize(parts.size());
+            poser->pose(r->animated_ ? r->clipId_ : clipId(r->clip), r->phase, entry->rig.get(), poses_.data());
+        }
+        for (std::uint32_t p = 0; p < partCount; ++p) {
             Batch& b = seeThrough ? translucentFor(entry->handle.firstMesh + p, tex) : batchFor(entry->handle.firstMesh + p, tex);
-            if (posed)
+            if (posed && poser)
+                b.instances.push_back({world * poses_[p], tint});
+            else if (posed)
                 b.instances.push_back({world * pose(r->clip, r->phase, parts[p].name, parts[p].pivot), tint});
             else
                 b.instances.push_back({world, tint});

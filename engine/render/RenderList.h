@@ -57,6 +57,7 @@ private:
     } translucent_;
     Batch& translucentFor(MeshId mesh, TextureId texture);
     std::vector<ShadowBlob> shadows_;
+    std::vector<Mat4> poses_;  // the current unit's parts
     int drawn_ = 0, culled_ = 0;
 };
 

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -75,7 +77,8 @@ TEST(CommandLine, StoreGetOnADamagedFileFailsAndLeavesItWhereItIs) {
     EXPECT_NE(readAll(data + "/shamble.log.1").find("is damaged"), std::string::npos);
 }
 
-// The same seed plays the same level the same way: the reports match byte for byte.
+// The same seed plays the same level the same way: the reports match byte for
+// byte, all but the wall time per frame, which is the machine's, not the game's.
 TEST(CommandLine, SeededLevelRunsTwiceToTheSameReport) {
     TempAssets scratch;
     std::string reports[2];
@@ -85,7 +88,11 @@ TEST(CommandLine, SeededLevelRunsTwiceToTheSameReport) {
                             "'",
                         scratch);
         ASSERT_EQ(r.code, 0) << r.err;
-        reports[i] = r.out;
+        nlohmann::json report = nlohmann::json::parse(r.out, nullptr, false);
+        ASSERT_FALSE(report.is_discarded()) << r.out;
+        ASSERT_TRUE(report.contains("frameMs"));
+        report.erase("frameMs");
+        reports[i] = report.dump(1);
     }
     ASSERT_NE(reports[0].find("\"outcome\""), std::string::npos) << reports[0];
     EXPECT_EQ(reports[0], reports[1]);

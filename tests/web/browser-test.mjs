@@ -146,10 +146,11 @@ function nodeReport(args) {
   } finally { fs.rmSync(dir, { recursive: true, force: true }); }
 }
 
-// Reports agree on everything the game decided; the log counts are the platform's.
+// Reports agree on everything the game decided; the log counts, the wall time per
+// frame and the worker count are the platform's.
 function differences(a, b) {
   const keys = new Set([...Object.keys(a), ...Object.keys(b)]);
-  keys.delete('log');
+  for (const k of ['log', 'frameMs', 'threads']) keys.delete(k);
   return [...keys].filter((k) => JSON.stringify(a[k]) !== JSON.stringify(b[k]));
 }
 

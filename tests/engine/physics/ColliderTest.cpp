@@ -79,3 +79,35 @@ TEST(Collider, DisabledCollidersAndInactiveObjectsTakePartInNothing) {
     w.frames(5);
     EXPECT_EQ(tLog->touched.size(), 2u);
 }
+
+// Colliders are re-posed only when their object moved: moving a parent, turning or
+// scaling the collider's own object must still count as moving it.
+TEST(Collider, MovedParentsTurnsAndScalesStillMoveTheCollider) {
+    GameWorld w;
+    ASSERT_TRUE(w.load("s", kScene)) << w.lastError;
+    GameObject* walker = w.engine.find("Walker");
+    auto* tLog = w.engine.find("Trigger")->getComponent<ContactLog>();
+    GameObject& carrier = w.engine.createObject("Carrier");
+    carrier.setPosition({30, 0, 0});
+    walker->setParent(&carrier);
+    walker->setLocalPosition({});
+    w.frames(3);
+    ASSERT_TRUE(tLog->touched.empty());
+    carrier.setPosition({0.5f, 0, 0});  // the walker rides along into the trigger
+    w.frames(3);
+    EXPECT_EQ(tLog->touched.size(), 1u);
+
+    // A long box reaching into the trigger only once it is turned, then once it is scaled.
+    GameObject* wall = w.engine.find("Wall");
+    wall->setParent(nullptr);
+    wall->setPosition({0, 0, 3});
+    w.frames(3);
+    wall->setLocalScale({1, 1, 5});
+    w.frames(3);
+    EXPECT_EQ(tLog->touched.size(), 2u);
+    wall->setPosition({3, 0, 0});
+    w.frames(3);
+    wall->setRotation(Quat::euler(0, 90, 0));
+    w.frames(3);
+    EXPECT_EQ(tLog->touched.size(), 3u);
+}

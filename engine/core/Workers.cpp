@@ -1,0 +1,82 @@
+#include "engine/core/Workers.h"
+
+#ifndef __EMSCRIPTEN__
+#include <tbb/blocked_range.h>
+#include <tbb/global_control.h>
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
+#endif
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace engine {
+
+namespace {
+
+int fromEnvironment() {
+#ifdef __EMSCRIPTEN__
+    return 1;  // the browser build has no worker threads
+#endif
+    if (const char* v = std::getenv("SHAMBLE_THREADS")) {
+        char* end = nullptr;
+        long n = std::strtol(v, &end, 10);
+        if (end != v && n >= 1) return static_cast<int>(std::min(n, 256L));
+    }
+    int cores = static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(cores, 1, 8);
+}
+
+struct Pool {
+    int count = fromEnvironment();
+#ifndef __EMSCRIPTEN__
+    std::unique_ptr<tbb::task_arena> arena;
+
+    tbb::task_arena& get() {
+        if (!arena) arena = std::make_unique<tbb::task_arena>(count);
+        return *arena;
+    }
+#endif
+};
+
+Pool& pool() {
+    static Pool p;
+    return p;
+}
+
+}  // namespace
+
+int workerCount() { return pool().count; }
+
+void setWorkerCount(int n) {
+    Pool& p = pool();
+#ifdef __EMSCRIPTEN__
+    (void)n;
+#else
+    p.count = std::max(1, n);
+    p.arena.reset();
+#endif
+}
+
+void parallelFor(int n, int grain, void (*f)(void*, int, int, int), void* context) {
+    if (n <= 0) return;
+    grain = std::max(1, grain);
+    Pool& p = pool();
+    if (p.count == 1 || n <= grain) {
+        f(context, 0, n, 0);
+        return;
+    }
+#ifndef __EMSCRIPTEN__
+    p.get().execute([&] {
+        tbb::parallel_for(tbb::blocked_range<int>(0, n, grain), [&](const tbb::blocked_range<int>& r) {
+            int slot = tbb::this_task_arena::current_thread_index();
+            f(context, r.begin(), r.end(), slot < 0 ? 0 : slot);
+        });
+    });
+#endif
+}
+
+}  // namespace engine

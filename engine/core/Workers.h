@@ -1,0 +1,23 @@
+#pragma once
+
+namespace engine {
+
+// How many threads the engine's parallel phases may use. SHAMBLE_THREADS sets it
+// (at least 1); by default the machine's cores, at most 8. Results never depend on it.
+int workerCount();
+// Overrides the count for the rest of the run (tests and benchmarks compare counts).
+void setWorkerCount(int n);
+
+// Runs f(i) for every i in [0, n) on the workers; each call touches only its own i.
+// With one worker, or few items, it runs in order on the calling thread.
+void parallelFor(int n, int grain, void (*f)(void*, int, int, int), void* context);
+
+template <class F>
+void parallelFor(int n, int grain, F&& f) {
+    // f(begin, end, worker): worker is this thread's slot in [0, workerCount()).
+    parallelFor(n, grain,
+                [](void* c, int b, int e, int w) { (*static_cast<F*>(c))(b, e, w); },
+                &f);
+}
+
+}  // namespace engine

@@ -1,0 +1,517 @@
+#include "engine/nav/Crowd.h"
+
+#include <DetourCommon.h>
+#include <DetourNavMesh.h>
+#include <DetourNavMeshQuery.h>
+#include <DetourObstacleAvoidance.h>
+#include <DetourProximityGrid.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Workers.h"
+
+namespace engine::nav {
+
+namespace {
+
+constexpr int kMaxPath = 256;
+constexpr int kQueryNodes = 4096;  // as many as Detour's own path queue searches with
+// Path searches served per update, whatever the worker count: a burst of requests
+// waits a few frames rather than stalling one.
+constexpr int kSearchesPerUpdate = 64;
+// Agents whose corridor is re-searched locally for a shorter route, per update, in turn.
+constexpr int kTopologyPerUpdate = 8;
+constexpr int kLookAhead = 10;
+// A partial path whose end is near is searched again this often (seconds).
+constexpr float kReplanDelay = 1.0f;
+constexpr int kCollisionPasses = 4;
+constexpr float kCollisionResolve = 0.7f;
+constexpr int kGrain = 32;
+constexpr int kMaxObstacleCircles = 6, kMaxObstacleSegments = 8;
+
+float dist2DSqr(const float* a, const float* b) {
+    float dx = b[0] - a[0], dz = b[2] - a[2];
+    return dx * dx + dz * dz;
+}
+
+}  // namespace
+
+struct Crowd::Worker {
+    dtNavMeshQuery* query = dtAllocNavMeshQuery();
+    dtObstacleAvoidanceQuery* avoid = dtAllocObstacleAvoidanceQuery();
+    dtPolyRef path[kMaxPath];
+    ~Worker() {
+        dtFreeObstacleAvoidanceQuery(avoid);
+        dtFreeNavMeshQuery(query);
+    }
+};
+
+Crowd::Crowd() {
+    avoidance_.velBias = 0.4f;
+    avoidance_.weightDesVel = 2.0f;
+    avoidance_.weightCurVel = 0.75f;
+    avoidance_.weightSide = 0.75f;
+    avoidance_.weightToi = 2.5f;
+    avoidance_.horizTime = 2.5f;
+    avoidance_.gridSize = 33;
+    avoidance_.adaptiveDivs = 7;
+    avoidance_.adaptiveRings = 2;
+    avoidance_.adaptiveDepth = 5;
+}
+
+Crowd::~Crowd() { dtFreeProximityGrid(grid_); }
+
+bool Crowd::init(int maxAgents, float maxAgentRadius, const dtNavMesh* mesh) {
+    if (maxAgents < 1 || maxAgents > 65535 || !mesh) return false;
+    maxAgents_ = maxAgents;
+    maxAgentRadius_ = maxAgentRadius;
+    mesh_ = mesh;
+    halfExtents_[0] = halfExtents_[2] = maxAgentRadius * 2;
+    halfExtents_[1] = maxAgentRadius * 1.5f;
+    agents_ = std::make_unique<dtCrowdAgent[]>(static_cast<size_t>(maxAgents));
+    for (int i = 0; i < maxAgents; ++i) {
+        dtCrowdAgent& a = agents_[static_cast<size_t>(i)];
+        a.active = false;
+        if (!a.corridor.init(kMaxPath)) return false;
+    }
+    detail_.assign(static_cast<size_t>(maxAgents), Detail::Near);
+    queued_.assign(static_cast<size_t>(maxAgents), 0);
+    replan_.assign(static_cast<size_t>(maxAgents), 0);
+    disp_.assign(static_cast<size_t>(maxAgents) * 3, 0);
+    dtFreeProximityGrid(grid_);
+    grid_ = dtAllocProximityGrid();
+    if (!grid_ || !grid_->init(maxAgents * 4, maxAgentRadius * 3)) return false;
+    workers_.clear();
+    prepareWorkers();
+    return !workers_.empty() && workers_[0]->query;
+}
+
+void Crowd::prepareWorkers() {
+    while (static_cast<int>(workers_.size()) < workerCount()) {
+        auto w = std::make_unique<Worker>();
+        if (!w->query || !w->avoid || dtStatusFailed(w->query->init(mesh_, kQueryNodes)) ||
+            !w->avoid->init(kMaxObstacleCircles, kMaxObstacleSegments))
+            return;
+        workers_.push_back(std::move(w));
+    }
+}
+
+Crowd::Worker& Crowd::worker(int index) {
+    return *workers_[static_cast<size_t>(std::min(index, static_cast<int>(workers_.size()) - 1))];
+}
+
+int Crowd::addAgent(const float* position, const dtCrowdAgentParams* params) {
+    int slot = -1;
+    for (int i = 0; i < maxAgents_; ++i)
+        if (!agents_[static_cast<size_t>(i)].active) {
+            slot = i;
+            break;
+        }
+    if (slot < 0) return -1;
+    dtCrowdAgent& a = agents_[static_cast<size_t>(slot)];
+    updateAgentParameters(slot, params);
+    dtPolyRef ref = 0;
+    float nearest[3];
+    dtVcopy(nearest, position);
+    Worker& w = worker(0);
+    if (dtStatusFailed(w.query->findNearestPoly(position, halfExtents_, &filter_, &ref, nearest))) ref = 0;
+    a.corridor.reset(ref, nearest);
+    a.boundary.reset();
+    a.partial = false;
+    a.topologyOptTime = 0;
+    a.targetReplanTime = 0;
+    a.nneis = 0;
+    dtVset(a.dvel, 0, 0, 0);
+    dtVset(a.nvel, 0, 0, 0);
+    dtVset(a.vel, 0, 0, 0);
+    dtVcopy(a.npos, nearest);
+    a.desiredSpeed = 0;
+    a.ncorners = 0;
+    a.state = ref ? DT_CROWDAGENT_STATE_WALKING : DT_CROWDAGENT_STATE_INVALID;
+    a.targetState = DT_CROWDAGENT_TARGET_NONE;
+    a.targetRef = 0;
+    a.targetReplan = false;
+    a.targetPathqRef = 0;
+    a.active = true;
+    detail_[static_cast<size_t>(slot)] = Detail::Near;
+    return slot;
+}
+
+void Crowd::removeAgent(int slot) {
+    if (slot < 0 || slot >= maxAgents_) return;
+    agents_[static_cast<size_t>(slot)].active = false;
+}
+
+void Crowd::updateAgentParameters(int slot, const dtCrowdAgentParams* params) {
+    if (slot < 0 || slot >= maxAgents_) return;
+    agents_[static_cast<size_t>(slot)].params = *params;
+}
+
+void Crowd::requestMoveTarget(int slot, dtPolyRef ref, const float* position) {
+    if (slot < 0 || slot >= maxAgents_ || !ref) return;
+    dtCrowdAgent& a = agents_[static_cast<size_t>(slot)];
+    a.targetRef = ref;
+    dtVcopy(a.targetPos, position);
+    a.targetReplan = false;
+    a.targetState = DT_CROWDAGENT_TARGET_REQUESTING;
+    if (!queued_[static_cast<size_t>(slot)]) {
+        queued_[static_cast<size_t>(slot)] = 1;
+        queue_.push_back(slot);
+    }
+}
+
+void Crowd::requestMoveVelocity(int slot, const float* velocity) {
+    if (slot < 0 || slot >= maxAgents_) return;
+    dtCrowdAgent& a = agents_[static_cast<size_t>(slot)];
+    a.targetRef = 0;
+    dtVcopy(a.targetPos, velocity);
+    a.targetReplan = false;
+    a.targetState = DT_CROWDAGENT_TARGET_VELOCITY;
+}
+
+// ---------------------------------------------------------------------------------------
+// The phases, each for one agent
+
+void Crowd::checkPaths(int slot, Worker& w, float dt) {
+    dtCrowdAgent& a = agents_[static_cast<size_t>(slot)];
+    bool replan = false;
+    dtPolyRef here = a.corridor.getFirstPoly();
+    if (!w.query->isValidPolyRef(here, &filter_)) {
+        // The mesh under the agent changed: put it back on the nearest polygon.
+        dtPolyRef ref = 0;
+        float nearest[3];
+        dtVcopy(nearest, a.npos);
+        w.query->findNearestPoly(a.npos, halfExtents_, &filter_, &ref, nearest);
+        if (!ref) {
+            a.corridor.reset(0, a.npos);
+            a.boundary.reset();
+            a.partial = false;
+            a.state = DT_CROWDAGENT_STATE_INVALID;
+            return;
+        }
+        a.corridor.fixPathStart(ref, nearest);
+        a.boundary.reset();
+        dtVcopy(a.npos, nearest);
+        replan = true;
+    }
+    if (a.targetState == DT_CROWDAGENT_TARGET_NONE || a.targetState == DT_CROWDAGENT_TARGET_VELOCITY) return;
+    if (a.targetState != DT_CROWDAGENT_TARGET_FAILED && !w.query->isValidPolyRef(a.targetRef, &filter_)) {
+        dtPolyRef ref = 0;
+        float nearest[3];
+        w.query->findNearestPoly(a.targetPos, halfExtents_, &filter_, &ref, nearest);
+        if (ref) {
+            a.targetRef = ref;
+            dtVcopy(a.targetPos, nearest);
+            replan = true;
+        } else {
+            a.corridor.reset(a.corridor.getFirstPoly(), a.npos);
+            a.partial = false;
+            a.targetState = DT_CROWDAGENT_TARGET_NONE;
+            return;
+        }
+    }
+    if (a.targetState == DT_CROWDAGENT_TARGET_VALID) {
+        a.targetReplanTime += dt;
+        if (!a.corridor.isValid(kLookAhead, w.query, &filter_)) replan = true;
+        else if (a.targetReplanTime > kReplanDelay && a.corridor.getPathCount() < kLookAhead &&
+                 a.corridor.getLastPoly() != a.targetRef)
+            replan = true;
+    }
+    replan_[static_cast<size_t>(slot)] = replan;
+}
+
+void Crowd::search(int slot, Worker& w) {
+    dtCrowdAgent& a = agents_[static_cast<size_t>(slot)];
+    int n = 0;
+    dtStatus s = w.query->findPath(a.corridor.getFirstPoly(), a.targetRef, a.npos, a.targetPos, &filter_, w.path, &n,
+                                   kMaxPath);
+    if (dtStatusFailed(s) || n == 0) {
+        a.targetState = DT_CROWDAGENT_TARGET_FAILED;
+        return;
+    }
+    float end[3];
+    dtVcopy(end, a.targetPos);
+    a.partial = w.path[n - 1] != a.targetRef;
+    // A partial path aims at the nearest point it can reach.
+    if (a.partial) w.query->closestPointOnPoly(w.path[n - 1], a.targetPos, end, nullptr);
+    a.corridor.setCorridor(end, w.path, n);
+    a.boundary.reset();
+    a.targetState = DT_CROWDAGENT_TARGET_VALID;
+    a.targetReplan = false;
+    a.targetReplanTime = 0;
+}
+
+void Crowd::findNeighbours(int slot) {
+    dtCrowdAgent& a = agents_[static_cast<size_t>(slot)];
+    const float range = a.params.collisionQueryRange;
+    unsigned short ids[32];
+    int n = grid_->queryItems(a.npos[0] - range, a.npos[2] - range, a.npos[0] + range, a.npos[2] + range, ids, 32);
+    a.nneis = 0;
+    for (int i = 0; i < n; ++i) {
+        if (ids[i] == slot) continue;
+        const dtCrowdAgent& b = agents_[ids[i]];
+        if (std::fabs(a.npos[1] - b.npos[1]) >= (a.params.height + b.params.height) / 2) continue;
+        float d = dist2DSqr(a.npos, b.npos);
+        if (d > range * range) continue;
+        // Keep the nearest, closer first; an equal distance goes after, so the order is the grid's.
+        int at = a.nneis;
+        while (at > 0 && a.neis[at - 1].dist > d) --at;
+        if (at >= DT_CROWDAGENT_MAX_NEIGHBOURS) continue;
+        int last = std::min(a.nneis, DT_CROWDAGENT_MAX_NEIGHBOURS - 1);
+        for (int k = last; k > at; --k) a.neis[k] = a.neis[k - 1];
+        a.neis[at] = {ids[i], d};
+        a.nneis = std::min(a.nneis + 1, DT_CROWDAGENT_MAX_NEIGHBOURS);
+    }
+}
+
+void Crowd::steer(int slot, Worker& w) {
+    dtCrowdAgent& a = agents_[static_cast<size_t>(slot)];
+    const size_t s = static_cast<size_t>(slot);
+    a.ncorners = 0;
+    if (a.targetState == DT_CROWDAGENT_TARGET_VALID) {
+        a.ncorners = a.corridor.findCorners(a.cornerVerts, a.cornerFlags, a.cornerPolys, DT_CROWDAGENT_MAX_CORNERS,
+                                            w.query, &filter_);
+        // Far agents look for shortcuts less often: one in four frames, in turn by slot.
+        bool optimise = (a.params.updateFlags & DT_CROWD_OPTIMIZE_VIS) && a.ncorners > 0 &&
+                        (detail_[s] == Detail::Near || (frame_ + s) % 4 == 0);
+        if (optimise) {
+            const float* target = &a.cornerVerts[std::min(1, a.ncorners - 1) * 3];
+            a.corridor.optimizePathVisibility(target, a.params.pathOptimizationRange, w.query, &filter_);
+        }
+    }
+    float dvel[3] = {0, 0, 0};
+    if (a.targetState == DT_CROWDAGENT_TARGET_VELOCITY) {
+        dtVcopy(dvel, a.targetPos);
+        a.desiredSpeed = dtVlen(a.targetPos);
+    } else if (a.ncorners > 0) {
+        float dir[3];
+        const float* c0 = &a.cornerVerts[0];
+        dtVsub(dir, c0, a.npos);
+        if ((a.params.updateFlags & DT_CROWD_ANTICIPATE_TURNS) && a.ncorners > 1) {
+            // Bend toward the corner after next so the turn starts before the corner.
+            float next[3];
+            dtVsub(next, &a.cornerVerts[3], a.npos);
+            next[1] = 0;
+            float len0 = std::sqrt(dir[0] * dir[0] + dir[2] * dir[2]);
+            float len1 = std::sqrt(next[0] * next[0] + next[2] * next[2]);
+            if (len1 > 0.001f) dtVscale(next, next, 1.0f / len1);
+            dir[0] -= next[0] * len0 * 0.5f;
+            dir[2] -= next[2] * len0 * 0.5f;
+        }
+        dir[1] = 0;
+        float len = std::sqrt(dir[0] * dir[0] + dir[2] * dir[2]);
+        if (len > 1e-5f) dtVscale(dir, dir, 1.0f / len);
+        else dtVset(dir, 0, 0, 0);
+        // Slow down over the last two radii of the path.
+        float slowDown = a.params.radius * 2;
+        float scale = 1;
+        if (a.cornerFlags[a.ncorners - 1] & DT_STRAIGHTPATH_END) {
+            float toEnd = std::sqrt(dist2DSqr(a.npos, &a.cornerVerts[(a.ncorners - 1) * 3]));
+            if (slowDown > 0) scale = std::min(toEnd / slowDown, 1.0f);
+        }
+        a.desiredSpeed = a.params.maxSpeed;
+        dtVscale(dvel, dir, a.desiredSpeed * scale);
+    } else {
+        a.desiredSpeed = 0;
+    }
+    if ((a.params.updateFlags & DT_CROWD_SEPARATION) && a.params.separationWeight > 0 && a.nneis > 0) {
+        const float range = a.params.collisionQueryRange;
+        float push[3] = {0, 0, 0};
+        float weights = 0;
+        for (int i = 0; i < a.nneis; ++i) {
+            const dtCrowdAgent& b = agents_[static_cast<size_t>(a.neis[i].idx)];
+            float diff[3];
+            dtVsub(diff, a.npos, b.npos);
+            diff[1] = 0;
+            float d2 = diff[0] * diff[0] + diff[2] * diff[2];
+            if (d2 < 1e-5f || d2 > range * range) continue;
+            float d = std::sqrt(d2);
+            float weight = a.params.separationWeight * (1 - (d / range) * (d / range));
+            dtVmad(push, push, diff, weight / d);
+            weights += 1;
+        }
+        if (weights > 0) {
+            dtVmad(dvel, dvel, push, 1.0f / weights);
+            // Past the desired speed, scale by the squared ratio: pushed walkers slow
+            // down, which is how the level's chases were balanced.
+            float speed2 = dtVlenSqr(dvel), desired2 = a.desiredSpeed * a.desiredSpeed;
+            if (speed2 > desired2) dtVscale(dvel, dvel, desired2 / speed2);
+        }
+    }
+    dtVcopy(a.dvel, dvel);
+}
+
+void Crowd::avoid(int slot, Worker& w) {
+    dtCrowdAgent& a = agents_[static_cast<size_t>(slot)];
+    if (!(a.params.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE)) {
+        dtVcopy(a.nvel, a.dvel);
+        return;
+    }
+    w.avoid->reset();
+    for (int i = 0; i < a.nneis; ++i) {
+        const dtCrowdAgent& b = agents_[static_cast<size_t>(a.neis[i].idx)];
+        w.avoid->addCircle(b.npos, b.params.radius, b.vel, b.dvel);
+    }
+    for (int i = 0; i < a.boundary.getSegmentCount(); ++i) {
+        const float* seg = a.boundary.getSegment(i);
+        if (dtTriArea2D(a.npos, seg, seg + 3) < 0) continue;  // behind the wall's face
+        w.avoid->addSegment(seg, seg + 3);
+    }
+    const dtObstacleAvoidanceParams* p =
+        detail_[static_cast<size_t>(slot)] == Detail::Far ? &farAvoidance_ : &avoidance_;
+    w.avoid->sampleVelocityAdaptive(a.npos, a.params.radius, a.desiredSpeed, a.vel, a.dvel, a.nvel, p);
+}
+
+void Crowd::integrate(int slot, float dt) {
+    dtCrowdAgent& a = agents_[static_cast<size_t>(slot)];
+    float dv[3];
+    dtVsub(dv, a.nvel, a.vel);
+    float ds = dtVlen(dv);
+    float maxDelta = a.params.maxAcceleration * dt;
+    if (ds > maxDelta && ds > 0) dtVscale(dv, dv, maxDelta / ds);
+    dtVadd(a.vel, a.vel, dv);
+    if (dtVlen(a.vel) > 0.0001f) dtVmad(a.npos, a.npos, a.vel, dt);
+    else dtVset(a.vel, 0, 0, 0);
+}
+
+void Crowd::collide(int slot) {
+    const dtCrowdAgent& a = agents_[static_cast<size_t>(slot)];
+    float* disp = &disp_[static_cast<size_t>(slot) * 3];
+    dtVset(disp, 0, 0, 0);
+    float weights = 0;
+    for (int i = 0; i < a.nneis; ++i) {
+        const int other = a.neis[i].idx;
+        const dtCrowdAgent& b = agents_[static_cast<size_t>(other)];
+        float diff[3];
+        dtVsub(diff, a.npos, b.npos);
+        diff[1] = 0;
+        float d2 = diff[0] * diff[0] + diff[2] * diff[2];
+        float reach = a.params.radius + b.params.radius;
+        if (d2 > reach * reach) continue;
+        float d = std::sqrt(d2);
+        float pen;
+        if (d < 0.0001f) {
+            // On top of each other: step aside across the way it wants to go, the two
+            // agents to opposite sides.
+            if (slot > other) dtVset(diff, -a.dvel[2], 0, a.dvel[0]);
+            else dtVset(diff, a.dvel[2], 0, -a.dvel[0]);
+            pen = 0.01f;
+        } else {
+            pen = (1.0f / d) * ((reach - d) * 0.5f) * kCollisionResolve;
+        }
+        dtVmad(disp, disp, diff, pen);
+        weights += 1;
+    }
+    if (weights > 0.0001f) dtVscale(disp, disp, 1.0f / weights);
+}
+
+void Crowd::moveCorridor(int slot, Worker& w) {
+    dtCrowdAgent& a = agents_[static_cast<size_t>(slot)];
+    a.corridor.movePosition(a.npos, w.query, &filter_);
+    dtVcopy(a.npos, a.corridor.getPos());
+    if (a.targetState == DT_CROWDAGENT_TARGET_NONE || a.targetState == DT_CROWDAGENT_TARGET_VELOCITY) {
+        a.corridor.reset(a.corridor.getFirstPoly(), a.npos);
+        a.partial = false;
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// The step
+
+void Crowd::update(float dt) {
+    if (!agents_ || !(dt > 0)) return;
+    prepareWorkers();
+    ++frame_;
+    farAvoidance_ = avoidance_;
+    farAvoidance_.adaptiveDepth = 1;
+    farAvoidance_.adaptiveDivs = std::min<unsigned char>(avoidance_.adaptiveDivs, 5);
+
+    active_.clear();
+    for (int i = 0; i < maxAgents_; ++i)
+        if (agents_[static_cast<size_t>(i)].active && agents_[static_cast<size_t>(i)].state == DT_CROWDAGENT_STATE_WALKING)
+            active_.push_back(i);
+    const int n = static_cast<int>(active_.size());
+    auto each = [&](auto&& f) {
+        parallelFor(n, kGrain, [&](int b, int e, int wi) {
+            Worker& w = worker(wi);
+            for (int i = b; i < e; ++i) f(active_[static_cast<size_t>(i)], w);
+        });
+    };
+
+    // Paths: validity, then the queue of searches in request order.
+    each([&](int s, Worker& w) { checkPaths(s, w, dt); });
+    for (int s : active_)
+        if (replan_[static_cast<size_t>(s)]) {
+            replan_[static_cast<size_t>(s)] = 0;
+            dtCrowdAgent& a = agents_[static_cast<size_t>(s)];
+            if (a.state != DT_CROWDAGENT_STATE_WALKING || a.targetState == DT_CROWDAGENT_TARGET_NONE ||
+                a.targetState == DT_CROWDAGENT_TARGET_VELOCITY)
+                continue;
+            requestMoveTarget(s, a.targetRef, a.targetPos);
+            a.targetReplan = true;
+        }
+    searching_.clear();
+    while (queueHead_ < queue_.size() && static_cast<int>(searching_.size()) < kSearchesPerUpdate) {
+        int s = queue_[queueHead_++];
+        queued_[static_cast<size_t>(s)] = 0;
+        const dtCrowdAgent& a = agents_[static_cast<size_t>(s)];
+        if (a.active && a.state == DT_CROWDAGENT_STATE_WALKING && a.targetState == DT_CROWDAGENT_TARGET_REQUESTING)
+            searching_.push_back(s);
+    }
+    if (queueHead_ == queue_.size()) {
+        queue_.clear();
+        queueHead_ = 0;
+    } else if (queueHead_ > 1024 && queueHead_ * 2 > queue_.size()) {
+        queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(queueHead_));
+        queueHead_ = 0;
+    }
+    parallelFor(static_cast<int>(searching_.size()), 1, [&](int b, int e, int wi) {
+        for (int i = b; i < e; ++i) search(searching_[static_cast<size_t>(i)], worker(wi));
+    });
+
+    // Shorter routes for a few agents in turn.
+    if (n > 0) {
+        searching_.clear();
+        for (int k = 0; k < std::min(kTopologyPerUpdate, n); ++k) {
+            topologyCursor_ = (topologyCursor_ + 1) % n;
+            int s = active_[static_cast<size_t>(topologyCursor_)];
+            const dtCrowdAgent& a = agents_[static_cast<size_t>(s)];
+            if ((a.params.updateFlags & DT_CROWD_OPTIMIZE_TOPO) && a.targetState == DT_CROWDAGENT_TARGET_VALID)
+                searching_.push_back(s);
+        }
+        parallelFor(static_cast<int>(searching_.size()), 1, [&](int b, int e, int wi) {
+            for (int i = b; i < e; ++i)
+                agents_[static_cast<size_t>(searching_[static_cast<size_t>(i)])].corridor.optimizePathTopology(
+                    worker(wi).query, &filter_);
+        });
+    }
+
+    // Neighbours through the grid, filled in slot order; walls near each agent.
+    grid_->clear();
+    for (int s : active_) {
+        const dtCrowdAgent& a = agents_[static_cast<size_t>(s)];
+        const float r = a.params.radius;
+        grid_->addItem(static_cast<unsigned short>(s), a.npos[0] - r, a.npos[2] - r, a.npos[0] + r, a.npos[2] + r);
+    }
+    each([&](int s, Worker& w) {
+        dtCrowdAgent& a = agents_[static_cast<size_t>(s)];
+        const float limit = a.params.collisionQueryRange * 0.25f;
+        if (dist2DSqr(a.npos, a.boundary.getCenter()) > limit * limit || !a.boundary.isValid(w.query, &filter_))
+            a.boundary.update(a.corridor.getFirstPoly(), a.npos, a.params.collisionQueryRange, w.query, &filter_);
+        findNeighbours(s);
+    });
+
+    each([&](int s, Worker& w) { steer(s, w); });
+    each([&](int s, Worker& w) { avoid(s, w); });
+    each([&](int s, Worker&) { integrate(s, dt); });
+    for (int pass = 0; pass < kCollisionPasses; ++pass) {
+        each([&](int s, Worker&) { collide(s); });
+        each([&](int s, Worker&) {
+            dtVadd(agents_[static_cast<size_t>(s)].npos, agents_[static_cast<size_t>(s)].npos, &disp_[static_cast<size_t>(s) * 3]);
+        });
+    }
+    each([&](int s, Worker& w) { moveCorridor(s, w); });
+}
+
+}  // namespace engine::nav

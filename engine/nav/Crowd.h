@@ -1,0 +1,99 @@
+#pragma once
+
+#include <DetourCrowd.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/nav/NavWorld.h"
+
+class dtNavMesh;
+class dtNavMeshQuery;
+class dtObstacleAvoidanceQuery;
+class dtProximityGrid;
+
+namespace engine::nav {
+
+
+// The crowd of walking agents, stepped with its per-agent phases spread over the
+// engine's workers. Built from Detour's pieces (corridors, local boundaries, the
+// avoidance query, the proximity grid) with one mesh query and one avoidance query
+// per worker. Every phase reads what earlier phases wrote and writes only its own
+// agent, and the shared steps (the neighbour grid, the queue of path searches) run in
+// slot order, so a step gives the same result on any number of workers.
+//
+// Agents are Detour's own records, so the navigation world reads them as it would
+// read Detour's crowd; the crowd never starts Detour's off-mesh animation (the world
+// carries agents over links itself).
+class Crowd {
+public:
+    Crowd();
+    ~Crowd();
+    Crowd(const Crowd&) = delete;
+    Crowd& operator=(const Crowd&) = delete;
+
+    bool init(int maxAgents, float maxAgentRadius, const dtNavMesh* mesh);
+
+    // -1 when the crowd is full. An agent off the mesh is added in the invalid state.
+    int addAgent(const float* position, const dtCrowdAgentParams* params);
+    void removeAgent(int slot);
+    const dtCrowdAgent* getAgent(int slot) const { return &agents_[static_cast<size_t>(slot)]; }
+    dtCrowdAgent* getEditableAgent(int slot) { return &agents_[static_cast<size_t>(slot)]; }
+    int getAgentCount() const { return maxAgents_; }
+    void updateAgentParameters(int slot, const dtCrowdAgentParams* params);
+
+    // Plans a path to `position` on polygon `ref`; the search runs in a later update
+    // (searches are served first come, first served, a fixed number per update).
+    void requestMoveTarget(int slot, dtPolyRef ref, const float* position);
+    // Walks at this velocity, with no path.
+    void requestMoveVelocity(int slot, const float* velocity);
+
+    const dtQueryFilter* getFilter(int) const { return &filter_; }
+    const float* getQueryHalfExtents() const { return halfExtents_; }
+    const dtObstacleAvoidanceParams* getObstacleAvoidanceParams(int) const { return &avoidance_; }
+    void setObstacleAvoidanceParams(int, const dtObstacleAvoidanceParams* params) { avoidance_ = *params; }
+
+    // Level of detail per slot (Near unless set).
+    void setDetail(int slot, Detail d) { detail_[static_cast<size_t>(slot)] = d; }
+
+    void update(float dt);
+
+    // Searches waiting for their turn.
+    size_t pendingSearches() const { return queue_.size() - queueHead_; }
+
+private:
+    struct Worker;
+    Worker& worker(int index);
+    void prepareWorkers();
+    void checkPaths(int slot, Worker& w, float dt);
+    void search(int slot, Worker& w);
+    void findNeighbours(int slot);
+    void steer(int slot, Worker& w);
+    void avoid(int slot, Worker& w);
+    void integrate(int slot, float dt);
+    void collide(int slot);
+    void moveCorridor(int slot, Worker& w);
+
+    int maxAgents_ = 0;
+    float maxAgentRadius_ = 0;
+    const dtNavMesh* mesh_ = nullptr;
+    std::unique_ptr<dtCrowdAgent[]> agents_;
+    std::vector<int> active_;  // slots walking this update, in slot order
+    std::vector<Detail> detail_;
+    std::vector<std::uint8_t> queued_, replan_;
+    std::vector<int> queue_;
+    size_t queueHead_ = 0;
+    std::vector<int> searching_;
+    std::vector<float> disp_;  // collision push per slot, three floats each
+    dtProximityGrid* grid_ = nullptr;
+    std::vector<std::unique_ptr<Worker>> workers_;
+    dtQueryFilter filter_;
+    dtObstacleAvoidanceParams avoidance_{};
+    dtObstacleAvoidanceParams farAvoidance_{};
+    float halfExtents_[3] = {};
+    std::uint64_t frame_ = 0;
+    int topologyCursor_ = 0;
+};
+
+}  // namespace engine::nav
