@@ -24,8 +24,9 @@ void fxMotion::start() {
     from_ = gameObject().position();
     scale0_ = gameObject().localScale();
     if (spread > 0) {
-        std::uint32_t seed = static_cast<std::uint32_t>(from_.x * 97.0f) * 73856093u ^
-                             static_cast<std::uint32_t>(from_.z * 89.0f) * 19349663u;
+        // Through a signed integer: a negative coordinate has no unsigned value of its own.
+        std::uint32_t seed = static_cast<std::uint32_t>(static_cast<std::int32_t>(from_.x * 97.0f)) * 73856093u ^
+                             static_cast<std::uint32_t>(static_cast<std::int32_t>(from_.z * 89.0f)) * 19349663u;
         for (char c : gameObject().name()) seed = seed * 31u + static_cast<std::uint32_t>(c);
         v_ += engine::Vec3{(hash01(seed) * 2 - 1) * spread, hash01(seed + 1) * spread, (hash01(seed + 2) * 2 - 1) * spread};
     }
