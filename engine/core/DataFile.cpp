@@ -168,6 +168,20 @@ std::shared_ptr<const DataFile> DataFile::parse(std::string path, std::string te
         error = f->path_ + ":" + std::to_string(lineAtOffset(f->text_, e.byte > 0 ? e.byte - 1 : 0)) +
                 ": not valid JSON: " + detail;
         return nullptr;
+    } catch (const nlohmann::json::exception& e) {
+        // A number too large for a double ("number overflow parsing '2e781'") carries no
+        // offset: the line is where its text first appears.
+        std::string what = e.what();
+        auto bracket = what.find("] ");
+        std::string detail = bracket == std::string::npos ? what : what.substr(bracket + 2);
+        size_t offset = 0;
+        auto open = detail.find('\''), close = detail.rfind('\'');
+        if (open != std::string::npos && close > open) {
+            auto at = f->text_.find(detail.substr(open + 1, close - open - 1));
+            if (at != std::string::npos) offset = at;
+        }
+        error = f->path_ + ":" + std::to_string(lineAtOffset(f->text_, offset)) + ": not valid JSON: " + detail;
+        return nullptr;
     }
     return f;
 }

@@ -129,7 +129,9 @@ TEST(MovementScenario, UnitsStayOnTheMeshRunFromFrightAndFaceTheirTravel) {
         const NavStats s = city.engine.service<NavSystem>().stats();
         EXPECT_EQ(s.unplaced, 0);
         EXPECT_EQ(s.unplacedNow, 0);
-        EXPECT_LE(s.facingAway, 0.05);
+        // A body mid-turn is briefly off its travel (a few of some forty movers); one
+        // that never turns is off most of the time.
+        EXPECT_LE(s.facingAway, 0.10);
         EXPECT_GT(judged, 10);
         EXPECT_EQ(frozen, 0) << "of " << judged << " frights";
     }

@@ -328,6 +328,7 @@ TEST(EngineData, MalformedFilesFailWithOneErrorNamingFileLineAndField) {
         {"{\"objects\": [\n  {\"name\": \"A\",\n   \"scale\": -1e39}]}", 3, "scale: expected [x, y, z]"},
         {"{\"objects\": [\n  {\"template\": \"absent\"}]}", 2, "no resource 'absent'"},
         {"{\"objects\": [\n  {\"name\": \"A\",,}]}", 2, "not valid JSON"},
+        {"{\"objects\": [\n  {\"name\": \"A\",\n   \"position\": [2e781, 0, 0]}]}", 3, "not valid JSON: number overflow"},
     };
     Engine e(assets.root());
     std::string err;
