@@ -122,8 +122,8 @@ function classify(png) {
       if (r + g + b < 15) n.black++;
       if (top && x < width * 0.35 && r > 225 && g > 225 && b > 225) n.hudWhite++;
       if (top && x > width * 0.75 && r > 200 && g > 160 && b < 120) n.coinYellow++;
-      // The player's zombies wear yellow; lit windows are paler.
-      if (!top && r > 150 && g > 130 && b < 60 && r - b > 110) n.units++;
+      // The player's horde stands in a cyan ring; nothing else in the city is that colour.
+      if (!top && r < 90 && g > 200 && b > 200) n.units++;
     }
   }
   return n;
@@ -175,7 +175,7 @@ try {
         `sky ${(share('sky') * 100).toFixed(1)}%, black ${(share('black') * 100).toFixed(1)}%`);
   check('HUD: the level text is white, top left', n.hudWhite > 150, `${n.hudWhite} px`);
   check('HUD: the coin count is yellow, top right', n.coinYellow > 20, `${n.coinYellow} px`);
-  check('units: the horde is on screen', n.units > 30, `${n.units} px`);
+  check('units: the horde is on screen', n.units > 200, `${n.units} px`);
   // A hidden page stops the game as a window in the background does, and goes on when shown.
   const setHidden = (hidden) => play.evaluate((h) => {
     Object.defineProperty(document, 'hidden', { value: h, configurable: true });
