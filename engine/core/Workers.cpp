@@ -52,10 +52,10 @@ Pool& pool() {
 int workerCount() { return pool().count; }
 
 void setWorkerCount(int n) {
-    Pool& p = pool();
 #ifdef __EMSCRIPTEN__
     (void)n;
 #else
+    Pool& p = pool();
     p.count = std::max(1, n);
     p.arena.reset();
 #endif
