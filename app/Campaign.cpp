@@ -154,6 +154,8 @@ void playSeed(const CampaignOptions& o, int seed, std::vector<LevelTally>& tally
     }
 }
 
+#if defined(__unix__) && !defined(__EMSCRIPTEN__)
+// A seed's tally crosses the pipe from its process as JSON.
 nlohmann::json toJson(const std::vector<LevelTally>& tally) {
     nlohmann::json j = nlohmann::json::array();
     for (const LevelTally& t : tally)
@@ -179,6 +181,7 @@ void addJson(const nlohmann::json& j, std::vector<LevelTally>& tally) {
         t.speed += v[10].get<double>();
     }
 }
+#endif
 
 // Seeds share nothing, so each plays in a process of its own, a few at a time;
 // the engine's generator and registries are per process, which keeps every
