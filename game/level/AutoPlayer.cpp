@@ -21,6 +21,7 @@ void AutoPlayer::describe(engine::Fields& f) {
     f.field("huntRadius", &AutoPlayer::huntRadius);
     f.field("boldAfter", &AutoPlayer::boldAfter);
     f.field("boldSize", &AutoPlayer::boldSize);
+    f.field("boldPower", &AutoPlayer::boldPower);
     f.field("stragglerGap", &AutoPlayer::stragglerGap);
 }
 
@@ -149,6 +150,26 @@ bool AutoPlayer::findCivilians(engine::Vec3& at) {
     return found;
 }
 
+void AutoPlayer::weighHordes() {
+    powers_.clear();
+    engine::findWithTag(tags::zombie, scratch_);
+    for (engine::GameObject* o : scratch_) {
+        auto* z = o->getComponent<zombie>();
+        const engine::GameObject* leader = z ? z->target.get() : nullptr;
+        if (!leader || z->recoverDO || o->removalPending()) continue;
+        auto it = std::find_if(powers_.begin(), powers_.end(), [leader](const Power& p) { return p.leader == leader; });
+        if (it == powers_.end()) it = powers_.insert(powers_.end(), Power{leader, 0, 0});
+        it->life += std::max(z->hpTemp, 0.0f);
+        it->bite += z->atkCountTemp;
+    }
+}
+
+float AutoPlayer::powerOf(const engine::GameObject* leader) const {
+    for (const Power& p : powers_)
+        if (p.leader == leader) return p.life * p.bite;
+    return 0;
+}
+
 void AutoPlayer::decide() {
     engine::GameObject& self = gameObject();
     const engine::Vec3 here = self.position();
@@ -159,6 +180,8 @@ void AutoPlayer::decide() {
     // even match is worth the fight too, or the level never ends. A horde is either
     // a threat or prey, never both, so the two choices cannot alternate.
     const bool bold = engine::clock() > boldAfter && mine >= boldSize;
+    weighHordes();
+    const float myPower = powerOf(&self);
     const float reach = fleeing_ ? dangerRadius * dangerExit : dangerRadius;
     threats_.clear();
     float nearestThreat = std::numeric_limits<float>::infinity();
@@ -169,7 +192,13 @@ void AutoPlayer::decide() {
         auto* e = o->getComponent<enemy>();
         if (!e || o->removalPending() || e->zombieCountTemp <= 0) continue;
         const float dist = engine::distance(here, o->position());
-        const bool weaker = e->zombieCountTemp < mine || (bold && e->zombieCountTemp * 9 <= mine * 10);
+        // Power grows with the square of a horde's size: an even match within 10 % in
+        // size is within 23 % in power. A horde with no standing zombie to weigh is
+        // judged by its count.
+        const float theirs = powerOf(o.get());
+        const bool weaker = myPower > 0 && theirs > 0
+                                ? theirs < myPower || (bold && theirs <= boldPower * myPower)
+                                : e->zombieCountTemp < mine || (bold && e->zombieCountTemp * 9 <= mine * 10);
         if (!weaker) {
             if (dist < reach) {
                 threats_.push_back({o->position(), dist});

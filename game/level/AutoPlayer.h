@@ -23,7 +23,8 @@ public:
     float holdFor = 2;          // seconds a choice is kept unless danger comes closer
     float huntRadius = 45;      // a smaller horde this close is attacked
     float boldAfter = 90;       // seconds of gathering after which an even match is taken on...
-    int boldSize = 8;           // ... by a horde at least this big
+    int boldSize = 8;           // ... by a horde at least this big...
+    float boldPower = 1.23f;    // ... against a rival up to this many times its power
     float stragglerGap = 9;     // a rival zombie this far from its leader is a straggler
 
     static void describe(engine::Fields& f);
@@ -39,6 +40,15 @@ private:
         engine::Vec3 at;
         float dist;
     };
+    // A horde's fighting power as a player reads it off the health bars: the life of
+    // its standing zombies times their bites, so ten upgraded zombies outweigh ten fresh ones.
+    struct Power {
+        const engine::GameObject* leader;
+        float life;
+        float bite;
+    };
+    void weighHordes();
+    float powerOf(const engine::GameObject* leader) const;
     void decide();
     bool planFlee(const std::vector<Threat>& threats, engine::Vec3& goal);
     bool findStraggler(int mine, engine::Vec3& at);
@@ -56,6 +66,7 @@ private:
     std::vector<engine::GameObject*> scratch_;
     std::vector<engine::GameObject*> people_;
     std::vector<Threat> threats_;
+    std::vector<Power> powers_;
     const char* intent_ = "idle";
     float chosenAt_ = -1000;
     bool fleeing_ = false;

@@ -141,3 +141,35 @@ TEST(LevelScenario, TheBotHoldsItsChoiceAtTheEdgeOfDanger) {
     EXPECT_GE(shortest, bot->holdFor - 0.05f);
     EXPECT_LE(bot->switches(), 3);
 }
+
+namespace {
+struct Outcome {
+    std::string outcome;
+    float time;
+};
+// A bot game of the shipped level from a store with every type's life and attack at
+// `upgrades`, to its outcome or the end of the attempt.
+Outcome playWithUpgrades(int levelNumber, unsigned seed, int upgrades) {
+    random::seed(seed);
+    RealLevel level(levelNumber, true);
+    for (int type = 0; type < 5; ++type) {
+        level.store.setInt("zombieLifeLevel" + std::to_string(type), upgrades);
+        level.store.setInt("zombieAtkLevel" + std::to_string(type), upgrades);
+    }
+    std::string error;
+    EXPECT_TRUE(level.engine.scenes().loadSceneNow("game", error)) << error;
+    const LevelStats& stats = level.engine.service<LevelStats>();
+    while (level.engine.time().frameTime < 300 && std::string(stats.outcome) == "none") level.engine.tick(1.0f / 60);
+    return {stats.outcome, static_cast<float>(stats.outcomeTime)};
+}
+}  // namespace
+
+// What the menu sells decides a level: the same seed of level 5 that the bot loses
+// with fresh zombies it wins once they are upgraded (the bot weighs its horde by
+// life and bite, so it also takes on the fights its upgrades can win).
+TEST(LevelScenario, UpgradesWinALevelTheBotLosesWithout) {
+    const Outcome fresh = playWithUpgrades(5, 2, 0);
+    EXPECT_EQ(fresh.outcome, "lost");
+    const Outcome upgraded = playWithUpgrades(5, 2, 10);
+    EXPECT_EQ(upgraded.outcome, "won") << "at " << upgraded.time << " s";
+}
