@@ -568,7 +568,7 @@ Node hud() {
                    .add(component("existTime", {{"eTime", 8}})))  // the hint leaves once read
         .child(Node("PlayTip")
                    .active(false)
-                   .add(rect(vec2(0.5, 1), vec2(0.5, 1), vec2(0.5, 1), vec2(0, -96), vec2(820, 72)))
+                   .add(rect(vec2(0.5, 1), vec2(0.5, 1), vec2(0.5, 1), vec2(0, -124), vec2(820, 72)))
                    .add(image("ui_panel", "#202830D0", false))
                    .add(text("Bite civilians to grow. Destroy every rival horde to win.", 26, "Center", "#FFFFFFFF", true))
                    .add(component("existTime", {{"eTime", 10}})))
