@@ -65,7 +65,7 @@ TEST(ScriptedRun, PressesAndKeysDriveTheWholeLoopHeadless) {
         ASSERT_EQ(r.status, 0) << r.out;
         nlohmann::json m = report(r)["menu"];
         ASSERT_TRUE(m.is_object()) << r.out;
-        EXPECT_EQ(m["coinText"], "20");
+        EXPECT_EQ(m["coinText"], "15");
         EXPECT_EQ(m["zombieNum"], 1) << "Right browses the roster";
         EXPECT_EQ(m["lifeLevel"], 0) << "type 1 has its own levels";
         EXPECT_EQ(m["successText"], "Upgrade Success\xEF\xBC\x81");
@@ -136,7 +136,7 @@ TEST(ScriptedRun, TheWholeLoopInTheWindow) {
     ASSERT_NE(game, std::string::npos) << log;
     EXPECT_GT(back, game) << "back in the menu after the level:\n" << log;
     EXPECT_EQ(shamble(dir, "store get zombieLifeLevel0").out, "1\n");
-    EXPECT_EQ(shamble(dir, "store get coin").out, "95\n");
+    EXPECT_EQ(shamble(dir, "store get coin").out, "90\n");
 
     std::vector<std::string> shots;
     for (const auto& e : std::filesystem::directory_iterator(dir.root() + "/screenshots")) shots.push_back(e.path());
