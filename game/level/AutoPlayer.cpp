@@ -8,8 +8,10 @@
 #include "engine/core/Random.h"
 #include "engine/nav/NavComponents.h"
 #include "engine/ui/VirtualJoystick.h"
+#include "engine/ui/Widgets.h"
 #include "game/horde/player.h"
 #include "game/horde/zombie.h"
+#include "game/level/gameManage.h"
 #include "game/rivals/enemy.h"
 #include "game/state/SceneNames.h"
 
@@ -23,11 +25,33 @@ void AutoPlayer::describe(engine::Fields& f) {
     f.field("boldSize", &AutoPlayer::boldSize);
     f.field("boldPower", &AutoPlayer::boldPower);
     f.field("stragglerGap", &AutoPlayer::stragglerGap);
+    f.field("healBelow", &AutoPlayer::healBelow);
+    f.field("healInFight", &AutoPlayer::healInFight);
 }
 
 void AutoPlayer::start() {
     if (auto* p = gameObject().getComponent<player>()) stick_ = p->moveStick;
     lastPos_ = gameObject().position();
+    engine::Engine& e = gameObject().engine();
+    if (engine::GameObject* o = e.find("BtnRecover")) healButton_ = o->getComponent<engine::ui::Button>();
+    if (engine::GameObject* o = e.find("BtnAddZombie")) addButton_ = o->getComponent<engine::ui::Button>();
+    if (engine::GameObject* o = engine::findFirstWithTag(tags::gameManage)) manage_ = o->getComponent<gameManage>();
+}
+
+void AutoPlayer::useSkills(bool fighting) {
+    // Through the buttons themselves, so the cool-downs and their locks run as for a player.
+    if (!manage_) return;
+    if (manage_->btnAddZombieDO && addButton_ && addButton_->gameObject().activeInHierarchy()) addButton_->click();
+    if (!manage_->btnRecoverDO || !healButton_ || !healButton_->gameObject().activeInHierarchy()) return;
+    float life = 0, full = 0;
+    engine::findWithTag(tags::zombie, scratch_);
+    for (engine::GameObject* o : scratch_) {
+        auto* z = o->getComponent<zombie>();
+        if (!z || !z->isPlayer || z->recoverDO || z->dieDO) continue;
+        life += std::max(z->hpTemp, 0.0f);
+        full += z->HP_player;
+    }
+    if (full > 0 && life < full * (fighting ? healInFight : healBelow)) healButton_->click();
 }
 
 engine::Vec3 AutoPlayer::nearestOf(std::vector<engine::GameObject*>& list, bool (*accept)(engine::GameObject&),
@@ -211,6 +235,7 @@ void AutoPlayer::decide() {
             preyAt = o->position();
         }
     }
+    useSkills(!threats_.empty() || (prey && preyDist < dangerRadius));
     engine::findWithTag(tags::people, people_);
     const bool held = engine::clock() - chosenAt_ < holdFor;
     engine::Vec3 goal{};

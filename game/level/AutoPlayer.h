@@ -5,14 +5,17 @@
 #include "engine/core/Engine.h"
 
 namespace engine::ui {
+class Button;
 class VirtualJoystick;
-}
+}  // namespace engine::ui
+class gameManage;
 
 // The bot of --autoplay: steers the joystick as a sensible player would. It
 // gathers civilians where they stand in groups, keeps away from bigger hordes
 // (fleeing toward civilians and away from all of them at once), goes for
 // smaller hordes and for the stragglers of bigger ones, and picks up downed
-// zombies, following walkable paths between the buildings. A choice is held
+// zombies, following walkable paths between the buildings. It presses the skill
+// buttons as a player would: +1 whenever it is ready, the heal when the horde is hurt. A choice is held
 // for a while and danger has a wider exit than entry, so a horde sitting at the
 // edge of its reach cannot make the bot dither.
 class AutoPlayer : public engine::Component {
@@ -26,6 +29,8 @@ public:
     int boldSize = 8;           // ... by a horde at least this big...
     float boldPower = 1.23f;    // ... against a rival up to this many times its power
     float stragglerGap = 9;     // a rival zombie this far from its leader is a straggler
+    float healBelow = 0.7f;     // the heal is used when the horde's life falls under this share...
+    float healInFight = 0.9f;   // ... or under this one with a rival horde close by
 
     static void describe(engine::Fields& f);
     void start() override;
@@ -50,6 +55,7 @@ private:
     void weighHordes();
     float powerOf(const engine::GameObject* leader) const;
     void decide();
+    void useSkills(bool fighting);
     bool planFlee(const std::vector<Threat>& threats, engine::Vec3& goal);
     bool findStraggler(int mine, engine::Vec3& at);
     bool findCivilians(engine::Vec3& at);
@@ -67,6 +73,9 @@ private:
     std::vector<engine::GameObject*> people_;
     std::vector<Threat> threats_;
     std::vector<Power> powers_;
+    engine::Ref<engine::ui::Button> healButton_;
+    engine::Ref<engine::ui::Button> addButton_;
+    engine::Ref<gameManage> manage_;
     const char* intent_ = "idle";
     float chosenAt_ = -1000;
     bool fleeing_ = false;

@@ -64,12 +64,16 @@ TEST(EffectSounds, EveryClipIsPlayedByItsEvent) {
     ASSERT_NE(screen, nullptr);
     GameObject* btn = screen->findChild("BtnMain");
     ASSERT_NE(btn, nullptr);
-    btn->getComponent<ui::Button>()->click();
-
     const auto& pool = engine.service<audio::EffectVoices>().voices();
-    std::map<std::string, int> heard;
-    for (const auto& p : device->audio.plays())
-        if (std::find(pool.begin(), pool.end(), p.source) != pool.end()) ++heard[p.clip];
+    auto count = [&] {
+        std::map<std::string, int> heard;
+        for (const auto& p : device->audio.plays())
+            if (std::find(pool.begin(), pool.end(), p.source) != pool.end()) ++heard[p.clip];
+        return heard;
+    };
+    const int clicksBefore = count()["button"];  // the bot presses the skill buttons
+    btn->getComponent<ui::Button>()->click();
+    std::map<std::string, int> heard = count();
     log::setStderrLevel(LogLevel::Info);
 
     ASSERT_GT(stats.bites, 0);
@@ -83,7 +87,7 @@ TEST(EffectSounds, EveryClipIsPlayedByItsEvent) {
     }
     EXPECT_EQ(heard["win"], std::string(stats.outcome) == "won" ? 1 : 0);
     EXPECT_EQ(heard["lose"], std::string(stats.outcome) == "lost" ? 1 : 0);
-    EXPECT_EQ(heard["button"], 1);
+    EXPECT_EQ(heard["button"], clicksBefore + 1);
 }
 
 // However many effects crowd in, the level's one cue source keeps its cue; the pool
