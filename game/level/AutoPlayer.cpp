@@ -290,6 +290,8 @@ void AutoPlayer::decide() {
         ++own;
     }
     lag = own ? lag / static_cast<float>(own) : 0;
+    // The ring the horde stands on grows with it: the lag counts in rings.
+    if (me && me->targetPoints) lag /= std::max(me->targetPoints->localScale().x, 1.0f);
     pace_ = fleeing_ ? 1.0f : lag > 6 ? 0.45f : lag > 4 ? 0.75f : 1.0f;
     hasGoal_ = true;
     auto& nav = self.engine().service<engine::NavSystem>();
