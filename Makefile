@@ -79,9 +79,10 @@ web-serve: web
 	@node tests/web/serve.mjs $(WEB) $(PORT)
 
 # The suite compiled to wasm under node (less the tests that start the native binary,
-# a window or a child process), then the page in headless Chromium against the
-# native build's report.
-WEB_SKIP = WindowScreenshot.*:AdvertWindow.*:CrateScreenWindow.*:CommandLine.*:ScriptedRun.*:SqliteStore.EveryAcknowledged*:OpenProgressStore.ReadOnly*
+# a window or a child process, and the seeded five-minute game whose outcome the
+# browser's libm rounds differently after the first minutes), then the page in
+# headless Chromium against the native build's report.
+WEB_SKIP = WindowScreenshot.*:AdvertWindow.*:CrateScreenWindow.*:CommandLine.*:ScriptedRun.*:SqliteStore.EveryAcknowledged*:OpenProgressStore.ReadOnly*:LevelScenario.UpgradesWinALevelTheBotLosesWithout
 test-web: web build
 	@$(EMENV) cmake --build $(WEB) -j $(JOBS) --target shamble_tests
 	@cd $(WEB) && node --no-experimental-fetch shamble_tests.js --gtest_filter=-$(WEB_SKIP)
