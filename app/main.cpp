@@ -23,37 +23,29 @@
 #include "engine/store/StoreCommand.h"
 #include "game/crates/CratesCommand.h"
 
+namespace {
+// A subcommand whose arguments parse to its options or to an error with the usage.
+template <typename Parse, typename Run>
+int runSubcommand(const std::vector<std::string>& args, Parse parse, Run run) {
+    std::string error;
+    auto options = parse(args, error);
+    if (!options) {
+        std::cerr << "shamble: " << error << "\n" << app::usage();
+        return 2;
+    }
+    return run(*options, std::cout);
+}
+}  // namespace
+
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.size() > 1 && args[0] == "balance" && args[1] == "--campaign") {
-        std::string error;
-        auto campaign = app::parseCampaignArgs({args.begin() + 2, args.end()}, error);
-        if (!campaign) {
-            std::cerr << "shamble: " << error << "\n" << app::usage();
-            return 2;
-        }
-        return app::runCampaign(*campaign, std::cout);
-    }
-    if (!args.empty() && args[0] == "balance") {
-        std::string error;
-        auto b = app::parseBalanceArgs({args.begin() + 1, args.end()}, error);
-        if (!b) {
-            std::cerr << "shamble: " << error << "\n" << app::usage();
-            return 2;
-        }
-        return app::runBalance(*b, std::cout);
-    }
-    if (!args.empty() && args[0] == "soak") {
-        std::string error;
-        auto s = app::parseSoakArgs({args.begin() + 1, args.end()}, error);
-        if (!s) {
-            std::cerr << "shamble: " << error << "\n" << app::usage();
-            return 2;
-        }
-        return app::runSoak(*s, std::cout);
-    }
+    const std::vector<std::string> rest(args.begin() + std::min<size_t>(args.size(), 1), args.end());
+    if (args.size() > 1 && args[0] == "balance" && args[1] == "--campaign")
+        return runSubcommand({rest.begin() + 1, rest.end()}, app::parseCampaignArgs, app::runCampaign);
+    if (!args.empty() && args[0] == "balance") return runSubcommand(rest, app::parseBalanceArgs, app::runBalance);
+    if (!args.empty() && args[0] == "soak") return runSubcommand(rest, app::parseSoakArgs, app::runSoak);
     if (!args.empty() && args[0] == "crates")
-        return runCratesCommand(std::vector<std::string>(args.begin() + 1, args.end()), std::cout, std::cerr);
+        return runCratesCommand(rest, std::cout, std::cerr);
     std::string error;
     auto options = app::parseOptions(args, error);
     if (!options) {

@@ -182,33 +182,22 @@ void mainManage::btnUpgradeSpeed() {
     checkSpeed();
 }
 
-void mainManage::btnUpgradeLife() {
-    if (zombieLifeLevel >= kTopLevel) return;
-    const float price = lifePrice();
-    if (!(price <= static_cast<float>(coinCount))) {
-        if (noMoneyUI) noMoneyUI->setActive(true);
-        return;
-    }
-    coinCount -= static_cast<int>(std::floor(price));
-    ++zombieLifeLevel;
-    const std::string key = keys::zombieLifeLevel(zombieNum);
-    engine::store().setInts({{keys::coin, coinCount}, {key, zombieLifeLevel}});
-    showCoins();
-    confirmPurchase();
-    check();
-}
+void mainManage::btnUpgradeLife() { buyStep(&mainManage::lifePrice, zombieLifeLevel, keys::zombieLifeLevel(zombieNum)); }
 
-void mainManage::btnUpgradeAtk() {
-    if (zombieAtkLevel >= kTopLevel) return;
-    const float price = atkPrice();
+void mainManage::btnUpgradeAtk() { buyStep(&mainManage::atkPrice, zombieAtkLevel, keys::zombieAtkLevel(zombieNum)); }
+
+// A life or attack step of the shown type: the test takes the unrounded price, the
+// charge its floor, as the shown price is. The price is only read below the top step.
+void mainManage::buyStep(float (mainManage::*priceOf)() const, int& stepLevel, const std::string& key) {
+    if (stepLevel >= kTopLevel) return;
+    const float price = (this->*priceOf)();
     if (!(price <= static_cast<float>(coinCount))) {
         if (noMoneyUI) noMoneyUI->setActive(true);
         return;
     }
     coinCount -= static_cast<int>(std::floor(price));
-    ++zombieAtkLevel;
-    const std::string key = keys::zombieAtkLevel(zombieNum);
-    engine::store().setInts({{keys::coin, coinCount}, {key, zombieAtkLevel}});
+    ++stepLevel;
+    engine::store().setInts({{keys::coin, coinCount}, {key, stepLevel}});
     showCoins();
     confirmPurchase();
     check();

@@ -76,6 +76,7 @@ public:
 private:
     float lifePrice() const;
     float atkPrice() const;
+    void buyStep(float (mainManage::*priceOf)() const, int& stepLevel, const std::string& key);
     void confirmPurchase();
     void showCoins();
 };

@@ -8,16 +8,12 @@
 #include <regex>
 #include <sstream>
 
+#include "support/RunBinary.h"
 #include "support/TempAssets.h"
 
 namespace {
 
-std::string readAll(const std::string& file) {
-    std::ifstream in(file);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testrun::readAll;
 
 // Our assets with a small scene: two buttons bound to the ad controller's
 // LoadRewardedAd and RequestRewarded over a magenta clear colour; the rewarded

@@ -9,10 +9,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/RunBinary.h"
 #include "support/TempAssets.h"
 
 // The real binary, as a player or developer runs it.
 namespace {
+
+using testrun::readAll;
 
 namespace fs = std::filesystem;
 
@@ -20,13 +23,6 @@ struct Outcome {
     int code = -1;
     std::string out, err;
 };
-
-std::string readAll(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 Outcome shamble(const std::string& args, const TempAssets& scratch) {
     const std::string out = scratch.root() + "/stdout", err = scratch.root() + "/stderr";

@@ -8,26 +8,14 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/RunBinary.h"
 #include "support/TempAssets.h"
 
 namespace {
 
-constexpr int kNoDisplay = 3;
-
-int runShamble(const std::string& prefix, const std::string& args, const std::string& log) {
-    // The variables go first, so that xvfb-run hands them on rather than running them.
-    std::string cmd = "ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy " + prefix + " '" + std::string(SHAMBLE_BINARY) +
-                      "' " + args + " >'" + log + "' 2>&1";
-    int status = std::system(cmd.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string readAll(const std::string& file) {
-    std::ifstream in(file);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testrun::readAll;
+using testrun::runShamble;
+using testrun::kNoDisplay;
 
 struct Picture {
     int w = 0, h = 0;

@@ -11,18 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "support/RunBinary.h"
 #include "support/TempAssets.h"
 
 namespace {
 
-constexpr int kNoDisplay = 3;
-
-std::string readAll(const std::string& file) {
-    std::ifstream in(file);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testrun::readAll;
+using testrun::kNoDisplay;
 
 struct RunOutput {
     int status = -1;

@@ -8,28 +8,14 @@
 #include <set>
 #include <sstream>
 
+#include "support/RunBinary.h"
 #include "support/TempAssets.h"
 
 namespace {
 
-constexpr int kNoDisplay = 3;  // the binary's exit status when no GL ES context can be made
-
-int runShamble(const std::string& prefix, const std::string& args, const std::string& log) {
-    // Mesa and SDL leave a few allocations behind at exit that LeakSanitizer cannot
-    // attribute (a bare SDL program that opens a GL context shows the same); in a
-    // sanitizer build the child still fails on any address error.
-    std::string cmd = prefix + " ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy '" + std::string(SHAMBLE_BINARY) + "' " + args + " >'" + log +
-                      "' 2>&1";
-    int status = std::system(cmd.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string readAll(const std::string& file) {
-    std::ifstream in(file);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testrun::readAll;
+using testrun::runShamble;
+using testrun::kNoDisplay;
 
 // The real binary opens its window without a display (EGL offscreen, or Xvfb when
 // that is missing), draws the demo scene and writes its tenth frame.
