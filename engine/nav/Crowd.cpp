@@ -4,7 +4,6 @@
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
 #include <DetourObstacleAvoidance.h>
-#include <DetourProximityGrid.h>
 
 #include <algorithm>
 #include <cmath>
@@ -60,7 +59,7 @@ Crowd::Crowd() {
     avoidance_.adaptiveDepth = 5;
 }
 
-Crowd::~Crowd() { dtFreeProximityGrid(grid_); }
+Crowd::~Crowd() = default;
 
 bool Crowd::init(int maxAgents, float maxAgentRadius, const dtNavMesh* mesh) {
     if (maxAgents < 1 || maxAgents > 65535 || !mesh) return false;
@@ -79,9 +78,7 @@ bool Crowd::init(int maxAgents, float maxAgentRadius, const dtNavMesh* mesh) {
     queued_.assign(static_cast<size_t>(maxAgents), 0);
     replan_.assign(static_cast<size_t>(maxAgents), 0);
     disp_.assign(static_cast<size_t>(maxAgents) * 3, 0);
-    dtFreeProximityGrid(grid_);
-    grid_ = dtAllocProximityGrid();
-    if (!grid_ || !grid_->init(maxAgents * 4, maxAgentRadius * 3)) return false;
+    spots_.assign(static_cast<size_t>(maxAgents) * 4, 0);
     workers_.clear();
     prepareWorkers();
     return !workers_.empty() && workers_[0]->query;
@@ -245,14 +242,14 @@ void Crowd::search(int slot, Worker& w) {
 void Crowd::findNeighbours(int slot) {
     dtCrowdAgent& a = agents_[static_cast<size_t>(slot)];
     const float range = a.params.collisionQueryRange;
-    unsigned short ids[32];
-    int n = grid_->queryItems(a.npos[0] - range, a.npos[2] - range, a.npos[0] + range, a.npos[2] + range, ids, 32);
+    std::uint16_t ids[32];
+    int n = grid_.query(a.npos[0] - range, a.npos[2] - range, a.npos[0] + range, a.npos[2] + range, ids, 32);
     a.nneis = 0;
     for (int i = 0; i < n; ++i) {
         if (ids[i] == slot) continue;
-        const dtCrowdAgent& b = agents_[ids[i]];
-        if (std::fabs(a.npos[1] - b.npos[1]) >= (a.params.height + b.params.height) / 2) continue;
-        float d = dist2DSqr(a.npos, b.npos);
+        const float* b = &spots_[static_cast<size_t>(ids[i]) * 4];
+        if (std::fabs(a.npos[1] - b[1]) >= (a.params.height + b[3]) / 2) continue;
+        float d = dist2DSqr(a.npos, b);
         if (d > range * range) continue;
         // Keep the nearest, closer first; an equal distance goes after, so the order is the grid's.
         int at = a.nneis;
@@ -488,12 +485,16 @@ void Crowd::update(float dt) {
     }
 
     // Neighbours through the grid, filled in slot order; walls near each agent.
-    grid_->clear();
+    grid_.clear(maxAgentRadius_ * 3);
     for (int s : active_) {
         const dtCrowdAgent& a = agents_[static_cast<size_t>(s)];
         const float r = a.params.radius;
-        grid_->addItem(static_cast<unsigned short>(s), a.npos[0] - r, a.npos[2] - r, a.npos[0] + r, a.npos[2] + r);
+        grid_.add(static_cast<std::uint16_t>(s), a.npos[0] - r, a.npos[2] - r, a.npos[0] + r, a.npos[2] + r);
+        float* spot = &spots_[static_cast<size_t>(s) * 4];
+        dtVcopy(spot, a.npos);
+        spot[3] = a.params.height;
     }
+    grid_.build();
     each([&](int s, Worker& w) {
         dtCrowdAgent& a = agents_[static_cast<size_t>(s)];
         const float limit = a.params.collisionQueryRange * 0.25f;

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "engine/nav/NavWorld.h"
+#include "engine/nav/NeighbourGrid.h"
 
 class dtNavMesh;
 class dtNavMeshQuery;
 class dtObstacleAvoidanceQuery;
-class dtProximityGrid;
 
 namespace engine::nav {
 
@@ -86,7 +86,10 @@ private:
     size_t queueHead_ = 0;
     std::vector<int> searching_;
     std::vector<float> disp_;  // collision push per slot, three floats each
-    dtProximityGrid* grid_ = nullptr;
+    NeighbourGrid grid_;
+    // Per slot, as the grid was built: x, y, z and height. The neighbour filter reads
+    // these instead of whole agent records, which are spread over many cache lines.
+    std::vector<float> spots_;
     std::vector<std::unique_ptr<Worker>> workers_;
     dtQueryFilter filter_;
     dtObstacleAvoidanceParams avoidance_{};

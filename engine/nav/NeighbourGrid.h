@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace engine::nav {
+
+// The crowd's neighbour lookup: agents' footprints bucketed into square cells, rebuilt
+// every step. A query lists the agents whose footprint shares a cell with a box, cell by
+// cell (rows of z, each row by x), within a cell the agent added last first, each agent
+// once, and stops at `maxIds`. That is the order and cut-off of Detour's proximity grid,
+// so the crowd picks the same neighbours; the cells sit in one flat array instead of a
+// hash of linked items, and a footprint that spans cells is taken in the first of its
+// cells the box reaches instead of being searched for among those already listed.
+class NeighbourGrid {
+public:
+    // Forgets every item; the next items go into cells of this size.
+    void clear(float cellSize);
+    void add(std::uint16_t id, float minX, float minZ, float maxX, float maxZ);
+    // Sorts the items added since clear() into their cells: call before querying.
+    void build();
+    // Safe to call from several threads at once between builds.
+    int query(float minX, float minZ, float maxX, float maxZ, std::uint16_t* ids, int maxIds) const;
+
+private:
+    struct Item {
+        std::uint16_t id;
+        int x0, z0, x1, z1;
+    };
+    struct Entry {
+        std::int32_t x, z;    // the cell's own coordinates (it may lie outside the window)
+        std::int32_t x0, z0;  // the item's first cell
+        std::uint16_t id;
+    };
+    int cellOf(float v) const;
+    int windowIndex(int x, int z) const;
+
+    float invCell_ = 1;
+    std::vector<Item> items_;
+    // The window of cells held flat: items beyond it share its border cells and are told
+    // apart by their own coordinates.
+    int originX_ = 0, originZ_ = 0, width_ = 0, height_ = 0;
+    std::vector<int> cellStart_;  // width * height + 1 offsets into entries_
+    std::vector<Entry> entries_;
+};
+
+}  // namespace engine::nav
