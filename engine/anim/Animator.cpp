@@ -5,11 +5,13 @@
 #include "engine/core/DataFile.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
+#include "engine/core/Workers.h"
 #include "engine/render/RenderComponents.h"
 
 namespace engine {
 
 namespace {
+constexpr int kAdvanceGrain = 64;  // animators per task: a step is a few hundred nanoseconds
 // Behaviours live on graph assets, outside any scene: they take plain values and templates only.
 class BehaviourFieldContext final : public FieldContext {
 public:
@@ -69,7 +71,13 @@ void AnimationSystem::step() {
     const float dt = engine_.time().frameDt;
     // Behaviours may spawn or disable animators: walk by index over a stable count.
     const size_t n = active_.size();
-    for (size_t i = 0; i < n && i < active_.size(); ++i) active_[i]->advance(dt);
+    // The graphs step on the workers: each reads only its own parameters and its asset.
+    parallelFor(static_cast<int>(n), kAdvanceGrain, [&](int b, int e, int) {
+        for (int i = b; i < e; ++i) active_[static_cast<size_t>(i)]->stepGraph(dt);
+    });
+    // Poses and behaviours in list order, on this thread: behaviours spawn objects, play
+    // sounds and draw random numbers, so their order is the game's.
+    for (size_t i = 0; i < n && i < active_.size(); ++i) active_[i]->publish();
 }
 
 // ---- the component ----------------------------------------------------------------
@@ -158,9 +166,15 @@ std::string_view Animator::currentStateName() const {
 const std::string& Animator::clip() const { return instance_ ? instance_->currentStateData().clip : kNoClip; }
 float Animator::phase() const { return instance_ ? instance_->clipPhase() : 0.0f; }
 
-void Animator::advance(float dt) {
+void Animator::stepGraph(float dt) {
     if (!instance_ || !isActiveAndEnabled()) return;
     instance_->update(dt);
+    stepped_ = true;
+}
+
+void Animator::publish() {
+    if (!stepped_) return;
+    stepped_ = false;
     const render::ClipId c = stateClips_[static_cast<size_t>(instance_->currentState())];
     const float p = phase();
     for (render::MeshRenderer* r : renderers_) r->setAnimation(c, p);

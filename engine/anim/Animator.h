@@ -70,8 +70,13 @@ public:
     float phase() const;
     anim::AnimGraphInstance* instance() { return instance_.get(); }
 
-    // One frame of the graph: called by the animation system in its stage.
-    void advance(float dt);
+    // One frame of the graph comes in two calls from the animation system. stepGraph: the
+    // graph's own step; touches nothing outside this animator, so animators may step
+    // side by side.
+    void stepGraph(float dt);
+    // After stepGraph: poses the renderers from the current clip and tells the entered
+    // states' behaviours.
+    void publish();
 
 private:
     void warnOnce(const std::string& message);
@@ -82,6 +87,7 @@ private:
     std::vector<std::uint16_t> stateClips_;  // each state's clip id, resolved once
     size_t warned_ = 0;
     bool registered_ = false;
+    bool stepped_ = false;  // stepped since the last publish
     friend class AnimationSystem;
     int listIndex_ = -1;
 };

@@ -2,6 +2,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
+#include "engine/core/Workers.h"
 #include "support/GameWorld.h"
 
 using namespace engine;
@@ -20,8 +21,19 @@ public:
     void onStateEnter(Animator&, int) override { ++counts()[label]; }
 };
 
+// Writes down whose state was entered, in the order it is told.
+class EntryOrder : public StateBehaviour {
+public:
+    static std::vector<std::string>& seen() {
+        static std::vector<std::string> s;
+        return s;
+    }
+    void onStateEnter(Animator& a, int) override { seen().push_back(a.gameObject().name()); }
+};
+
 const bool registered = [] {
     BehaviourTypes::registerAs<EntryCounter>("count");
+    BehaviourTypes::registerAs<EntryOrder>("order");
     return true;
 }();
 
@@ -70,4 +82,44 @@ TEST(Animator, TheShippedGraphsLoad) {
         game::registerGame(e);
         EXPECT_NE(e.service<AnimationSystem>().graph(g), nullptr) << g;
     }
+}
+
+// Graphs step on several workers, yet behaviours hear of entries one at a time, in the
+// animators' order, and every renderer-facing clip matches its own animator's state.
+TEST(Animator, ManyAnimatorsOnSeveralWorkersTellTheirBehavioursInListOrder) {
+    const int before = workerCount();
+    setWorkerCount(4);
+    GameWorld w;
+    w.assets.write("anim/order.json", R"({
+      "parameters": [{"name": "hit", "type": "trigger"}],
+      "states": [
+        {"name": "idle", "clip": "zombie/idle", "loop": true},
+        {"name": "bite", "clip": "zombie/bite", "length": 0.5, "behaviours": [{"type": "order"}]}],
+      "default": "idle",
+      "transitions": [{"from": "idle", "to": "bite", "conditions": [{"param": "hit", "mode": "trigger"}]}]})");
+    std::string scene = R"({"objects": [)";
+    const int n = 2400;
+    for (int i = 0; i < n; ++i)
+        scene += std::string(i ? "," : "") + R"({"name": "Z)" + std::to_string(i) +
+                 R"(", "components": [{"type": "Animator", "graph": "order"}]})";
+    scene += "]}";
+    ASSERT_TRUE(w.load("s", scene)) << w.lastError;
+    w.frames(2);
+    std::vector<Animator*> animators;
+    std::vector<std::string> expected;
+    for (int i = 0; i < n; ++i) {
+        auto* a = w.engine.find("Z" + std::to_string(i))->getComponent<Animator>();
+        animators.push_back(a);
+        if (i % 3 == 0 || i % 7 == 0) {
+            a->setTrigger("hit");
+            expected.push_back("Z" + std::to_string(i));
+        }
+    }
+    EntryOrder::seen().clear();
+    w.frames(1);
+    EXPECT_EQ(EntryOrder::seen(), expected);
+    for (int i = 0; i < n; ++i)
+        EXPECT_EQ(animators[static_cast<size_t>(i)]->currentStateName(), (i % 3 == 0 || i % 7 == 0) ? "bite" : "idle")
+            << i;
+    setWorkerCount(before);
 }
