@@ -2,7 +2,13 @@
 
 #include <algorithm>
 
+#include "engine/core/Workers.h"
+
 namespace engine {
+
+namespace {
+constexpr int kPoseGrain = 256;  // colliders per task
+}  // namespace
 
 PhysicsSystem::PhysicsSystem(Engine& engine) : engine_(engine) {
     engine_.addSystem(Stage::AfterFixedStep, [this] { step(); });
@@ -24,14 +30,25 @@ void PhysicsSystem::remove(Collider& c) {
     c.system_ = nullptr;
 }
 
+void PhysicsSystem::repose(Collider& c) {
+    const GameObject& o = c.gameObject();
+    const std::uint64_t stamp = o.poseStamp();
+    if (stamp == c.poseStamp_) return;  // not moved since its last pose
+    c.poseStamp_ = stamp;
+    world_.setPose(c.id_, o.position(), o.rotation(), o.lossyScale());
+}
+
 void PhysicsSystem::step() {
-    for (Collider* c : colliders_) {
-        const GameObject& o = c->gameObject();
-        const std::uint64_t stamp = o.poseStamp();
-        if (stamp == c->poseStamp_) continue;  // not moved since its last pose
-        c->poseStamp_ = stamp;
-        world_.setPose(c->id_, o.position(), o.rotation(), o.lossyScale());
-    }
+    // Colliders on root objects take their poses on the workers: each writes only its own
+    // body. The others go after, here: their poses read the parents' cached world matrices.
+    parallelFor(static_cast<int>(colliders_.size()), kPoseGrain, [this](int b, int e, int) {
+        for (int i = b; i < e; ++i) {
+            Collider& c = *colliders_[static_cast<size_t>(i)];
+            if (!c.gameObject().parent()) repose(c);
+        }
+    });
+    for (Collider* c : colliders_)
+        if (c->gameObject().parent()) repose(*c);
     world_.step(entered_);
     for (const physics::Contact& k : entered_) {
         auto* a = reinterpret_cast<Collider*>(k.userA);

@@ -58,6 +58,8 @@ public:
 
 private:
     void step();
+    // Hands the collider's pose to the world when its object moved since the last step.
+    void repose(Collider& c);
     Engine& engine_;
     physics::TriggerWorld world_;
     SwapList<Collider, &Collider::listIndex_> colliders_;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/Workers.h"
 #include "engine/physics/Collider.h"
 #include "support/GameWorld.h"
 
@@ -110,4 +111,43 @@ TEST(Collider, MovedParentsTurnsAndScalesStillMoveTheCollider) {
     wall->setRotation(Quat::euler(0, 90, 0));
     w.frames(3);
     EXPECT_EQ(tLog->touched.size(), 3u);
+}
+
+// Poses go to the world on several workers once there are many colliders: every walker
+// that steps into its own trigger is seen there, and only there, whether the walker is a
+// root object or rides on a moving parent.
+TEST(Collider, ManyMovedCollidersOnSeveralWorkersAllMeetTheirTriggers) {
+    const int before = workerCount();
+    setWorkerCount(4);
+    GameWorld w;
+    const int pairs = 800;
+    std::string scene = R"({"objects": [)";
+    for (int i = 0; i < pairs; ++i) {
+        const std::string x = std::to_string(i * 10);
+        if (i) scene += ",";
+        scene += R"({"name": "T)" + std::to_string(i) + R"(", "position": [)" + x + R"(, 0, 0], "components": [
+            {"type": "Collider", "shape": "Sphere", "radius": 1, "isTrigger": true}, {"type": "ContactLog"}]},
+          {"name": "Carrier)" + std::to_string(i) + R"(", "position": [)" + x + R"(, 0, 50], "children": [
+            {"name": "W)" + std::to_string(i) + R"(", "position": [0, 0, 0], "components": [
+              {"type": "Collider", "shape": "Sphere", "radius": 0.4}]}]})";
+    }
+    scene += "]}";
+    ASSERT_TRUE(w.load("s", scene)) << w.lastError;
+    w.frames(3);
+    for (int i = 0; i < pairs; ++i) {
+        // Odd walkers step off their carrier and in as root objects; even ones are carried.
+        if (i % 2) {
+            GameObject* walker = w.engine.find("W" + std::to_string(i));
+            walker->setParent(nullptr, true);
+            walker->setPosition({i * 10.0f + 0.5f, 0, 0});
+        } else {
+            w.engine.find("Carrier" + std::to_string(i))->setPosition({i * 10.0f - 0.5f, 0, 0});
+        }
+    }
+    w.frames(3);
+    for (int i = 0; i < pairs; ++i)
+        EXPECT_EQ(w.engine.find("T" + std::to_string(i))->getComponent<ContactLog>()->touched,
+                  std::vector<std::string>{"W" + std::to_string(i)})
+            << i;
+    setWorkerCount(before);
 }
