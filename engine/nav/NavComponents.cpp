@@ -4,10 +4,15 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/core/Workers.h"
 #include "engine/nav/Facing.h"
 #include "engine/core/Resources.h"
 
 namespace engine {
+
+namespace {
+constexpr int kMoveGrain = 128;  // agents per task: a few lookups and a turn each
+}  // namespace
 
 void NavGeometry::describe(Fields& f) {
     f.field("shape", &NavGeometry::shape);
@@ -123,35 +128,55 @@ void NavSystem::step() {
     if (!world_.isBuilt() || agents_.empty()) return;
     const float dt = engine_.time().frameDt;
     world_.update(dt);
-    for (NavMeshAgent* a : agents_) {
-        if (a->id_ < 0) {
-            place(*a);
-            if (a->id_ < 0) continue;
+    for (NavMeshAgent* a : agents_)
+        if (a->id_ < 0) place(*a);
+    // Where each body goes and how it turns, on the workers: reads of the navigation world
+    // and of each agent's own object. The objects change afterwards, here, in list order.
+    const size_t n = agents_.size();
+    moves_.resize(n);
+    parallelFor(static_cast<int>(n), kMoveGrain, [&](int b, int e, int) {
+        for (int i = b; i < e; ++i) plan(*agents_[static_cast<size_t>(i)], dt, moves_[static_cast<size_t>(i)]);
+    });
+    for (size_t i = 0; i < n; ++i) {
+        const Move& m = moves_[i];
+        NavMeshAgent& a = *agents_[i];
+        GameObject& o = a.gameObject();
+        if (m.turn) {
+            o.setRotation(m.rotation);
+            a.facing_ = o.localRotation();
         }
-        face(*a, dt);
-        // While the game carries a body across a link, the body is the game's to move.
-        if (!a->autoTraverseOffMeshLink && world_.isOnLink(a->id_)) continue;
-        a->gameObject().setPosition(world_.position(a->id_) + Vec3::up() * a->baseOffset);
+        if (m.move) o.setPosition(m.position);
     }
 }
 
-void NavSystem::face(NavMeshAgent& a, float dt) {
-    GameObject& o = a.gameObject();
+void NavSystem::plan(NavMeshAgent& a, float dt, Move& m) const {
+    m.turn = m.move = false;
+    if (a.id_ < 0) return;
+    const GameObject& o = a.gameObject();
+    const bool carried = !a.autoTraverseOffMeshLink && world_.isOnLink(a.id_);
+    // The body turns toward where it walks unless game code turned it since the last step.
     const Quat now = o.localRotation();
     const bool turnedByGame = a.hasFacing_ && !(now == a.facing_);
     a.hasFacing_ = true;
     a.facing_ = now;
-    if (turnedByGame) return;
-    Vec3 heading;
-    if (!a.autoTraverseOffMeshLink && world_.isOnLink(a.id_)) {
-        heading = world_.linkEnd(a.id_) - world_.linkStart(a.id_);  // carried across: along the link
-    } else {
-        heading = world_.velocity(a.id_);
-        if (heading.x * heading.x + heading.z * heading.z < nav::kFacingMinSpeed * nav::kFacingMinSpeed) return;
+    if (!turnedByGame) {
+        Vec3 heading;
+        bool face = true;
+        if (carried) {
+            heading = world_.linkEnd(a.id_) - world_.linkStart(a.id_);  // carried across: along the link
+        } else {
+            heading = world_.velocity(a.id_);
+            face = heading.x * heading.x + heading.z * heading.z >= nav::kFacingMinSpeed * nav::kFacingMinSpeed;
+        }
+        if (face) {
+            m.turn = true;
+            m.rotation = nav::turnToward(o.rotation(), heading, a.angularSpeed * dt);
+        }
     }
-    const Quat turned = nav::turnToward(o.rotation(), heading, a.angularSpeed * dt);
-    o.setRotation(turned);
-    a.facing_ = o.localRotation();
+    // While the game carries a body across a link, the body is the game's to move.
+    if (carried) return;
+    m.move = true;
+    m.position = world_.position(a.id_) + Vec3::up() * a.baseOffset;
 }
 
 NavStats NavSystem::stats() const {

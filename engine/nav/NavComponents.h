@@ -131,12 +131,20 @@ public:
     NavStats stats() const;
 
 private:
+    // What one step does to an agent's object.
+    struct Move {
+        bool turn = false, move = false;
+        Quat rotation;
+        Vec3 position;
+    };
     void step();
     void place(NavMeshAgent& a);
-    void face(NavMeshAgent& a, float dt);
+    // Reads only: the world, the agent and its object (the agent's facing memory aside).
+    void plan(NavMeshAgent& a, float dt, Move& m) const;
     Engine& engine_;
     nav::NavWorld world_;
     SwapList<NavMeshAgent, &NavMeshAgent::listIndex_> agents_;
+    std::vector<Move> moves_;  // by list index, kept between steps
     long long unplaced_ = 0;
     long long stalledLeaders_ = 0;
 };
