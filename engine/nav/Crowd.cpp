@@ -77,7 +77,7 @@ bool Crowd::init(int maxAgents, float maxAgentRadius, const dtNavMesh* mesh) {
     detail_.assign(static_cast<size_t>(maxAgents), Detail::Near);
     queued_.assign(static_cast<size_t>(maxAgents), 0);
     replan_.assign(static_cast<size_t>(maxAgents), 0);
-    disp_.assign(static_cast<size_t>(maxAgents) * 3, 0);
+    for (auto& p : passPos_) p.assign(static_cast<size_t>(maxAgents) * 3, 0);
     spots_.assign(static_cast<size_t>(maxAgents) * 4, 0);
     workers_.clear();
     prepareWorkers();
@@ -372,16 +372,16 @@ void Crowd::integrate(int slot, float dt) {
     else dtVset(a.vel, 0, 0, 0);
 }
 
-void Crowd::collide(int slot) {
+void Crowd::collide(int slot, const float* from, float* to) const {
     const dtCrowdAgent& a = agents_[static_cast<size_t>(slot)];
-    float* disp = &disp_[static_cast<size_t>(slot) * 3];
-    dtVset(disp, 0, 0, 0);
+    const float* p = &from[static_cast<size_t>(slot) * 3];
+    float disp[3] = {0, 0, 0};
     float weights = 0;
     for (int i = 0; i < a.nneis; ++i) {
         const int other = a.neis[i].idx;
         const dtCrowdAgent& b = agents_[static_cast<size_t>(other)];
         float diff[3];
-        dtVsub(diff, a.npos, b.npos);
+        dtVsub(diff, p, &from[static_cast<size_t>(other) * 3]);
         diff[1] = 0;
         float d2 = diff[0] * diff[0] + diff[2] * diff[2];
         float reach = a.params.radius + b.params.radius;
@@ -401,6 +401,7 @@ void Crowd::collide(int slot) {
         weights += 1;
     }
     if (weights > 0.0001f) dtVscale(disp, disp, 1.0f / weights);
+    dtVadd(&to[static_cast<size_t>(slot) * 3], p, disp);
 }
 
 void Crowd::moveCorridor(int slot, Worker& w) {
@@ -501,18 +502,30 @@ void Crowd::update(float dt) {
         if (dist2DSqr(a.npos, a.boundary.getCenter()) > limit * limit || !a.boundary.isValid(w.query, &filter_))
             a.boundary.update(a.corridor.getFirstPoly(), a.npos, a.params.collisionQueryRange, w.query, &filter_);
         findNeighbours(s);
+        // Steering reads this agent's own corridor and neighbour list and the others'
+        // positions, which no phase before avoidance moves: it needs no wait of its own.
+        steer(s, w);
     });
 
-    each([&](int s, Worker& w) { steer(s, w); });
     each([&](int s, Worker& w) { avoid(s, w); });
-    each([&](int s, Worker&) { integrate(s, dt); });
+    each([&](int s, Worker&) {
+        integrate(s, dt);
+        dtVcopy(&passPos_[0][static_cast<size_t>(s) * 3], agents_[static_cast<size_t>(s)].npos);
+    });
+    // Each collision pass reads one set of positions and writes the other, so a pass is
+    // one wait instead of two; the last one settles the agent on its corridor.
+    static_assert(kCollisionPasses > 0);
     for (int pass = 0; pass < kCollisionPasses; ++pass) {
-        each([&](int s, Worker&) { collide(s); });
-        each([&](int s, Worker&) {
-            dtVadd(agents_[static_cast<size_t>(s)].npos, agents_[static_cast<size_t>(s)].npos, &disp_[static_cast<size_t>(s) * 3]);
+        const float* from = passPos_[pass % 2].data();
+        float* to = passPos_[(pass + 1) % 2].data();
+        const bool last = pass == kCollisionPasses - 1;
+        each([&](int s, Worker& w) {
+            collide(s, from, to);
+            if (!last) return;
+            dtVcopy(agents_[static_cast<size_t>(s)].npos, &to[static_cast<size_t>(s) * 3]);
+            moveCorridor(s, w);
         });
     }
-    each([&](int s, Worker& w) { moveCorridor(s, w); });
 }
 
 }  // namespace engine::nav

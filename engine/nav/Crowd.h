@@ -72,7 +72,8 @@ private:
     void steer(int slot, Worker& w);
     void avoid(int slot, Worker& w);
     void integrate(int slot, float dt);
-    void collide(int slot);
+    // One collision pass for one agent: pushed out of its neighbours at `from`, to `to`.
+    void collide(int slot, const float* from, float* to) const;
     void moveCorridor(int slot, Worker& w);
 
     int maxAgents_ = 0;
@@ -85,7 +86,7 @@ private:
     std::vector<int> queue_;
     size_t queueHead_ = 0;
     std::vector<int> searching_;
-    std::vector<float> disp_;  // collision push per slot, three floats each
+    std::vector<float> passPos_[2];  // positions during the collision passes, three floats a slot
     NeighbourGrid grid_;
     // Per slot, as the grid was built: x, y, z and height. The neighbour filter reads
     // these instead of whole agent records, which are spread over many cache lines.
