@@ -345,6 +345,12 @@ void Crowd::avoid(int slot, Worker& w) {
         dtVcopy(a.nvel, a.dvel);
         return;
     }
+    // Told to stand and pushed by nothing, an agent's samples all sit at zero speed, and
+    // Detour's sampling returns exactly zero for them: skip it.
+    if (a.desiredSpeed == 0 && a.dvel[0] == 0 && a.dvel[2] == 0) {
+        dtVset(a.nvel, 0, 0, 0);
+        return;
+    }
     w.avoid->reset();
     for (int i = 0; i < a.nneis; ++i) {
         const dtCrowdAgent& b = agents_[static_cast<size_t>(a.neis[i].idx)];
