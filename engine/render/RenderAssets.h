@@ -37,6 +37,9 @@ public:
     TextureId texture(const std::string& name);
     TextureId white() const { return white_; }
     TextureId placeholderTexture() const { return magenta_; }
+    // Where a texture is drawn from (see TextureArrays).
+    TextureLayer layer(TextureId id) { return backend_.textureLayer(id); }
+    TextureLayer placeholderLayer() { return backend_.textureLayer(magenta_); }
     // Different for every RenderAssets ever made: renderers key their cached lookups on it.
     std::uint64_t serial() const { return serial_; }
     const std::string& assetRoot() const { return root_; }

@@ -15,8 +15,8 @@ namespace engine::render {
 struct ModelEntry;
 class RenderList;
 
-// A model drawn at its object's transform. Units of the same model and texture
-// are drawn together, so a horde costs as many draw calls as it has looks.
+// A model drawn at its object's transform. Units of the same model are drawn
+// together whatever their textures, colours and poses.
 class MeshRenderer : public Component {
 public:
     AssetName model;
@@ -70,7 +70,7 @@ private:
     std::uint64_t resolvedBy_ = 0;
     std::string resolvedModel_, resolvedTexture_;
     const ModelEntry* modelEntry_ = nullptr;
-    TextureId textureId_ = 0;
+    TextureLayer textureLayer_;
 };
 
 // The view the scene is drawn from: the first active object tagged "MainCamera" that has one.

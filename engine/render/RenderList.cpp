@@ -39,18 +39,24 @@ float columnLength(const Mat4& m, int c) {
 constexpr float kPoseMargin = 1.25f;
 }  // namespace
 
-RenderList::Batch& RenderList::batchFor(MeshId mesh, TextureId texture) {
-    std::uint64_t key = (static_cast<std::uint64_t>(mesh) << 32) | texture;
+RenderList::Batch& RenderList::batchFor(MeshId mesh, std::uint32_t textureArray) {
+    std::uint64_t key = (static_cast<std::uint64_t>(mesh) << 32) | textureArray;
     auto [it, added] = index_.try_emplace(key, static_cast<std::uint32_t>(batches_.size()));
-    if (added) batches_.push_back({mesh, texture, {}});
+    if (added) batches_.push_back({mesh, textureArray, {}});
     return batches_[it->second];
 }
 
-RenderList::Batch& RenderList::translucentFor(MeshId mesh, TextureId texture) {
-    std::uint64_t key = (static_cast<std::uint64_t>(mesh) << 32) | texture;
+RenderList::Batch& RenderList::translucentFor(MeshId mesh, std::uint32_t textureArray) {
+    std::uint64_t key = (static_cast<std::uint64_t>(mesh) << 32) | textureArray;
     auto [it, added] = translucent_.index.try_emplace(key, static_cast<std::uint32_t>(translucent_.batches.size()));
-    if (added) translucent_.batches.push_back({mesh, texture, {}});
+    if (added) translucent_.batches.push_back({mesh, textureArray, {}});
     return translucent_.batches[it->second];
+}
+
+Mat4 RenderList::partMatrix(const InstanceData& instance, std::uint32_t part) const {
+    if (instance.pose < 0) return instance.model;
+    const std::size_t at = static_cast<std::size_t>(instance.pose) + part;
+    return at < poses_.size() ? instance.model * poses_[at] : instance.model;
 }
 
 void RenderList::build(const std::vector<MeshRenderer*>& renderers, RenderAssets& assets, const ViewPoint& view,
@@ -58,6 +64,7 @@ void RenderList::build(const std::vector<MeshRenderer*>& renderers, RenderAssets
     for (auto& b : batches_) b.instances.clear();
     for (auto& b : translucent_.batches) b.instances.clear();
     shadows_.clear();
+    poses_.clear();
     drawn_ = culled_ = 0;
     Plane planes[6];
     frustumPlanes(view.viewProjection, planes);
@@ -71,7 +78,7 @@ void RenderList::build(const std::vector<MeshRenderer*>& renderers, RenderAssets
             r->resolvedModel_ = r->model.name;
         }
         if (r->resolvedBy_ != assets.serial() || r->resolvedTexture_ != r->texture.name) {
-            r->textureId_ = assets.texture(r->texture.name);
+            r->textureLayer_ = assets.layer(assets.texture(r->texture.name));
             r->resolvedTexture_ = r->texture.name;
         }
         r->resolvedBy_ = assets.serial();
@@ -90,46 +97,46 @@ void RenderList::build(const std::vector<MeshRenderer*>& renderers, RenderAssets
         }
         ++drawn_;
 
-        TextureId tex = entry->placeholder ? assets.placeholderTexture() : r->textureId_;
+        const TextureLayer look = entry->placeholder ? assets.placeholderLayer() : r->textureLayer_;
         Color tint = entry->placeholder ? Color::white() : r->color;
         tint.a *= r->fade;
         const bool seeThrough = tint.a < 0.999f;
+        InstanceData instance{world, tint, look.layer, -1};
         const auto& parts = entry->asset->parts;
-        const std::uint32_t partCount = std::min<std::uint32_t>(entry->handle.partCount, static_cast<std::uint32_t>(parts.size()));
-        bool posed = r->animated_ ? r->clipId_ != 0 : !r->clip.empty();
-        if (posed && poser) {
-            // One body pose for the unit, shared by its parts.
-            if (entry->rigPoser != poser) {
-                entry->rig = poser->bind(*entry->asset);
-                entry->rigPoser = poser;
+        const bool posed = r->animated_ ? r->clipId_ != 0 : !r->clip.empty();
+        if (posed) {
+            // One body pose for the unit; the GPU applies it to each part.
+            instance.pose = static_cast<std::int32_t>(poses_.size());
+            poses_.resize(poses_.size() + parts.size());
+            Mat4* out = poses_.data() + instance.pose;
+            if (poser) {
+                if (entry->rigPoser != poser) {
+                    entry->rig = poser->bind(*entry->asset);
+                    entry->rigPoser = poser;
+                }
+                poser->pose(r->animated_ ? r->clipId_ : clipId(r->clip), r->phase, entry->rig.get(), out);
+            } else {
+                for (std::size_t p = 0; p < parts.size(); ++p) out[p] = pose(r->clip, r->phase, parts[p].name, parts[p].pivot);
             }
-            poses_.resize(parts.size());
-            poser->pose(r->animated_ ? r->clipId_ : clipId(r->clip), r->phase, entry->rig.get(), poses_.data());
         }
-        for (std::uint32_t p = 0; p < partCount; ++p) {
-            Batch& b = seeThrough ? translucentFor(entry->handle.firstMesh + p, tex) : batchFor(entry->handle.firstMesh + p, tex);
-            if (posed && poser)
-                b.instances.push_back({world * poses_[p], tint});
-            else if (posed)
-                b.instances.push_back({world * pose(r->clip, r->phase, parts[p].name, parts[p].pivot), tint});
-            else
-                b.instances.push_back({world, tint});
-        }
+        Batch& b = seeThrough ? translucentFor(entry->handle.mesh, look.array) : batchFor(entry->handle.mesh, look.array);
+        b.instances.push_back(instance);
         if (settings.shadows && r->castShadow)
             shadows_.push_back({{center.x, center.y + 0.03f, center.z}, entry->footprint * std::max(sx, sz) * 1.1f});
     }
 }
 
 void RenderList::submit(RenderBackend& backend) const {
+    backend.setPoses(poses_.data(), poses_.size());
     for (const auto& b : batches_)
-        if (!b.instances.empty()) backend.drawInstanced(b.mesh, b.texture, b.instances.data(), b.instances.size());
+        if (!b.instances.empty()) backend.drawInstanced(b.mesh, b.textureArray, b.instances.data(), b.instances.size());
     if (!shadows_.empty()) backend.drawShadowBlobs(shadows_.data(), shadows_.size());
     bool any = false;
     for (const auto& b : translucent_.batches) any = any || !b.instances.empty();
     if (!any) return;
     backend.beginTranslucent();
     for (const auto& b : translucent_.batches)
-        if (!b.instances.empty()) backend.drawInstanced(b.mesh, b.texture, b.instances.data(), b.instances.size());
+        if (!b.instances.empty()) backend.drawInstanced(b.mesh, b.textureArray, b.instances.data(), b.instances.size());
     backend.endTranslucent();
 }
 

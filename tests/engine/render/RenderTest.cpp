@@ -49,10 +49,10 @@ protected:
 
     void frame() { renderer.render(engine, renderer.mainCamera(engine), 800, 600); }
 
-    void texture(const std::string& name) {
+    void texture(const std::string& name, const Image& image = Image::solid(2, 2, 200, 40, 40)) {
         assets.write("textures/" + name + ".png", "");
         std::string error;
-        ASSERT_TRUE(writePng(assets.root() + "/textures/" + name + ".png", Image::solid(2, 2, 200, 40, 40), error)) << error;
+        ASSERT_TRUE(writePng(assets.root() + "/textures/" + name + ".png", image, error)) << error;
     }
 
     TempAssets assets;
@@ -107,14 +107,14 @@ TEST_F(RenderScene, WorldToScreenFollowsTheCameraPose) {
 
 // ---- instancing ------------------------------------------------------------------------
 
-TEST_F(RenderScene, DrawCallsDependOnLooksNotOnUnits) {
+TEST_F(RenderScene, DrawCallsDependOnModelsNotOnUnitsOrLooks) {
     auto spawn = [&](int n, const char* texture) {
         for (int i = 0; i < n; ++i) unit({static_cast<float>(i % 40) - 20, 0, 20.0f + static_cast<float>(i / 40)}, "figure", texture);
     };
     spawn(10, "");
     frame();
     const int callsFor10 = backend.stats().drawCalls;
-    EXPECT_EQ(callsFor10, 3) << "two parts, one shadow pass";
+    EXPECT_EQ(callsFor10, 2) << "one for the model's parts together, one shadow pass";
     EXPECT_EQ(renderer.stats().unitsDrawn, 10);
     EXPECT_EQ(backend.stats().triangles, 10u * 3 + 10u * 2);
 
@@ -122,16 +122,64 @@ TEST_F(RenderScene, DrawCallsDependOnLooksNotOnUnits) {
     frame();
     EXPECT_EQ(renderer.stats().unitsDrawn, 1000);
     EXPECT_EQ(backend.stats().drawCalls, callsFor10);
-    EXPECT_EQ(backend.stats().instances, 2000u);
-    ASSERT_EQ(backend.draws().size(), 2u);
+    ASSERT_EQ(backend.draws().size(), 1u);
     EXPECT_EQ(backend.draws()[0].instances, 1000u);
     EXPECT_EQ(backend.shadowBlobs(), 1000u);
 
-    // A second look (another texture) adds one call per part, whatever its count.
-    texture("red");
-    spawn(500, "red");
+    // Twelve more looks: textures of every size up to the first array's side, and colours.
+    const int sizes[] = {1, 2, 4, 16, 48, 64};
+    for (int i = 0; i < 12; ++i) {
+        const std::string name = "look" + std::to_string(i);
+        const int side = sizes[i % 6];
+        texture(name, Image::solid(side, side, static_cast<std::uint8_t>(20 * i), 90, 200));
+        for (int k = 0; k < 40; ++k) {
+            MeshRenderer& r = unit({static_cast<float>(k) - 20, 0, 50.0f + static_cast<float>(i)}, "figure", name.c_str());
+            r.color = Color{1, 1.0f - 0.05f * static_cast<float>(i), 1, 1};
+        }
+    }
     frame();
-    EXPECT_EQ(backend.stats().drawCalls, 5);
+    EXPECT_EQ(renderer.stats().unitsDrawn, 1000 + 12 * 40);
+    EXPECT_EQ(backend.stats().drawCalls, callsFor10);
+}
+
+// The colour of texel (0, 0) of a layer, as the array holds it.
+Color layerColor(const NullBackend& backend, const InstanceData& instance, std::uint32_t array) {
+    const auto& a = backend.textureArrays().arrays().at(array);
+    const std::size_t at = static_cast<std::size_t>(instance.layer) * a.side * a.side * 4;
+    return Color::rgba8(a.rgba.at(at), a.rgba.at(at + 1), a.rgba.at(at + 2), a.rgba.at(at + 3));
+}
+
+TEST_F(RenderScene, EveryInstanceDrawsFromItsOwnTexturesLayer) {
+    struct Case {
+        const char* texture;
+        int width, height;
+        std::uint8_t r, g, b;
+    };
+    // Sizes that fall in one array and in another (64 × 128 goes to the 128 array).
+    const Case cases[] = {{"red", 2, 2, 200, 30, 30},      {"green", 64, 64, 20, 180, 40},
+                          {"blue", 16, 4, 10, 20, 220},     {"tall", 64, 128, 250, 200, 10},
+                          {"", 1, 1, 255, 255, 255}};
+    std::vector<MeshRenderer*> units;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        if (*c.texture) texture(c.texture, Image::solid(c.width, c.height, c.r, c.g, c.b));
+        units.push_back(&unit({static_cast<float>(i) * 2 - 4, 0, 15}, "figure", c.texture));
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+        frame();
+        std::size_t seen = 0;
+        for (const auto& batch : renderer.list().batches())
+            for (const InstanceData& inst : batch.instances) {
+                const auto i = static_cast<std::size_t>(std::lround((inst.model.translation().x + 4) / 2));
+                ASSERT_LT(i, std::size(cases));
+                const Case& c = cases[i];
+                EXPECT_EQ(layerColor(backend, inst, batch.textureArray), Color::rgba8(c.r, c.g, c.b))
+                    << "'" << c.texture << "' on pass " << pass;
+                ++seen;
+            }
+        EXPECT_EQ(seen, std::size(cases));
+        EXPECT_EQ(backend.stats().drawCalls, 3) << "two texture arrays, one shadow pass";
+    }
 }
 
 TEST_F(RenderScene, CullsByDistanceAndByView) {
@@ -144,7 +192,7 @@ TEST_F(RenderScene, CullsByDistanceAndByView) {
     frame();
     EXPECT_EQ(renderer.stats().unitsDrawn, 2);
     EXPECT_EQ(renderer.stats().unitsCulled, 3);
-    EXPECT_EQ(backend.stats().instances, 4u);
+    EXPECT_EQ(backend.stats().instances, 2u);
 
     renderer.settings.cullDistance = 500;
     frame();
@@ -158,17 +206,22 @@ TEST_F(RenderScene, TextureSwapChangesOnlyThatRenderer) {
     MeshRenderer& b = unit({1, 0, 10});
     a.texture.name = b.texture.name = "horde";
     frame();
-    ASSERT_EQ(backend.draws().size(), 2u);
+    ASSERT_EQ(backend.draws().size(), 1u);
     EXPECT_EQ(backend.draws()[0].instances, 2u);
+    const TextureLayer horde = renderer.assets().layer(renderer.assets().texture("horde"));
+    const TextureLayer skin = renderer.assets().layer(renderer.assets().texture("skin"));
+    ASSERT_NE(horde, skin);
 
     a.setMainTexture({"skin"});
     frame();
     EXPECT_TRUE(a.hasOwnMaterial());
     EXPECT_FALSE(b.hasOwnMaterial());
     EXPECT_EQ(b.mainTexture().name, "horde");
-    ASSERT_EQ(backend.draws().size(), 4u) << "two looks now, two parts each";
-    for (const auto& d : backend.draws()) EXPECT_EQ(d.instances, 1u);
-    EXPECT_NE(backend.draws()[0].texture, backend.draws()[2].texture);
+    ASSERT_EQ(backend.draws().size(), 1u) << "two looks, still one draw";
+    const auto& instances = renderer.list().batches().at(0).instances;
+    ASSERT_EQ(instances.size(), 2u);
+    for (const InstanceData& inst : instances)
+        EXPECT_EQ(inst.layer, inst.model.translation().x < 0.5f ? skin.layer : horde.layer);
 }
 
 // ---- registry ----------------------------------------------------------------------------
@@ -237,16 +290,22 @@ TEST_F(RenderScene, PartsArePosedThroughThePoseFunction) {
     r.clip = "nod";
     r.phase = 0.25f;
     renderer.render(engine, renderer.mainCamera(engine), 800, 600);
-    const auto& batches = renderer.list().batches();
-    ASSERT_EQ(batches.size(), 2u);
+    const RenderList& list = renderer.list();
+    ASSERT_EQ(list.batches().size(), 1u);
+    ASSERT_EQ(list.batches()[0].instances.size(), 1u);
+    EXPECT_EQ(backend.poses(), 2u) << "one matrix per part of the posed unit";
     // torso unposed at the object's place; head lifted by phase + pivot height
-    EXPECT_FLOAT_EQ(batches[0].instances[0].model.translation().y, 0);
-    EXPECT_FLOAT_EQ(batches[1].instances[0].model.translation().y, 1.75f);
-    EXPECT_FLOAT_EQ(batches[1].instances[0].model.translation().z, 10);
+    const InstanceData& posed = list.batches()[0].instances[0];
+    EXPECT_FLOAT_EQ(list.partMatrix(posed, 0).translation().y, 0);
+    EXPECT_FLOAT_EQ(list.partMatrix(posed, 1).translation().y, 1.75f);
+    EXPECT_FLOAT_EQ(list.partMatrix(posed, 1).translation().z, 10);
 
     r.clip.clear();  // no clip: the rest pose, the function is not asked
     frame();
-    EXPECT_FLOAT_EQ(renderer.list().batches()[1].instances[0].model.translation().y, 0);
+    const InstanceData& still = list.batches()[0].instances[0];
+    EXPECT_EQ(still.pose, -1);
+    EXPECT_EQ(backend.poses(), 0u);
+    EXPECT_FLOAT_EQ(list.partMatrix(still, 1).translation().y, 0);
 }
 
 TEST_F(RenderScene, MissingAssetsLogOnceAndDrawMagenta) {
@@ -263,8 +322,14 @@ TEST_F(RenderScene, MissingAssetsLogOnceAndDrawMagenta) {
     EXPECT_TRUE(capture.contains(LogLevel::Error, "no texture 'no_such_texture'"));
     EXPECT_EQ(renderer.stats().unitsDrawn, 4);
     const TextureId magenta = renderer.assets().placeholderTexture();
-    ASSERT_FALSE(backend.draws().empty());
-    for (const auto& d : backend.draws()) EXPECT_EQ(d.texture, magenta);
+    const TextureLayer missing = renderer.assets().layer(magenta);
+    ASSERT_FALSE(renderer.list().batches().empty());
+    for (const auto& b : renderer.list().batches())
+        for (const InstanceData& inst : b.instances) {
+            EXPECT_EQ(b.textureArray, missing.array);
+            EXPECT_EQ(inst.layer, missing.layer);
+            EXPECT_EQ(layerColor(backend, inst, b.textureArray), Color::rgba8(255, 0, 255));
+        }
     EXPECT_EQ(backend.textureNames()[magenta], "(missing)");
 }
 
