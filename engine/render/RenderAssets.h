@@ -5,6 +5,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "engine/render/PoseCache.h"
 #include "engine/render/PoseSource.h"
 #include "engine/render/RenderBackend.h"
 
@@ -20,6 +21,7 @@ struct ModelEntry {
     // The model poser's names for the parts, bound on first pose.
     mutable std::shared_ptr<const void> rig;
     mutable const ModelPoser* rigPoser = nullptr;
+    mutable PoseCache poses;
 };
 
 // Models and textures by asset name, loaded on first use and uploaded once. A

@@ -66,10 +66,8 @@ private:
     bool ownMaterial_ = false;
     bool animated_ = false;
     ClipId clipId_ = 0;
-    // What the names resolved to, for the RenderAssets whose serial is resolvedBy_.
-    std::uint64_t resolvedBy_ = 0;
-    std::string resolvedModel_, resolvedTexture_;
-    const ModelEntry* modelEntry_ = nullptr;
+    std::uint64_t textureBy_ = 0;  // as resolvedBy_, for the texture
+    std::string resolvedTexture_;
     TextureLayer textureLayer_;
 };
 
@@ -114,6 +112,19 @@ public:
     Vec3 direction() const;
 };
 
+// What the render list keeps of an enabled renderer, in one array, so that the
+// thousands it culls cost it a read of this and of their objects' first cache
+// lines, not of the renderers themselves.
+struct RenderSlot {
+    MeshRenderer* renderer = nullptr;
+    GameObject* object = nullptr;
+    // The object's parent when the renderer was enabled: only ever a hint to fetch
+    // ahead, never followed (the parent may have changed or gone since).
+    const void* parentHint = nullptr;
+    const ModelEntry* model = nullptr;  // the model it is culled by
+    std::uint64_t modelBy = 0;          // the RenderAssets serial `model` is from
+};
+
 // The engine's list of renderers to draw and lights, kept by their own
 // enable/disable/destroy hooks (see Engine::service).
 class RenderRegistry {
@@ -123,11 +134,14 @@ public:
     void add(DirectionalLight& l);
     void remove(DirectionalLight& l);
     const std::vector<MeshRenderer*>& renderers() const { return renderers_; }
+    // Side by side with renderers().
+    std::vector<RenderSlot>& slots() { return slots_; }
     // The first light still enabled, or null.
     const DirectionalLight* light() const;
 
 private:
     std::vector<MeshRenderer*> renderers_;
+    std::vector<RenderSlot> slots_;
     std::vector<DirectionalLight*> lights_;
 };
 

@@ -10,6 +10,7 @@
 namespace engine::render {
 
 class MeshRenderer;
+class RenderRegistry;
 
 struct RenderSettings {
     // Units farther than this from the camera (past their own size) are not drawn.
@@ -36,7 +37,7 @@ public:
         std::vector<InstanceData> instances;
     };
 
-    void build(const std::vector<MeshRenderer*>& renderers, RenderAssets& assets, const ViewPoint& view,
+    void build(RenderRegistry& registry, RenderAssets& assets, const ViewPoint& view,
                const RenderSettings& settings);
     void submit(RenderBackend& backend) const;
 
@@ -64,6 +65,9 @@ private:
     Batch& translucentFor(MeshId mesh, std::uint32_t textureArray);
     std::vector<ShadowBlob> shadows_;
     std::vector<Mat4> poses_;
+    std::vector<std::uint32_t> visible_;  // registry slots that passed culling
+    std::vector<Mat4> scratch_;           // a pose that is not kept
+    Mat4& scratch(std::size_t parts);
     int drawn_ = 0, culled_ = 0;
 };
 

@@ -224,6 +224,67 @@ TEST_F(RenderScene, TextureSwapChangesOnlyThatRenderer) {
         EXPECT_EQ(inst.layer, inst.model.translation().x < 0.5f ? skin.layer : horde.layer);
 }
 
+TEST_F(RenderScene, ChildrenAreCulledWhereTheirParentsPutThem) {
+    struct Case {
+        const char* what;
+        Vec3 parentAt;
+        float parentYaw;
+        Vec3 parentScale;
+        Vec3 childAt;  // in the parent's space
+        bool drawn;
+    };
+    // The camera sits at the origin looking along +Z with a 90° view.
+    const Case cases[] = {
+        {"ahead of a plain parent", {0, 0, 20}, 0, {1, 1, 1}, {0, 0, 5}, true},
+        {"the parent ahead, the child pushed behind the camera", {0, 0, 20}, 0, {1, 1, 1}, {0, 0, -40}, false},
+        {"the parent turned round brings that child back ahead", {0, 0, 20}, 180, {1, 1, 1}, {0, 0, -40}, true},
+        {"the parent's scale carries the child out of view", {0, 0, 20}, 0, {10, 1, 1}, {8, 0, 0}, false},
+        {"a parent behind, its child far ahead", {0, 0, -20}, 0, {1, 1, 1}, {0, 0, 60}, true},
+    };
+    for (const Case& c : cases) {
+        GameObject& parent = engine.createObject("Root");
+        parent.setPosition(c.parentAt);
+        parent.setRotation(Quat::euler(0, c.parentYaw, 0));
+        parent.setLocalScale(c.parentScale);
+        MeshRenderer& r = unit({}, "figure");
+        r.gameObject().setParent(&parent);
+        r.gameObject().setLocalPosition(c.childAt);
+        frame();
+        EXPECT_EQ(renderer.stats().unitsDrawn, c.drawn ? 1 : 0) << c.what;
+        if (c.drawn && renderer.stats().unitsDrawn == 1) {
+            const Vec3 expected = r.gameObject().worldMatrix().translation();
+            const Vec3 got = renderer.list().batches().at(0).instances.at(0).model.translation();
+            EXPECT_NEAR(distance(got, expected), 0, 1e-4f) << c.what;
+        }
+        engine.remove(parent);
+        engine.tick(0.016f);
+    }
+}
+
+TEST_F(RenderScene, ModelAndTextureNamesChangedInViewTakeEffectNextFrame) {
+    assets.write("models/box.json", R"({"parts": [{"name": "body", "pivot": [0, 0, 0],
+      "positions": [0,0,0, 1,0,0, 0,1,0], "normals": [0,0,1, 0,0,1, 0,0,1], "indices": [0, 1, 2]}]})");
+    texture("paint", Image::solid(4, 4, 10, 200, 90));
+    MeshRenderer& r = unit({0, 0, 10});
+    frame();
+    const MeshId figure = backend.draws().at(0).mesh;
+    EXPECT_EQ(backend.stats().triangles, 3u + 2u);
+
+    r.model.name = "box";
+    r.texture.name = "paint";
+    frame();
+    ASSERT_EQ(backend.draws().size(), 1u);
+    EXPECT_NE(backend.draws()[0].mesh, figure);
+    EXPECT_EQ(backend.stats().triangles, 1u + 2u) << "the box's one triangle and the shadow";
+    const auto& batch = renderer.list().batches();
+    const InstanceData* drawn = nullptr;
+    std::uint32_t array = 0;
+    for (const auto& b : batch)
+        if (!b.instances.empty()) drawn = &b.instances[0], array = b.textureArray;
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_EQ(layerColor(backend, *drawn, array), Color::rgba8(10, 200, 90));
+}
+
 // ---- registry ----------------------------------------------------------------------------
 
 TEST_F(RenderScene, OnlyActiveLiveRenderersAreDrawn) {
@@ -306,6 +367,54 @@ TEST_F(RenderScene, PartsArePosedThroughThePoseFunction) {
     EXPECT_EQ(still.pose, -1);
     EXPECT_EQ(backend.poses(), 0u);
     EXPECT_FLOAT_EQ(list.partMatrix(still, 1).translation().y, 0);
+}
+
+Mat4 liftArm(std::string_view clip, float phase, std::string_view part, Vec3) {
+    if (clip != "raise" || part != "head") return Mat4::identity();
+    return Mat4::trs({0, 10 * phase, 0}, {}, Vec3::one());
+}
+
+TEST_F(RenderScene, PosesFollowThePhaseWithinAStepAndExactlyOutsideTheCycle) {
+    struct Restore {
+        ~Restore() { setPoseFunction(nullptr); }
+    } restore;
+    setPoseFunction(&liftArm);
+    struct Case {
+        float phase;
+        float tolerance;  // of the head's lift, 10 per unit of phase
+    };
+    // Within 0..1, kept poses are at most half a step (1/128) from the phase asked for;
+    // outside it the pose is made for the phase itself.
+    const Case cases[] = {{0.0f, 0}, {0.25f, 0}, {0.26f, 10.0f / 128}, {0.999f, 10.0f / 128},
+                          {1.0f, 0}, {1.37f, 1e-5f}, {-0.4f, 1e-5f}};
+    std::vector<MeshRenderer*> units;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        MeshRenderer& r = unit({static_cast<float>(i) - 3, 0, 12});
+        r.clip = "raise";
+        r.phase = cases[i].phase;
+        units.push_back(&r);
+    }
+    for (int pass = 0; pass < 2; ++pass) {  // the second pass draws from kept poses
+        frame();
+        const RenderList& list = renderer.list();
+        ASSERT_EQ(list.batches().size(), 1u);
+        ASSERT_EQ(list.batches()[0].instances.size(), std::size(cases));
+        for (const InstanceData& inst : list.batches()[0].instances) {
+            const auto i = static_cast<std::size_t>(std::lround(inst.model.translation().x + 3));
+            ASSERT_LT(i, std::size(cases));
+            EXPECT_NEAR(list.partMatrix(inst, 1).translation().y, 10 * cases[i].phase, cases[i].tolerance + 1e-5f)
+                << "phase " << cases[i].phase << ", pass " << pass;
+            EXPECT_FLOAT_EQ(list.partMatrix(inst, 0).translation().y, 0) << "the torso does not move";
+        }
+    }
+    // Another pose function: nothing kept from the old one is drawn.
+    setPoseFunction(&liftHead);
+    for (MeshRenderer* r : units) r->clip = "nod";
+    frame();
+    for (const InstanceData& inst : renderer.list().batches()[0].instances) {
+        const auto i = static_cast<std::size_t>(std::lround(inst.model.translation().x + 3));
+        EXPECT_NEAR(renderer.list().partMatrix(inst, 1).translation().y, cases[i].phase + 1.5f, cases[i].tolerance / 10 + 1e-5f);
+    }
 }
 
 TEST_F(RenderScene, MissingAssetsLogOnceAndDrawMagenta) {
