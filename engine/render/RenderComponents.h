@@ -23,7 +23,8 @@ public:
     Texture texture;
     Color color = Color::white();  // multiplied into the texture
     bool castShadow = true;
-    // Written by the animator every frame: the clip being played and how far through it.
+    // Written by the animator every frame: the clip being played and how far through it
+    // (0..1, drawn at the nearest 1/64 of the clip; other phases are drawn as they are).
     std::string clip;
     float phase = 0;
     // Opacity multiplied into color's alpha this frame (below 1 draws it see-through);
