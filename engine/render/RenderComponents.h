@@ -67,7 +67,7 @@ private:
     bool ownMaterial_ = false;
     bool animated_ = false;
     ClipId clipId_ = 0;
-    std::uint64_t textureBy_ = 0;  // as resolvedBy_, for the texture
+    std::uint64_t textureBy_ = 0;  // the RenderAssets serial textureLayer_ is from
     std::string resolvedTexture_;
     TextureLayer textureLayer_;
 };

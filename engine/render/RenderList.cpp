@@ -143,8 +143,11 @@ void RenderList::build(RenderRegistry& registry, RenderAssets& assets, const Vie
         float scale = 1;
         placement(*slot.object, center, scale);
         const float radius = entry->radius * scale * kPoseMargin;
-        bool visible = distance(center, view.eye) - radius <= settings.cullDistance;
-        for (int k = 0; visible && k < 6; ++k) visible = dot(planes[k].n, center) + planes[k].d >= -radius;
+        // Squared distances and all six planes at once: no square root, no branch per plane.
+        const Vec3 d = center - view.eye;
+        const float reach = settings.cullDistance + radius;
+        bool visible = reach >= 0 && dot(d, d) <= reach * reach;
+        for (int k = 0; k < 6; ++k) visible &= dot(planes[k].n, center) + planes[k].d >= -radius;
         if (!visible) {
             ++culled_;
             continue;
