@@ -1,6 +1,7 @@
 #include "engine/core/GameObject.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "engine/core/Engine.h"
 
@@ -46,7 +47,15 @@ void Component::startRoutine(Routine routine) { object_->engine().startRoutine(*
 
 // ---- objects -------------------------------------------------------------------
 
-GameObject::GameObject(Engine& engine, std::string name) : engine_(&engine), name_(std::move(name)) {}
+GameObject::GameObject(Engine& engine, std::string name) : engine_(&engine), name_(std::move(name)) {
+    // Not standard-layout, but members sit in declaration order on every compiler we build with.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    static_assert(offsetof(GameObject, localScale_) + sizeof(Vec3) <= 64, "the placement fills the first cache line");
+#pragma GCC diagnostic pop
+}
+
+
 
 GameObject::~GameObject() = default;
 

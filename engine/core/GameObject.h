@@ -20,8 +20,10 @@ struct ObjectSource;
 struct TagList;
 
 // A scene object: name, tag, active flag, a transform in its parent's space,
-// children and components. Created and owned by the Engine.
-class GameObject {
+// children and components. Created and owned by the Engine. It starts on a cache
+// line, and its placement (parent, active flags, local transform) fills that first
+// line, so a pass over thousands of objects reads one line of each.
+class alignas(64) GameObject {
 public:
     GameObject(const GameObject&) = delete;
     GameObject& operator=(const GameObject&) = delete;
@@ -109,23 +111,25 @@ private:
     void posed() { poseStamp_ = ++lastPoseStamp_; }
     inline static std::uint64_t lastPoseStamp_ = 0;
 
+    // The first cache line: the placement.
+    GameObject* parent_ = nullptr;
+    Vec3 localPosition_{};
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
+    bool removalPending_ = false;
+    bool keepAlive_ = false;
+    Quat localRotation_{};
+    Vec3 localScale_{1, 1, 1};
+
+    std::uint64_t poseStamp_ = ++lastPoseStamp_;
+    mutable std::uint64_t worldStamp_ = 0;  // the stamp world_ was computed at
+    mutable Mat4 world_;
     Engine* engine_;
     TagList* tagList_ = nullptr;
     ObjectSlots::Id id_{};
     std::uint64_t creationIndex_ = 0;
     std::string name_;
     std::string tag_;
-    bool activeSelf_ = true;
-    bool activeInHierarchy_ = true;
-    bool removalPending_ = false;
-    bool keepAlive_ = false;
-    Vec3 localPosition_{};
-    Quat localRotation_{};
-    Vec3 localScale_{1, 1, 1};
-    std::uint64_t poseStamp_ = ++lastPoseStamp_;
-    mutable std::uint64_t worldStamp_ = 0;  // the stamp world_ was computed at
-    mutable Mat4 world_;
-    GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;
     std::vector<std::unique_ptr<Component>> components_;
     std::shared_ptr<const ObjectSource> source_;  // the data it was made from, for copies

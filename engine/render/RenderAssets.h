@@ -5,6 +5,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "engine/render/PoseCache.h"
 #include "engine/render/PoseSource.h"
 #include "engine/render/RenderBackend.h"
 
@@ -20,6 +21,7 @@ struct ModelEntry {
     // The model poser's names for the parts, bound on first pose.
     mutable std::shared_ptr<const void> rig;
     mutable const ModelPoser* rigPoser = nullptr;
+    mutable PoseCache poses;
 };
 
 // Models and textures by asset name, loaded on first use and uploaded once. A
@@ -37,6 +39,9 @@ public:
     TextureId texture(const std::string& name);
     TextureId white() const { return white_; }
     TextureId placeholderTexture() const { return magenta_; }
+    // Where a texture is drawn from (see TextureArrays).
+    TextureLayer layer(TextureId id) { return backend_.textureLayer(id); }
+    TextureLayer placeholderLayer() { return backend_.textureLayer(magenta_); }
     // Different for every RenderAssets ever made: renderers key their cached lookups on it.
     std::uint64_t serial() const { return serial_; }
     const std::string& assetRoot() const { return root_; }

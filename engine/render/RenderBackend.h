@@ -8,19 +8,25 @@
 #include "engine/math/Mat4.h"
 #include "engine/render/Image.h"
 #include "engine/render/ModelAsset.h"
+#include "engine/render/TextureArrays.h"
 
 namespace engine::render {
 
 using MeshId = std::uint32_t;
-using TextureId = std::uint32_t;
 
-// One drawn copy of a mesh: its model-to-world matrix and a colour multiplied in.
-// The layout is what the GPU reads per instance.
+// One drawn copy of a model: its model-to-world matrix, a colour multiplied in, its
+// texture's layer in the draw's texture array, and where its parts' pose matrices
+// start in the frame's pose list (-1: every part as stored). A vertex of part p is
+// drawn at model * poses[pose + p] * position. The layout is what the GPU reads per
+// instance.
 struct InstanceData {
     Mat4 model;
     Color tint;
+    std::uint32_t layer = 0;
+    std::int32_t pose = -1;
+    std::uint32_t unused[2] = {};  // keeps the stride a multiple of 16 bytes
 };
-static_assert(sizeof(InstanceData) == 20 * sizeof(float));
+static_assert(sizeof(InstanceData) == 24 * sizeof(float));
 
 // A soft dark disc on the ground under a unit.
 struct ShadowBlob {
@@ -29,9 +35,9 @@ struct ShadowBlob {
 };
 static_assert(sizeof(ShadowBlob) == 4 * sizeof(float));
 
-// A model's parts become meshes firstMesh, firstMesh + 1, ... in part order.
+// A model is one mesh; each vertex knows its part (0 .. partCount - 1, in part order).
 struct ModelHandle {
-    MeshId firstMesh = 0;
+    MeshId mesh = 0;
     std::uint32_t partCount = 0;
 };
 
@@ -60,8 +66,14 @@ public:
     virtual ModelHandle uploadModel(const ModelAsset& model) = 0;
     // `name` is for messages and debugging; the renderer keeps the by-name cache.
     virtual TextureId uploadTexture(std::string_view name, const Image& image) = 0;
+    // The texture's array and layer, placing it there on the first ask.
+    virtual TextureLayer textureLayer(TextureId texture) = 0;
     virtual void beginFrame(const FrameParams& frame) = 0;
-    virtual void drawInstanced(MeshId mesh, TextureId texture, const InstanceData* instances, std::size_t count) = 0;
+    // The frame's part pose matrices (model space), which instances index; before the draws.
+    virtual void setPoses(const Mat4* poses, std::size_t count) = 0;
+    // One draw call: every instance of the mesh whose texture is in that array.
+    virtual void drawInstanced(MeshId mesh, std::uint32_t textureArray, const InstanceData* instances,
+                               std::size_t count) = 0;
     virtual void drawShadowBlobs(const ShadowBlob* blobs, std::size_t count) = 0;
     // Draws between these two blend over what is drawn and leave the depth buffer alone.
     virtual void beginTranslucent() {}

@@ -17,6 +17,7 @@ void RenderRegistry::add(MeshRenderer& r) {
     if (r.registryIndex_ >= 0) return;
     r.registryIndex_ = static_cast<int>(renderers_.size());
     renderers_.push_back(&r);
+    slots_.push_back({&r, &r.gameObject(), r.gameObject().parent()});
 }
 
 void RenderRegistry::remove(MeshRenderer& r) {
@@ -25,6 +26,8 @@ void RenderRegistry::remove(MeshRenderer& r) {
     renderers_[i] = renderers_.back();
     renderers_[i]->registryIndex_ = static_cast<int>(i);
     renderers_.pop_back();
+    slots_[i] = slots_.back();
+    slots_.pop_back();
     r.registryIndex_ = -1;
 }
 

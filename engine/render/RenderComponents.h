@@ -15,15 +15,16 @@ namespace engine::render {
 struct ModelEntry;
 class RenderList;
 
-// A model drawn at its object's transform. Units of the same model and texture
-// are drawn together, so a horde costs as many draw calls as it has looks.
+// A model drawn at its object's transform. Units of the same model are drawn
+// together whatever their textures, colours and poses.
 class MeshRenderer : public Component {
 public:
     AssetName model;
     Texture texture;
     Color color = Color::white();  // multiplied into the texture
     bool castShadow = true;
-    // Written by the animator every frame: the clip being played and how far through it.
+    // Written by the animator every frame: the clip being played and how far through it
+    // (0..1, drawn at the nearest 1/64 of the clip; other phases are drawn as they are).
     std::string clip;
     float phase = 0;
     // Opacity multiplied into color's alpha this frame (below 1 draws it see-through);
@@ -66,11 +67,9 @@ private:
     bool ownMaterial_ = false;
     bool animated_ = false;
     ClipId clipId_ = 0;
-    // What the names resolved to, for the RenderAssets whose serial is resolvedBy_.
-    std::uint64_t resolvedBy_ = 0;
-    std::string resolvedModel_, resolvedTexture_;
-    const ModelEntry* modelEntry_ = nullptr;
-    TextureId textureId_ = 0;
+    std::uint64_t textureBy_ = 0;  // the RenderAssets serial textureLayer_ is from
+    std::string resolvedTexture_;
+    TextureLayer textureLayer_;
 };
 
 // The view the scene is drawn from: the first active object tagged "MainCamera" that has one.
@@ -114,6 +113,19 @@ public:
     Vec3 direction() const;
 };
 
+// What the render list keeps of an enabled renderer, in one array, so that the
+// thousands it culls cost it a read of this and of their objects' first cache
+// lines, not of the renderers themselves.
+struct RenderSlot {
+    MeshRenderer* renderer = nullptr;
+    GameObject* object = nullptr;
+    // The object's parent when the renderer was enabled: only ever a hint to fetch
+    // ahead, never followed (the parent may have changed or gone since).
+    const void* parentHint = nullptr;
+    const ModelEntry* model = nullptr;  // the model it is culled by
+    std::uint64_t modelBy = 0;          // the RenderAssets serial `model` is from
+};
+
 // The engine's list of renderers to draw and lights, kept by their own
 // enable/disable/destroy hooks (see Engine::service).
 class RenderRegistry {
@@ -123,11 +135,14 @@ public:
     void add(DirectionalLight& l);
     void remove(DirectionalLight& l);
     const std::vector<MeshRenderer*>& renderers() const { return renderers_; }
+    // Side by side with renderers().
+    std::vector<RenderSlot>& slots() { return slots_; }
     // The first light still enabled, or null.
     const DirectionalLight* light() const;
 
 private:
     std::vector<MeshRenderer*> renderers_;
+    std::vector<RenderSlot> slots_;
     std::vector<DirectionalLight*> lights_;
 };
 

@@ -35,101 +35,206 @@ float columnLength(const Mat4& m, int c) {
     return std::sqrt(m.m[c * 4] * m.m[c * 4] + m.m[c * 4 + 1] * m.m[c * 4 + 1] + m.m[c * 4 + 2] * m.m[c * 4 + 2]);
 }
 
+float largest(Vec3 v) { return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}); }
+
+// Where an object's origin is in the world, and a scale no smaller than any axis of its
+// world transform: enough to cull by, from the object's and its parent's first cache
+// line, without building the world matrix of every unit that is not drawn.
+void placement(const GameObject& o, Vec3& center, float& scale) {
+    const GameObject* p = o.parent();
+    if (!p) {
+        center = o.localPosition();
+        scale = largest(o.localScale());
+    } else if (!p->parent()) {
+        const Vec3 s = p->localScale(), at = o.localPosition();
+        center = p->localPosition() + p->localRotation() * Vec3{s.x * at.x, s.y * at.y, s.z * at.z};
+        scale = largest(s) * largest(o.localScale());
+    } else {
+        const Mat4 world = o.worldMatrix();
+        center = world.translation();
+        scale = std::max({columnLength(world, 0), columnLength(world, 1), columnLength(world, 2)});
+    }
+}
+
 // Poses swing limbs past the resting outline; a margin keeps them from popping at the edges.
 constexpr float kPoseMargin = 1.25f;
+
+// Objects lie scattered over the heap, and most renderers are culled after a few loads:
+// asking for the objects some renderers ahead lets the memory fetch many at once instead
+// of the loop waiting on each load in turn.
+constexpr std::size_t kAhead = 8;
+
+void prefetch(const void* p, std::size_t bytes) {
+    const char* c = static_cast<const char*>(p);
+    for (std::size_t at = 0; at < bytes; at += 64) __builtin_prefetch(c + at);
+}
+
+// Equal names without a library call: the check runs for every drawn renderer every frame.
+bool sameName(const std::string& a, const std::string& b) {
+    const std::size_t n = a.size();
+    if (n != b.size()) return false;
+    const char *p = a.data(), *q = b.data();
+    for (std::size_t i = 0; i < n; ++i)
+        if (p[i] != q[i]) return false;
+    return true;
+}
 }  // namespace
 
-RenderList::Batch& RenderList::batchFor(MeshId mesh, TextureId texture) {
-    std::uint64_t key = (static_cast<std::uint64_t>(mesh) << 32) | texture;
+RenderList::Batch& RenderList::batchFor(MeshId mesh, std::uint32_t textureArray) {
+    std::uint64_t key = (static_cast<std::uint64_t>(mesh) << 32) | textureArray;
     auto [it, added] = index_.try_emplace(key, static_cast<std::uint32_t>(batches_.size()));
-    if (added) batches_.push_back({mesh, texture, {}});
+    if (added) batches_.push_back({mesh, textureArray, {}});
     return batches_[it->second];
 }
 
-RenderList::Batch& RenderList::translucentFor(MeshId mesh, TextureId texture) {
-    std::uint64_t key = (static_cast<std::uint64_t>(mesh) << 32) | texture;
+RenderList::Batch& RenderList::translucentFor(MeshId mesh, std::uint32_t textureArray) {
+    std::uint64_t key = (static_cast<std::uint64_t>(mesh) << 32) | textureArray;
     auto [it, added] = translucent_.index.try_emplace(key, static_cast<std::uint32_t>(translucent_.batches.size()));
-    if (added) translucent_.batches.push_back({mesh, texture, {}});
+    if (added) translucent_.batches.push_back({mesh, textureArray, {}});
     return translucent_.batches[it->second];
 }
 
-void RenderList::build(const std::vector<MeshRenderer*>& renderers, RenderAssets& assets, const ViewPoint& view,
+Mat4& RenderList::scratch(std::size_t parts) {
+    if (scratch_.size() < parts) scratch_.resize(parts);
+    return scratch_[0];
+}
+
+Mat4 RenderList::partMatrix(const InstanceData& instance, std::uint32_t part) const {
+    if (instance.pose < 0) return instance.model;
+    const std::size_t at = static_cast<std::size_t>(instance.pose) + part;
+    return at < poses_.size() ? instance.model * poses_[at] : instance.model;
+}
+
+void RenderList::build(RenderRegistry& registry, RenderAssets& assets, const ViewPoint& view,
                        const RenderSettings& settings) {
+    std::vector<RenderSlot>& slots = registry.slots();
     for (auto& b : batches_) b.instances.clear();
     for (auto& b : translucent_.batches) b.instances.clear();
     shadows_.clear();
+    poses_.clear();
+    visible_.clear();
     drawn_ = culled_ = 0;
     Plane planes[6];
     frustumPlanes(view.viewProjection, planes);
     PoseFunction pose = poseFunction();
     const ModelPoser* poser = modelPoser();
 
-    for (MeshRenderer* r : renderers) {
-        if (!r->isActiveAndEnabled()) continue;
-        if (r->resolvedBy_ != assets.serial() || r->resolvedModel_ != r->model.name) {
-            r->modelEntry_ = assets.model(r->model.name);
-            r->resolvedModel_ = r->model.name;
+    const std::size_t count = slots.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + kAhead < count) {
+            // The first cache line of each object: what culling reads of it.
+            __builtin_prefetch(slots[i + kAhead].object);
+            if (slots[i + kAhead].parentHint) __builtin_prefetch(slots[i + kAhead].parentHint);
         }
-        if (r->resolvedBy_ != assets.serial() || r->resolvedTexture_ != r->texture.name) {
-            r->textureId_ = assets.texture(r->texture.name);
-            r->resolvedTexture_ = r->texture.name;
+        RenderSlot& slot = slots[i];
+        // The registry holds enabled renderers only; the object may be inactive.
+        if (!slot.object->activeInHierarchy()) continue;
+        // Culled by the model it had when last drawn; its name is checked once it is in
+        // view, so the thousands out of view cost no string compares.
+        if (slot.modelBy != assets.serial() || !slot.model) {
+            const std::string& name = slot.renderer->model.name;
+            slot.model = name.empty() ? nullptr : assets.model(name);
+            slot.modelBy = assets.serial();
         }
-        r->resolvedBy_ = assets.serial();
-        const ModelEntry* entry = r->modelEntry_;
+        const ModelEntry* entry = slot.model;
         if (!entry) continue;
 
-        Mat4 world = r->gameObject().worldMatrix();
-        float sx = columnLength(world, 0), sy = columnLength(world, 1), sz = columnLength(world, 2);
-        float radius = entry->radius * std::max({sx, sy, sz}) * kPoseMargin;
-        Vec3 center = world.translation();
-        bool visible = distance(center, view.eye) - radius <= settings.cullDistance;
-        for (int i = 0; visible && i < 6; ++i) visible = dot(planes[i].n, center) + planes[i].d >= -radius;
+        Vec3 center;
+        float scale = 1;
+        placement(*slot.object, center, scale);
+        const float radius = entry->radius * scale * kPoseMargin;
+        // Squared distances and all six planes at once: no square root, no branch per plane.
+        const Vec3 d = center - view.eye;
+        const float reach = settings.cullDistance + radius;
+        bool visible = reach >= 0 && dot(d, d) <= reach * reach;
+        for (int k = 0; k < 6; ++k) visible &= dot(planes[k].n, center) + planes[k].d >= -radius;
         if (!visible) {
             ++culled_;
             continue;
         }
-        ++drawn_;
+        visible_.push_back(static_cast<std::uint32_t>(i));
+    }
 
-        TextureId tex = entry->placeholder ? assets.placeholderTexture() : r->textureId_;
+    // The few in view: now the renderers themselves, and the objects' world matrices.
+    for (std::size_t j = 0; j < visible_.size(); ++j) {
+        if (j + kAhead < visible_.size()) {
+            const RenderSlot& next = slots[visible_[j + kAhead]];
+            prefetch(next.renderer, sizeof(MeshRenderer));
+            prefetch(next.object, sizeof(GameObject));
+            if (next.parentHint) prefetch(next.parentHint, sizeof(GameObject));
+        }
+        RenderSlot& slot = slots[visible_[j]];
+        const ModelEntry* entry = slot.model;
+        MeshRenderer* r = slot.renderer;
+        if (!sameName(entry->name, r->model.name)) {
+            slot.model = entry = r->model.name.empty() ? nullptr : assets.model(r->model.name);
+            if (!entry) {
+                ++culled_;
+                continue;
+            }
+        }
+        ++drawn_;
+        const Mat4 world = slot.object->worldMatrix();
+        const float sx = columnLength(world, 0), sz = columnLength(world, 2);
+        // Only a drawn renderer needs its texture.
+        if (r->textureBy_ != assets.serial() || !sameName(r->resolvedTexture_, r->texture.name)) {
+            r->textureLayer_ = assets.layer(assets.texture(r->texture.name));
+            r->resolvedTexture_ = r->texture.name;
+            r->textureBy_ = assets.serial();
+        }
+
+        const TextureLayer look = entry->placeholder ? assets.placeholderLayer() : r->textureLayer_;
         Color tint = entry->placeholder ? Color::white() : r->color;
         tint.a *= r->fade;
         const bool seeThrough = tint.a < 0.999f;
+        InstanceData instance{world, tint, look.layer, -1};
         const auto& parts = entry->asset->parts;
-        const std::uint32_t partCount = std::min<std::uint32_t>(entry->handle.partCount, static_cast<std::uint32_t>(parts.size()));
-        bool posed = r->animated_ ? r->clipId_ != 0 : !r->clip.empty();
-        if (posed && poser) {
-            // One body pose for the unit, shared by its parts.
-            if (entry->rigPoser != poser) {
-                entry->rig = poser->bind(*entry->asset);
-                entry->rigPoser = poser;
+        const bool posed = r->animated_ ? r->clipId_ != 0 : !r->clip.empty();
+        if (posed) {
+            // One body pose for the unit, which the GPU applies to each part; kept by
+            // clip and rounded phase for the next unit of the model at that point.
+            const ClipId clip = r->animated_ ? r->clipId_ : clipId(r->clip);
+            const void* source = poser ? static_cast<const void*>(poser) : reinterpret_cast<const void*>(pose);
+            PoseCache& cache = entry->poses;
+            if (cache.source() != source) cache.reset(source);
+            const int step = PoseCache::step(r->phase);
+            const Mat4* kept = step >= 0 ? cache.find(clip, step) : nullptr;
+            if (!kept) {
+                Mat4* out = step >= 0 ? cache.add(clip, step, parts.size()) : &scratch(parts.size());
+                const float phase = step >= 0 ? PoseCache::phaseOf(step) : r->phase;
+                if (poser) {
+                    if (entry->rigPoser != poser) {
+                        entry->rig = poser->bind(*entry->asset);
+                        entry->rigPoser = poser;
+                    }
+                    poser->pose(clip, phase, entry->rig.get(), out);
+                } else {
+                    for (std::size_t p = 0; p < parts.size(); ++p)
+                        out[p] = pose(clipName(clip), phase, parts[p].name, parts[p].pivot);
+                }
+                kept = out;
             }
-            poses_.resize(parts.size());
-            poser->pose(r->animated_ ? r->clipId_ : clipId(r->clip), r->phase, entry->rig.get(), poses_.data());
+            instance.pose = static_cast<std::int32_t>(poses_.size());
+            poses_.insert(poses_.end(), kept, kept + parts.size());
         }
-        for (std::uint32_t p = 0; p < partCount; ++p) {
-            Batch& b = seeThrough ? translucentFor(entry->handle.firstMesh + p, tex) : batchFor(entry->handle.firstMesh + p, tex);
-            if (posed && poser)
-                b.instances.push_back({world * poses_[p], tint});
-            else if (posed)
-                b.instances.push_back({world * pose(r->clip, r->phase, parts[p].name, parts[p].pivot), tint});
-            else
-                b.instances.push_back({world, tint});
-        }
+        Batch& b = seeThrough ? translucentFor(entry->handle.mesh, look.array) : batchFor(entry->handle.mesh, look.array);
+        b.instances.push_back(instance);
         if (settings.shadows && r->castShadow)
-            shadows_.push_back({{center.x, center.y + 0.03f, center.z}, entry->footprint * std::max(sx, sz) * 1.1f});
+            shadows_.push_back({{world.m[12], world.m[13] + 0.03f, world.m[14]}, entry->footprint * std::max(sx, sz) * 1.1f});
     }
 }
 
 void RenderList::submit(RenderBackend& backend) const {
+    backend.setPoses(poses_.data(), poses_.size());
     for (const auto& b : batches_)
-        if (!b.instances.empty()) backend.drawInstanced(b.mesh, b.texture, b.instances.data(), b.instances.size());
+        if (!b.instances.empty()) backend.drawInstanced(b.mesh, b.textureArray, b.instances.data(), b.instances.size());
     if (!shadows_.empty()) backend.drawShadowBlobs(shadows_.data(), shadows_.size());
     bool any = false;
     for (const auto& b : translucent_.batches) any = any || !b.instances.empty();
     if (!any) return;
     backend.beginTranslucent();
     for (const auto& b : translucent_.batches)
-        if (!b.instances.empty()) backend.drawInstanced(b.mesh, b.texture, b.instances.data(), b.instances.size());
+        if (!b.instances.empty()) backend.drawInstanced(b.mesh, b.textureArray, b.instances.data(), b.instances.size());
     backend.endTranslucent();
 }
 

@@ -10,6 +10,7 @@
 namespace engine::render {
 
 class MeshRenderer;
+class RenderRegistry;
 
 struct RenderSettings {
     // Units farther than this from the camera (past their own size) are not drawn.
@@ -23,18 +24,20 @@ struct ViewPoint {
     Mat4 viewProjection;
 };
 
-// One frame's draw work: instances grouped by (model part, texture), so that a
-// draw call covers every unit of the same look. The buffers are kept from frame
-// to frame; once every look has been seen, building allocates nothing.
+// One frame's draw work: instances grouped by (model, texture array), so that a
+// draw call covers every unit of a model whatever its look (its texture is a layer
+// picked per instance, its tint a per-instance colour) and whatever its pose (one
+// set of part matrices per unit in the frame's pose list). The buffers are kept
+// from frame to frame; once every model has been seen, building allocates nothing.
 class RenderList {
 public:
     struct Batch {
         MeshId mesh;
-        TextureId texture;
+        std::uint32_t textureArray;
         std::vector<InstanceData> instances;
     };
 
-    void build(const std::vector<MeshRenderer*>& renderers, RenderAssets& assets, const ViewPoint& view,
+    void build(RenderRegistry& registry, RenderAssets& assets, const ViewPoint& view,
                const RenderSettings& settings);
     void submit(RenderBackend& backend) const;
 
@@ -43,11 +46,15 @@ public:
     // Instances whose tint is not opaque, drawn after everything else.
     const std::vector<Batch>& translucentBatches() const { return translucent_.batches; }
     const std::vector<ShadowBlob>& shadows() const { return shadows_; }
+    // The part pose matrices the instances index (InstanceData::pose).
+    const std::vector<Mat4>& poses() const { return poses_; }
+    // Where the GPU puts a part of an instance: its world matrix times the part's pose.
+    Mat4 partMatrix(const InstanceData& instance, std::uint32_t part) const;
     int unitsDrawn() const { return drawn_; }
     int unitsCulled() const { return culled_; }
 
 private:
-    Batch& batchFor(MeshId mesh, TextureId texture);
+    Batch& batchFor(MeshId mesh, std::uint32_t textureArray);
 
     std::vector<Batch> batches_;
     std::unordered_map<std::uint64_t, std::uint32_t> index_;
@@ -55,9 +62,12 @@ private:
         std::vector<Batch> batches;
         std::unordered_map<std::uint64_t, std::uint32_t> index;
     } translucent_;
-    Batch& translucentFor(MeshId mesh, TextureId texture);
+    Batch& translucentFor(MeshId mesh, std::uint32_t textureArray);
     std::vector<ShadowBlob> shadows_;
-    std::vector<Mat4> poses_;  // the current unit's parts
+    std::vector<Mat4> poses_;
+    std::vector<std::uint32_t> visible_;  // registry slots that passed culling
+    std::vector<Mat4> scratch_;           // a pose that is not kept
+    Mat4& scratch(std::size_t parts);
     int drawn_ = 0, culled_ = 0;
 };
 

@@ -29,7 +29,7 @@ void Renderer::render(Engine& engine, const Camera* camera, int width, int heigh
     FrameParams frame;
     frame.viewportWidth = width;
     frame.viewportHeight = height;
-    const RenderRegistry& registry = engine.service<RenderRegistry>();
+    RenderRegistry& registry = engine.service<RenderRegistry>();
     if (const DirectionalLight* light = registry.light()) {
         frame.lightDirection = light->direction();
         float k = light->intensity;
@@ -49,7 +49,7 @@ void Renderer::render(Engine& engine, const Camera* camera, int width, int heigh
     frame.projection = camera->projection(height > 0 ? static_cast<float>(width) / height : 1.0f);
     if (auto* fade = camera->gameObject().getComponent<OccluderFade>())
         fade->apply(engine, camera->gameObject().position(), assets_);
-    list_.build(registry.renderers(), assets_, {camera->gameObject().position(), frame.projection * frame.view},
+    list_.build(registry, assets_, {camera->gameObject().position(), frame.projection * frame.view},
                 settings);
     backend_.beginFrame(frame);
     list_.submit(backend_);

@@ -7,9 +7,10 @@
 
 namespace engine::render {
 
-// The OpenGL ES 3.0 renderer: one instanced draw per batch (per-instance matrix
-// and tint), one directional light with Lambert and ambient shading, and blob
-// shadows drawn as one more instanced draw. Needs a current ES 3 context.
+// The OpenGL ES 3.0 renderer: one instanced draw per batch (per-instance matrix,
+// tint, texture-array layer and part poses read from a float texture), one
+// directional light with Lambert and ambient shading, and blob shadows drawn as
+// one more instanced draw. Needs a current ES 3 context.
 class GlesBackend final : public RenderBackend {
 public:
     GlesBackend() = default;
@@ -22,28 +23,43 @@ public:
 
     ModelHandle uploadModel(const ModelAsset& model) override;
     TextureId uploadTexture(std::string_view name, const Image& image) override;
+    TextureLayer textureLayer(TextureId texture) override { return textures_.layerOf(texture); }
     void beginFrame(const FrameParams& frame) override;
-    void drawInstanced(MeshId mesh, TextureId texture, const InstanceData* instances, std::size_t count) override;
+    void setPoses(const Mat4* poses, std::size_t count) override;
+    void drawInstanced(MeshId mesh, std::uint32_t textureArray, const InstanceData* instances, std::size_t count) override;
     void drawShadowBlobs(const ShadowBlob* blobs, std::size_t count) override;
     void beginTranslucent() override;
     void endTranslucent() override;
     void endFrame() override;
     const RenderStats& stats() const override { return stats_; }
 
-    // The GL texture name, for the UI painter.
-    unsigned glTexture(TextureId id) const { return id < textures_.size() ? textures_[id] : 0; }
+    // A GL_TEXTURE_2D of the texture, for the UI painter; made on the first ask.
+    unsigned glTexture(TextureId id);
 
 private:
     struct Mesh {
         unsigned vao = 0, vertices = 0, indices = 0;
         int indexCount = 0;
     };
+    struct GpuArray {
+        unsigned texture = 0;
+        int capacity = 0, layers = 0;
+        std::uint32_t version = 0;
+    };
+    // Uploads what was added to a texture array since its last upload.
+    void syncArray(std::uint32_t index);
+    void reservePoses(std::size_t matrices);
+
     std::vector<Mesh> meshes_;
-    std::vector<unsigned> textures_;
+    TextureArrays textures_;
+    std::vector<GpuArray> arrays_;
+    std::vector<unsigned> flat_;  // by TextureId: the UI's GL_TEXTURE_2D, 0 until asked
+    unsigned poseTexture_ = 0;
+    int poseRows_ = 0;
     unsigned program_ = 0, blobProgram_ = 0;
     unsigned instanceBuffer_ = 0;
     unsigned blobVao_ = 0, blobQuad_ = 0, blobInstances_ = 0;
-    int uViewProj_ = -1, uLightDir_ = -1, uLightColor_ = -1, uAmbient_ = -1, uTexture_ = -1;
+    int uViewProj_ = -1, uLightDir_ = -1, uLightColor_ = -1, uAmbient_ = -1, uTexture_ = -1, uPoses_ = -1;
     int uBlobViewProj_ = -1;
     RenderStats stats_;
     bool ready_ = false;

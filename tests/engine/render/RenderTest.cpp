@@ -49,10 +49,10 @@ protected:
 
     void frame() { renderer.render(engine, renderer.mainCamera(engine), 800, 600); }
 
-    void texture(const std::string& name) {
+    void texture(const std::string& name, const Image& image = Image::solid(2, 2, 200, 40, 40)) {
         assets.write("textures/" + name + ".png", "");
         std::string error;
-        ASSERT_TRUE(writePng(assets.root() + "/textures/" + name + ".png", Image::solid(2, 2, 200, 40, 40), error)) << error;
+        ASSERT_TRUE(writePng(assets.root() + "/textures/" + name + ".png", image, error)) << error;
     }
 
     TempAssets assets;
@@ -107,14 +107,14 @@ TEST_F(RenderScene, WorldToScreenFollowsTheCameraPose) {
 
 // ---- instancing ------------------------------------------------------------------------
 
-TEST_F(RenderScene, DrawCallsDependOnLooksNotOnUnits) {
+TEST_F(RenderScene, DrawCallsDependOnModelsNotOnUnitsOrLooks) {
     auto spawn = [&](int n, const char* texture) {
         for (int i = 0; i < n; ++i) unit({static_cast<float>(i % 40) - 20, 0, 20.0f + static_cast<float>(i / 40)}, "figure", texture);
     };
     spawn(10, "");
     frame();
     const int callsFor10 = backend.stats().drawCalls;
-    EXPECT_EQ(callsFor10, 3) << "two parts, one shadow pass";
+    EXPECT_EQ(callsFor10, 2) << "one for the model's parts together, one shadow pass";
     EXPECT_EQ(renderer.stats().unitsDrawn, 10);
     EXPECT_EQ(backend.stats().triangles, 10u * 3 + 10u * 2);
 
@@ -122,16 +122,64 @@ TEST_F(RenderScene, DrawCallsDependOnLooksNotOnUnits) {
     frame();
     EXPECT_EQ(renderer.stats().unitsDrawn, 1000);
     EXPECT_EQ(backend.stats().drawCalls, callsFor10);
-    EXPECT_EQ(backend.stats().instances, 2000u);
-    ASSERT_EQ(backend.draws().size(), 2u);
+    ASSERT_EQ(backend.draws().size(), 1u);
     EXPECT_EQ(backend.draws()[0].instances, 1000u);
     EXPECT_EQ(backend.shadowBlobs(), 1000u);
 
-    // A second look (another texture) adds one call per part, whatever its count.
-    texture("red");
-    spawn(500, "red");
+    // Twelve more looks: textures of every size up to the first array's side, and colours.
+    const int sizes[] = {1, 2, 4, 16, 48, 64};
+    for (int i = 0; i < 12; ++i) {
+        const std::string name = "look" + std::to_string(i);
+        const int side = sizes[i % 6];
+        texture(name, Image::solid(side, side, static_cast<std::uint8_t>(20 * i), 90, 200));
+        for (int k = 0; k < 40; ++k) {
+            MeshRenderer& r = unit({static_cast<float>(k) - 20, 0, 50.0f + static_cast<float>(i)}, "figure", name.c_str());
+            r.color = Color{1, 1.0f - 0.05f * static_cast<float>(i), 1, 1};
+        }
+    }
     frame();
-    EXPECT_EQ(backend.stats().drawCalls, 5);
+    EXPECT_EQ(renderer.stats().unitsDrawn, 1000 + 12 * 40);
+    EXPECT_EQ(backend.stats().drawCalls, callsFor10);
+}
+
+// The colour of texel (0, 0) of a layer, as the array holds it.
+Color layerColor(const NullBackend& backend, const InstanceData& instance, std::uint32_t array) {
+    const auto& a = backend.textureArrays().arrays().at(array);
+    const std::size_t at = static_cast<std::size_t>(instance.layer) * a.side * a.side * 4;
+    return Color::rgba8(a.rgba.at(at), a.rgba.at(at + 1), a.rgba.at(at + 2), a.rgba.at(at + 3));
+}
+
+TEST_F(RenderScene, EveryInstanceDrawsFromItsOwnTexturesLayer) {
+    struct Case {
+        const char* texture;
+        int width, height;
+        std::uint8_t r, g, b;
+    };
+    // Sizes that fall in one array and in another (64 × 128 goes to the 128 array).
+    const Case cases[] = {{"red", 2, 2, 200, 30, 30},      {"green", 64, 64, 20, 180, 40},
+                          {"blue", 16, 4, 10, 20, 220},     {"tall", 64, 128, 250, 200, 10},
+                          {"", 1, 1, 255, 255, 255}};
+    std::vector<MeshRenderer*> units;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        if (*c.texture) texture(c.texture, Image::solid(c.width, c.height, c.r, c.g, c.b));
+        units.push_back(&unit({static_cast<float>(i) * 2 - 4, 0, 15}, "figure", c.texture));
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+        frame();
+        std::size_t seen = 0;
+        for (const auto& batch : renderer.list().batches())
+            for (const InstanceData& inst : batch.instances) {
+                const auto i = static_cast<std::size_t>(std::lround((inst.model.translation().x + 4) / 2));
+                ASSERT_LT(i, std::size(cases));
+                const Case& c = cases[i];
+                EXPECT_EQ(layerColor(backend, inst, batch.textureArray), Color::rgba8(c.r, c.g, c.b))
+                    << "'" << c.texture << "' on pass " << pass;
+                ++seen;
+            }
+        EXPECT_EQ(seen, std::size(cases));
+        EXPECT_EQ(backend.stats().drawCalls, 3) << "two texture arrays, one shadow pass";
+    }
 }
 
 TEST_F(RenderScene, CullsByDistanceAndByView) {
@@ -144,7 +192,7 @@ TEST_F(RenderScene, CullsByDistanceAndByView) {
     frame();
     EXPECT_EQ(renderer.stats().unitsDrawn, 2);
     EXPECT_EQ(renderer.stats().unitsCulled, 3);
-    EXPECT_EQ(backend.stats().instances, 4u);
+    EXPECT_EQ(backend.stats().instances, 2u);
 
     renderer.settings.cullDistance = 500;
     frame();
@@ -158,17 +206,83 @@ TEST_F(RenderScene, TextureSwapChangesOnlyThatRenderer) {
     MeshRenderer& b = unit({1, 0, 10});
     a.texture.name = b.texture.name = "horde";
     frame();
-    ASSERT_EQ(backend.draws().size(), 2u);
+    ASSERT_EQ(backend.draws().size(), 1u);
     EXPECT_EQ(backend.draws()[0].instances, 2u);
+    const TextureLayer horde = renderer.assets().layer(renderer.assets().texture("horde"));
+    const TextureLayer skin = renderer.assets().layer(renderer.assets().texture("skin"));
+    ASSERT_NE(horde, skin);
 
     a.setMainTexture({"skin"});
     frame();
     EXPECT_TRUE(a.hasOwnMaterial());
     EXPECT_FALSE(b.hasOwnMaterial());
     EXPECT_EQ(b.mainTexture().name, "horde");
-    ASSERT_EQ(backend.draws().size(), 4u) << "two looks now, two parts each";
-    for (const auto& d : backend.draws()) EXPECT_EQ(d.instances, 1u);
-    EXPECT_NE(backend.draws()[0].texture, backend.draws()[2].texture);
+    ASSERT_EQ(backend.draws().size(), 1u) << "two looks, still one draw";
+    const auto& instances = renderer.list().batches().at(0).instances;
+    ASSERT_EQ(instances.size(), 2u);
+    for (const InstanceData& inst : instances)
+        EXPECT_EQ(inst.layer, inst.model.translation().x < 0.5f ? skin.layer : horde.layer);
+}
+
+TEST_F(RenderScene, ChildrenAreCulledWhereTheirParentsPutThem) {
+    struct Case {
+        const char* what;
+        Vec3 parentAt;
+        float parentYaw;
+        Vec3 parentScale;
+        Vec3 childAt;  // in the parent's space
+        bool drawn;
+    };
+    // The camera sits at the origin looking along +Z with a 90° view.
+    const Case cases[] = {
+        {"ahead of a plain parent", {0, 0, 20}, 0, {1, 1, 1}, {0, 0, 5}, true},
+        {"the parent ahead, the child pushed behind the camera", {0, 0, 20}, 0, {1, 1, 1}, {0, 0, -40}, false},
+        {"the parent turned round brings that child back ahead", {0, 0, 20}, 180, {1, 1, 1}, {0, 0, -40}, true},
+        {"the parent's scale carries the child out of view", {0, 0, 20}, 0, {10, 1, 1}, {8, 0, 0}, false},
+        {"a parent behind, its child far ahead", {0, 0, -20}, 0, {1, 1, 1}, {0, 0, 60}, true},
+    };
+    for (const Case& c : cases) {
+        GameObject& parent = engine.createObject("Root");
+        parent.setPosition(c.parentAt);
+        parent.setRotation(Quat::euler(0, c.parentYaw, 0));
+        parent.setLocalScale(c.parentScale);
+        MeshRenderer& r = unit({}, "figure");
+        r.gameObject().setParent(&parent);
+        r.gameObject().setLocalPosition(c.childAt);
+        frame();
+        EXPECT_EQ(renderer.stats().unitsDrawn, c.drawn ? 1 : 0) << c.what;
+        if (c.drawn && renderer.stats().unitsDrawn == 1) {
+            const Vec3 expected = r.gameObject().worldMatrix().translation();
+            const Vec3 got = renderer.list().batches().at(0).instances.at(0).model.translation();
+            EXPECT_NEAR(distance(got, expected), 0, 1e-4f) << c.what;
+        }
+        engine.remove(parent);
+        engine.tick(0.016f);
+    }
+}
+
+TEST_F(RenderScene, ModelAndTextureNamesChangedInViewTakeEffectNextFrame) {
+    assets.write("models/box.json", R"({"parts": [{"name": "body", "pivot": [0, 0, 0],
+      "positions": [0,0,0, 1,0,0, 0,1,0], "normals": [0,0,1, 0,0,1, 0,0,1], "indices": [0, 1, 2]}]})");
+    texture("paint", Image::solid(4, 4, 10, 200, 90));
+    MeshRenderer& r = unit({0, 0, 10});
+    frame();
+    const MeshId figure = backend.draws().at(0).mesh;
+    EXPECT_EQ(backend.stats().triangles, 3u + 2u);
+
+    r.model.name = "box";
+    r.texture.name = "paint";
+    frame();
+    ASSERT_EQ(backend.draws().size(), 1u);
+    EXPECT_NE(backend.draws()[0].mesh, figure);
+    EXPECT_EQ(backend.stats().triangles, 1u + 2u) << "the box's one triangle and the shadow";
+    const auto& batch = renderer.list().batches();
+    const InstanceData* drawn = nullptr;
+    std::uint32_t array = 0;
+    for (const auto& b : batch)
+        if (!b.instances.empty()) drawn = &b.instances[0], array = b.textureArray;
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_EQ(layerColor(backend, *drawn, array), Color::rgba8(10, 200, 90));
 }
 
 // ---- registry ----------------------------------------------------------------------------
@@ -237,16 +351,70 @@ TEST_F(RenderScene, PartsArePosedThroughThePoseFunction) {
     r.clip = "nod";
     r.phase = 0.25f;
     renderer.render(engine, renderer.mainCamera(engine), 800, 600);
-    const auto& batches = renderer.list().batches();
-    ASSERT_EQ(batches.size(), 2u);
+    const RenderList& list = renderer.list();
+    ASSERT_EQ(list.batches().size(), 1u);
+    ASSERT_EQ(list.batches()[0].instances.size(), 1u);
+    EXPECT_EQ(backend.poses(), 2u) << "one matrix per part of the posed unit";
     // torso unposed at the object's place; head lifted by phase + pivot height
-    EXPECT_FLOAT_EQ(batches[0].instances[0].model.translation().y, 0);
-    EXPECT_FLOAT_EQ(batches[1].instances[0].model.translation().y, 1.75f);
-    EXPECT_FLOAT_EQ(batches[1].instances[0].model.translation().z, 10);
+    const InstanceData& posed = list.batches()[0].instances[0];
+    EXPECT_FLOAT_EQ(list.partMatrix(posed, 0).translation().y, 0);
+    EXPECT_FLOAT_EQ(list.partMatrix(posed, 1).translation().y, 1.75f);
+    EXPECT_FLOAT_EQ(list.partMatrix(posed, 1).translation().z, 10);
 
     r.clip.clear();  // no clip: the rest pose, the function is not asked
     frame();
-    EXPECT_FLOAT_EQ(renderer.list().batches()[1].instances[0].model.translation().y, 0);
+    const InstanceData& still = list.batches()[0].instances[0];
+    EXPECT_EQ(still.pose, -1);
+    EXPECT_EQ(backend.poses(), 0u);
+    EXPECT_FLOAT_EQ(list.partMatrix(still, 1).translation().y, 0);
+}
+
+Mat4 liftArm(std::string_view clip, float phase, std::string_view part, Vec3) {
+    if (clip != "raise" || part != "head") return Mat4::identity();
+    return Mat4::trs({0, 10 * phase, 0}, {}, Vec3::one());
+}
+
+TEST_F(RenderScene, PosesFollowThePhaseWithinAStepAndExactlyOutsideTheCycle) {
+    struct Restore {
+        ~Restore() { setPoseFunction(nullptr); }
+    } restore;
+    setPoseFunction(&liftArm);
+    struct Case {
+        float phase;
+        float tolerance;  // of the head's lift, 10 per unit of phase
+    };
+    // Within 0..1, kept poses are at most half a step (1/128) from the phase asked for;
+    // outside it the pose is made for the phase itself.
+    const Case cases[] = {{0.0f, 0}, {0.25f, 0}, {0.26f, 10.0f / 128}, {0.999f, 10.0f / 128},
+                          {1.0f, 0}, {1.37f, 1e-5f}, {-0.4f, 1e-5f}};
+    std::vector<MeshRenderer*> units;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        MeshRenderer& r = unit({static_cast<float>(i) - 3, 0, 12});
+        r.clip = "raise";
+        r.phase = cases[i].phase;
+        units.push_back(&r);
+    }
+    for (int pass = 0; pass < 2; ++pass) {  // the second pass draws from kept poses
+        frame();
+        const RenderList& list = renderer.list();
+        ASSERT_EQ(list.batches().size(), 1u);
+        ASSERT_EQ(list.batches()[0].instances.size(), std::size(cases));
+        for (const InstanceData& inst : list.batches()[0].instances) {
+            const auto i = static_cast<std::size_t>(std::lround(inst.model.translation().x + 3));
+            ASSERT_LT(i, std::size(cases));
+            EXPECT_NEAR(list.partMatrix(inst, 1).translation().y, 10 * cases[i].phase, cases[i].tolerance + 1e-5f)
+                << "phase " << cases[i].phase << ", pass " << pass;
+            EXPECT_FLOAT_EQ(list.partMatrix(inst, 0).translation().y, 0) << "the torso does not move";
+        }
+    }
+    // Another pose function: nothing kept from the old one is drawn.
+    setPoseFunction(&liftHead);
+    for (MeshRenderer* r : units) r->clip = "nod";
+    frame();
+    for (const InstanceData& inst : renderer.list().batches()[0].instances) {
+        const auto i = static_cast<std::size_t>(std::lround(inst.model.translation().x + 3));
+        EXPECT_NEAR(renderer.list().partMatrix(inst, 1).translation().y, cases[i].phase + 1.5f, cases[i].tolerance / 10 + 1e-5f);
+    }
 }
 
 TEST_F(RenderScene, MissingAssetsLogOnceAndDrawMagenta) {
@@ -263,8 +431,14 @@ TEST_F(RenderScene, MissingAssetsLogOnceAndDrawMagenta) {
     EXPECT_TRUE(capture.contains(LogLevel::Error, "no texture 'no_such_texture'"));
     EXPECT_EQ(renderer.stats().unitsDrawn, 4);
     const TextureId magenta = renderer.assets().placeholderTexture();
-    ASSERT_FALSE(backend.draws().empty());
-    for (const auto& d : backend.draws()) EXPECT_EQ(d.texture, magenta);
+    const TextureLayer missing = renderer.assets().layer(magenta);
+    ASSERT_FALSE(renderer.list().batches().empty());
+    for (const auto& b : renderer.list().batches())
+        for (const InstanceData& inst : b.instances) {
+            EXPECT_EQ(b.textureArray, missing.array);
+            EXPECT_EQ(inst.layer, missing.layer);
+            EXPECT_EQ(layerColor(backend, inst, b.textureArray), Color::rgba8(255, 0, 255));
+        }
     EXPECT_EQ(backend.textureNames()[magenta], "(missing)");
 }
 
