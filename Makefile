@@ -33,10 +33,11 @@ test-sanitize: setup
 	@cd $(BUILD)-sanitize && ctest --output-on-failure -j $(JOBS)
 
 # Benchmarks build apart, optimised, so they never change the test build.
+# FILTER='BM_LevelFrame|BM_BareCrowd' picks benchmarks (quoted here, so | is no pipe).
 bench: setup
 	@cmake -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD)-bench -j $(JOBS) --target shamble_bench
-	@$(BUILD)-bench/shamble_bench $(ARGS)
+	@$(BUILD)-bench/shamble_bench $(if $(FILTER),'--benchmark_filter=$(FILTER)') $(ARGS)
 
 clean:
 	@rm -rf $(BUILD) $(BUILD)-sanitize $(BUILD)-bench $(BUILD)-fuzz $(WEB)

@@ -47,8 +47,8 @@ bool newEngine(engine::Engine& e, engine::MemoryStore& store, std::string& error
     return e.scenes().loadBuildList(error);
 }
 
-void shop(engine::MemoryStore& store) {
-    engine::Engine e(SHAMBLE_ASSET_DIR);
+void shop(engine::MemoryStore& store, const std::string& assets) {
+    engine::Engine e(assets);
     std::string error;
     if (!newEngine(e, store, error) || !e.scenes().loadSceneNow(std::string(scenes::main), error)) {
         engine::log::error("campaign: cannot open the menu: " + error);
@@ -59,8 +59,8 @@ void shop(engine::MemoryStore& store) {
 }
 
 // One attempt at the stored level; returns "won", "lost" or "none", with the outcome's time.
-std::string play(engine::MemoryStore& store, double seconds, double& when) {
-    engine::Engine e(SHAMBLE_ASSET_DIR);
+std::string play(engine::MemoryStore& store, const std::string& assets, double seconds, double& when) {
+    engine::Engine e(assets);
     std::string error;
     if (!newEngine(e, store, error)) return "none";
     game::enableAutoplay(e);
@@ -108,6 +108,12 @@ std::optional<CampaignOptions> parseCampaignArgs(const std::vector<std::string>&
                 return std::nullopt;
             }
             o.jsonFile = args[++i];
+        } else if (args[i] == "--assets") {
+            if (i + 1 >= args.size() || args[i + 1].empty()) {
+                error = "--assets needs a folder";
+                return std::nullopt;
+            }
+            o.assets = args[++i];
         } else {
             error = "balance --campaign: unknown option '" + args[i] + "'";
             return std::nullopt;
@@ -128,7 +134,7 @@ void playSeed(const CampaignOptions& o, int seed, std::vector<LevelTally>& tally
         bool won = false;
         for (int attempt = 1; attempt <= o.attempts && !won; ++attempt) {
             engine::random::seed(static_cast<unsigned long long>(seed * 100000 + level * 100 + attempt));
-            shop(store);
+            shop(store, o.assets);
             if (attempt == 1) {
                 for (int type = 0; type < kTypes; ++type) {
                     t.life += store.getInt(keys::zombieLifeLevel(type));
@@ -138,7 +144,7 @@ void playSeed(const CampaignOptions& o, int seed, std::vector<LevelTally>& tally
             }
             ++t.attempts;
             double when = 0;
-            const std::string outcome = play(store, o.seconds, when);
+            const std::string outcome = play(store, o.assets, o.seconds, when);
             if (outcome == "won") {
                 won = true;
                 ++t.won;

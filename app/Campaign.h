@@ -14,6 +14,7 @@ struct CampaignOptions {
     int attempts = 3;      // tries at a level before a seed's campaign ends there
     int jobs = 1;          // seeds played at once, each in a process of its own
     std::string jsonFile;  // empty: no JSON
+    std::string assets = SHAMBLE_ASSET_DIR;  // a copy with other values tries them without a rebuild
 };
 
 // Plays levels 1..N in order as a player would: one progress store per seed,
@@ -22,7 +23,7 @@ struct CampaignOptions {
 int runCampaign(const CampaignOptions& options, std::ostream& out);
 
 // The words after `balance --campaign`: --seeds S, --levels N, --seconds T,
-// --attempts K, --jobs J, --json FILE. On bad input returns nullopt and says why in `error`.
+// --attempts K, --jobs J, --json FILE, --assets DIR. On bad input returns nullopt and says why in `error`.
 std::optional<CampaignOptions> parseCampaignArgs(const std::vector<std::string>& args, std::string& error);
 
 }  // namespace app

@@ -13,6 +13,7 @@ const char* usage() {
            "       shamble crates draw N [CRATE] [--seed S]   draw from a crate, counts against its odds\n"
            "       shamble balance [SEEDS [LAST_LEVEL [SECONDS [FIRST_LEVEL]]]]   bot win rates, fresh store per run\n"
            "       shamble balance --campaign [--seeds S] [--levels N] [--seconds T] [--attempts K] [--jobs J] [--json FILE]\n"
+           "                                [--assets DIR]\n"
            "                                          bot campaign: levels in order, progress and upgrades kept\n"
            "       shamble soak [LEVELS [SECONDS]]   memory and CPU over many levels and one long one\n"
            "options:\n"

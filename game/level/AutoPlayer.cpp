@@ -21,9 +21,13 @@ void AutoPlayer::describe(engine::Fields& f) {
     f.field("dangerExit", &AutoPlayer::dangerExit);
     f.field("holdFor", &AutoPlayer::holdFor);
     f.field("huntRadius", &AutoPlayer::huntRadius);
+    f.field("sightRadius", &AutoPlayer::sightRadius);
     f.field("boldAfter", &AutoPlayer::boldAfter);
     f.field("boldSize", &AutoPlayer::boldSize);
     f.field("boldPower", &AutoPlayer::boldPower);
+    f.field("riskFrom", &AutoPlayer::riskFrom);
+    f.field("riskFull", &AutoPlayer::riskFull);
+    f.field("riskPower", &AutoPlayer::riskPower);
     f.field("stragglerGap", &AutoPlayer::stragglerGap);
     f.field("healBelow", &AutoPlayer::healBelow);
     f.field("healInFight", &AutoPlayer::healInFight);
@@ -194,6 +198,15 @@ float AutoPlayer::powerOf(const engine::GameObject* leader) const {
     return 0;
 }
 
+float AutoPlayer::nerve() const {
+    // The power ratio the bot takes on: even matches once bold, then, the longer the
+    // level drags on, fights it may well lose, as an impatient player does.
+    const float t = engine::clock();
+    if (t <= riskFrom || riskFull <= riskFrom) return boldPower;
+    const float k = std::min((t - riskFrom) / (riskFull - riskFrom), 1.0f);
+    return boldPower + (std::max(riskPower, boldPower) - boldPower) * k;
+}
+
 void AutoPlayer::decide() {
     engine::GameObject& self = gameObject();
     const engine::Vec3 here = self.position();
@@ -204,6 +217,7 @@ void AutoPlayer::decide() {
     // even match is worth the fight too, or the level never ends. A horde is either
     // a threat or prey, never both, so the two choices cannot alternate.
     const bool bold = engine::clock() > boldAfter && mine >= boldSize;
+    const float nerve = this->nerve();
     weighHordes();
     const float myPower = powerOf(&self);
     const float reach = fleeing_ ? dangerRadius * dangerExit : dangerRadius;
@@ -216,12 +230,13 @@ void AutoPlayer::decide() {
         auto* e = o->getComponent<enemy>();
         if (!e || o->removalPending() || e->zombieCountTemp <= 0) continue;
         const float dist = engine::distance(here, o->position());
+        if (dist > sightRadius) continue;
         // Power grows with the square of a horde's size: an even match within 10 % in
         // size is within 23 % in power. A horde with no standing zombie to weigh is
         // judged by its count.
         const float theirs = powerOf(o.get());
         const bool weaker = myPower > 0 && theirs > 0
-                                ? theirs < myPower || (bold && theirs <= boldPower * myPower)
+                                ? theirs < myPower || (bold && theirs <= nerve * myPower)
                                 : e->zombieCountTemp < mine || (bold && e->zombieCountTemp * 9 <= mine * 10);
         if (!weaker) {
             if (dist < reach) {

@@ -25,9 +25,13 @@ public:
     float dangerExit = 1.35f;   // ... until it is this many danger radii away
     float holdFor = 2;          // seconds a choice is kept unless danger comes closer
     float huntRadius = 45;      // a smaller horde this close is attacked
+    float sightRadius = 55;     // rivals farther than this are not seen (a player sees the screen, not the map)
     float boldAfter = 90;       // seconds of gathering after which an even match is taken on...
     int boldSize = 8;           // ... by a horde at least this big...
     float boldPower = 1.23f;    // ... against a rival up to this many times its power
+    float riskFrom = 110;       // a player stuck this long takes ever worse odds...
+    float riskFull = 200;       // ... up to a rival this many times as strong by this time
+    float riskPower = 2.5f;
     float stragglerGap = 9;     // a rival zombie this far from its leader is a straggler
     float healBelow = 0.7f;     // the heal is used when the horde's life falls under this share...
     float healInFight = 0.9f;   // ... or under this one with a rival horde close by
@@ -55,6 +59,7 @@ private:
     void weighHordes();
     float powerOf(const engine::GameObject* leader) const;
     void decide();
+    float nerve() const;
     void useSkills(bool fighting);
     bool planFlee(const std::vector<Threat>& threats, engine::Vec3& goal);
     bool findStraggler(int mine, engine::Vec3& at);

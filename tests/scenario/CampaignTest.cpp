@@ -61,8 +61,8 @@ TEST(Campaign, ProgressAndUpgradesCarryToTheNextLevel) {
     app::CampaignOptions o;
     o.seeds = 1;
     o.levels = 2;
-    o.seconds = 150;
-    o.attempts = 1;
+    o.seconds = 300;
+    o.attempts = 2;  // the bot sees only what is near: a first level can take it a while
     nlohmann::json j = campaign(o);
     ASSERT_EQ(j["levels"].size(), 2u);
     const auto& first = j["levels"][0];

@@ -89,35 +89,55 @@ TEST(LevelScenario, AHordeWipedOutLosesTheLevel) {
     EXPECT_TRUE(lose->activeSelf());
 }
 
+namespace {
+// The bot's level with the level's own rivals gone and one standing rival of
+// `count` type-0 zombies parked `away` metres east of the player's leader.
+struct ParkedRival {
+    GameObject* leader = nullptr;
+    AutoPlayer* bot = nullptr;
+    enemy* rival = nullptr;
+    int mine = 0;
+};
+
+ParkedRival parkRival(RealLevel& level, float away, int (*count)(int mine)) {
+    ParkedRival p;
+    std::string error;
+    EXPECT_TRUE(level.engine.scenes().loadSceneNow("game", error)) << error;
+    level.engine.tick(1.0f / 60);
+    p.leader = level.engine.find("playerTarget");
+    if (!p.leader) return p;
+    p.bot = p.leader->getComponent<AutoPlayer>();
+    for (const auto& o : level.engine.objects()) {
+        if (o->getComponent<enemy>()) level.engine.remove(*o);
+        if (auto* z = o->getComponent<zombie>(); z && z->target.get() != p.leader) level.engine.remove(*o);
+    }
+    level.engine.tick(1.0f / 60);
+    p.mine = p.leader->getComponent<player>()->zombieCountTemp;
+    GameObject* rival = level.engine.instantiate(level.engine.resources().load("enemyTarget"),
+                                                 p.leader->position() + Vec3{away, 0, 0}, {});
+    p.rival = rival->getComponent<enemy>();
+    // Two entries of the same template: a horde of level 1 would be cut to two zombies.
+    p.rival->zombieObj.assign(2, level.engine.resources().load("zombie0"));
+    p.rival->zombieCount = count(p.mine);
+    p.rival->level = 2;
+    p.rival->nameText = "Parked";
+    level.engine.tick(1.0f / 60);
+    p.rival->speed = 0;
+    return p;
+}
+}  // namespace
+
 // An even rival horde parked at the edge of the bot's danger radius, once the bot
 // is bold enough to take on an even match: it makes up its mind and keeps each
 // choice for a while instead of dithering between flight and attack.
 TEST(LevelScenario, TheBotHoldsItsChoiceAtTheEdgeOfDanger) {
     random::seed(1);
     RealLevel level(3, true);
-    std::string error;
-    ASSERT_TRUE(level.engine.scenes().loadSceneNow("game", error)) << error;
-    level.engine.tick(1.0f / 60);
-    GameObject* leader = level.engine.find("playerTarget");
-    ASSERT_NE(leader, nullptr);
-    auto* bot = leader->getComponent<AutoPlayer>();
-    ASSERT_NE(bot, nullptr);
-    for (const auto& o : level.engine.objects()) {
-        if (o->getComponent<enemy>()) level.engine.remove(*o);
-        if (auto* z = o->getComponent<zombie>(); z && z->target.get() != leader) level.engine.remove(*o);
-    }
-    level.engine.tick(1.0f / 60);
-    const int mine = leader->getComponent<player>()->zombieCountTemp;
-    // The rival stands still at the danger radius, the same size as the player's horde.
-    GameObject* rival = level.engine.instantiate(level.engine.resources().load("enemyTarget"),
-                                                 leader->position() + Vec3{bot->dangerRadius - 0.1f, 0, 0}, {});
-    auto* e = rival->getComponent<enemy>();
-    e->zombieObj.push_back(level.engine.resources().load("zombie0"));
-    e->zombieCount = mine;
-    e->level = 1;
-    e->nameText = "Edge";
-    level.engine.tick(1.0f / 60);
-    e->speed = 0;
+    const ParkedRival p = parkRival(level, AutoPlayer{}.dangerRadius - 0.1f, [](int mine) { return mine; });
+    ASSERT_NE(p.bot, nullptr);
+    AutoPlayer* bot = p.bot;
+    GameObject* leader = p.leader;
+    enemy* e = p.rival;
     bot->boldAfter = 0;
     bot->boldSize = 1;
 
@@ -140,6 +160,35 @@ TEST(LevelScenario, TheBotHoldsItsChoiceAtTheEdgeOfDanger) {
     }
     EXPECT_GE(shortest, bot->holdFor - 0.05f);
     EXPECT_LE(bot->switches(), 3);
+}
+
+// A rival half as big again as the bot's horde (about twice its power) is fled from
+// at the start of a level; a bot that has been at the level long enough takes it on,
+// as an impatient player does, rather than running until the attempt ends.
+TEST(LevelScenario, ABotStuckLongTakesOnAStrongerRival) {
+    random::seed(2);
+    RealLevel level(1, true);
+    const ParkedRival p = parkRival(level, 8, [](int mine) { return mine + mine / 2; });
+    ASSERT_NE(p.bot, nullptr);
+    p.bot->boldAfter = 0;
+    p.bot->boldSize = 1;
+    auto run = [&](float seconds) {
+        const float end = level.engine.time().frameTime + seconds;
+        while (level.engine.time().frameTime < end) {
+            // No civilian to gather on the way: the only choice is the rival.
+            for (const auto& o : level.engine.objects())
+                if (o->tag() == "people") level.engine.remove(*o);
+            p.rival->zombieCountTemp = p.mine + p.mine / 2;
+            level.engine.tick(1.0f / 60);
+        }
+    };
+    run(0.5f);
+    EXPECT_STREQ(p.bot->intent(), "flee");
+    // As if the level had dragged on: the nerve is at its height from now on.
+    p.bot->riskFrom = 0;
+    p.bot->riskFull = 0.01f;
+    run(p.bot->holdFor + 0.5f);
+    EXPECT_STREQ(p.bot->intent(), "hunt");
 }
 
 namespace {

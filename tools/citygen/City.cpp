@@ -375,7 +375,7 @@ Node playerTarget() {
     return Node("playerTarget")
         .tag("Player")
         .position(streetAt(kBlocks / 2), 0, streetAt(kBlocks / 2))
-        .add(component("player", {{"zombieCount", 6},
+        .add(component("player", {{"zombieCount", 4},
                                   {"zombieColor", "skin_player"},
                                   {"targetPoints", "./Holder"},
                                   {"jiantou", "./jiantou"},
@@ -432,7 +432,7 @@ Node navSettings() {
 }
 
 Node gameManager() {
-    Json colors = Json::array(), levels = Json::array({4, 4, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8});
+    Json colors = Json::array(), levels = Json::array({4, 4, 3, 4, 5, 6, 6, 7, 9, 10, 12, 13, 14});
     for (int i = 0; i < 7; ++i) colors.push_back("skin_rival" + std::to_string(i));
     return Node("GameManage")
         .tag("gameManage")

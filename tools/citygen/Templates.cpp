@@ -123,7 +123,7 @@ Json recruitEffect() {
 Json enemyTarget() {
     Node leader("enemyTarget");
     leader.tag("Player").add(component(
-        "enemy", {{"speed", num(2.5)}, {"turnCD", 6}, {"checkCD", 5}, {"checkDist", 400}, {"checkPlayerDist", 16}}));
+        "enemy", {{"speed", num(4.0)}, {"turnCD", 6}, {"checkCD", 2}, {"checkDist", 400}, {"checkPlayerDist", 40}}));
     // It walks straight at its target; the streets, not the buildings, are where it may stand.
     leader.add(component("StayOnNavMesh", {}));
     for (int k = 0; k < 10; ++k) {
