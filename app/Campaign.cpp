@@ -91,6 +91,14 @@ std::optional<CampaignOptions> parseCampaignArgs(const std::vector<std::string>&
         ++i;
         return parseNumberArg(args[i - 1], args[i], low, high, into, error);
     };
+    auto text = [&](size_t& i, const char* what, std::string& into) {
+        if (i + 1 >= args.size() || args[i + 1].empty()) {
+            error = args[i] + " needs " + what;
+            return false;
+        }
+        into = args[++i];
+        return true;
+    };
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--seeds") {
             if (!number(i, 1, 1000, o.seeds)) return std::nullopt;
@@ -103,17 +111,9 @@ std::optional<CampaignOptions> parseCampaignArgs(const std::vector<std::string>&
         } else if (args[i] == "--seconds") {
             if (!number(i, 10.0, 24.0 * 3600, o.seconds)) return std::nullopt;
         } else if (args[i] == "--json") {
-            if (i + 1 >= args.size() || args[i + 1].empty()) {
-                error = "--json needs a file";
-                return std::nullopt;
-            }
-            o.jsonFile = args[++i];
+            if (!text(i, "a file", o.jsonFile)) return std::nullopt;
         } else if (args[i] == "--assets") {
-            if (i + 1 >= args.size() || args[i + 1].empty()) {
-                error = "--assets needs a folder";
-                return std::nullopt;
-            }
-            o.assets = args[++i];
+            if (!text(i, "a folder", o.assets)) return std::nullopt;
         } else {
             error = "balance --campaign: unknown option '" + args[i] + "'";
             return std::nullopt;

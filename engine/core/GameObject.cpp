@@ -55,8 +55,6 @@ GameObject::GameObject(Engine& engine, std::string name) : engine_(&engine), nam
 #pragma GCC diagnostic pop
 }
 
-
-
 GameObject::~GameObject() = default;
 
 void GameObject::moved() {

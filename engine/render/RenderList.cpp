@@ -69,29 +69,13 @@ void prefetch(const void* p, std::size_t bytes) {
     for (std::size_t at = 0; at < bytes; at += 64) __builtin_prefetch(c + at);
 }
 
-// Equal names without a library call: the check runs for every drawn renderer every frame.
-bool sameName(const std::string& a, const std::string& b) {
-    const std::size_t n = a.size();
-    if (n != b.size()) return false;
-    const char *p = a.data(), *q = b.data();
-    for (std::size_t i = 0; i < n; ++i)
-        if (p[i] != q[i]) return false;
-    return true;
-}
 }  // namespace
 
-RenderList::Batch& RenderList::batchFor(MeshId mesh, std::uint32_t textureArray) {
+RenderList::Batch& RenderList::BatchSet::get(MeshId mesh, std::uint32_t textureArray) {
     std::uint64_t key = (static_cast<std::uint64_t>(mesh) << 32) | textureArray;
-    auto [it, added] = index_.try_emplace(key, static_cast<std::uint32_t>(batches_.size()));
-    if (added) batches_.push_back({mesh, textureArray, {}});
-    return batches_[it->second];
-}
-
-RenderList::Batch& RenderList::translucentFor(MeshId mesh, std::uint32_t textureArray) {
-    std::uint64_t key = (static_cast<std::uint64_t>(mesh) << 32) | textureArray;
-    auto [it, added] = translucent_.index.try_emplace(key, static_cast<std::uint32_t>(translucent_.batches.size()));
-    if (added) translucent_.batches.push_back({mesh, textureArray, {}});
-    return translucent_.batches[it->second];
+    auto [it, added] = index.try_emplace(key, static_cast<std::uint32_t>(batches.size()));
+    if (added) batches.push_back({mesh, textureArray, {}});
+    return batches[it->second];
 }
 
 Mat4& RenderList::scratch(std::size_t parts) {
@@ -108,7 +92,7 @@ Mat4 RenderList::partMatrix(const InstanceData& instance, std::uint32_t part) co
 void RenderList::build(RenderRegistry& registry, RenderAssets& assets, const ViewPoint& view,
                        const RenderSettings& settings) {
     std::vector<RenderSlot>& slots = registry.slots();
-    for (auto& b : batches_) b.instances.clear();
+    for (auto& b : opaque_.batches) b.instances.clear();
     for (auto& b : translucent_.batches) b.instances.clear();
     shadows_.clear();
     poses_.clear();
@@ -166,7 +150,7 @@ void RenderList::build(RenderRegistry& registry, RenderAssets& assets, const Vie
         RenderSlot& slot = slots[visible_[j]];
         const ModelEntry* entry = slot.model;
         MeshRenderer* r = slot.renderer;
-        if (!sameName(entry->name, r->model.name)) {
+        if (entry->name != r->model.name) {
             slot.model = entry = r->model.name.empty() ? nullptr : assets.model(r->model.name);
             if (!entry) {
                 ++culled_;
@@ -177,7 +161,7 @@ void RenderList::build(RenderRegistry& registry, RenderAssets& assets, const Vie
         const Mat4 world = slot.object->worldMatrix();
         const float sx = columnLength(world, 0), sz = columnLength(world, 2);
         // Only a drawn renderer needs its texture.
-        if (r->textureBy_ != assets.serial() || !sameName(r->resolvedTexture_, r->texture.name)) {
+        if (r->textureBy_ != assets.serial() || r->resolvedTexture_ != r->texture.name) {
             r->textureLayer_ = assets.layer(assets.texture(r->texture.name));
             r->resolvedTexture_ = r->texture.name;
             r->textureBy_ = assets.serial();
@@ -217,7 +201,7 @@ void RenderList::build(RenderRegistry& registry, RenderAssets& assets, const Vie
             instance.pose = static_cast<std::int32_t>(poses_.size());
             poses_.insert(poses_.end(), kept, kept + parts.size());
         }
-        Batch& b = seeThrough ? translucentFor(entry->handle.mesh, look.array) : batchFor(entry->handle.mesh, look.array);
+        Batch& b = (seeThrough ? translucent_ : opaque_).get(entry->handle.mesh, look.array);
         b.instances.push_back(instance);
         if (settings.shadows && r->castShadow)
             shadows_.push_back({{world.m[12], world.m[13] + 0.03f, world.m[14]}, entry->footprint * std::max(sx, sz) * 1.1f});
@@ -226,7 +210,7 @@ void RenderList::build(RenderRegistry& registry, RenderAssets& assets, const Vie
 
 void RenderList::submit(RenderBackend& backend) const {
     backend.setPoses(poses_.data(), poses_.size());
-    for (const auto& b : batches_)
+    for (const auto& b : opaque_.batches)
         if (!b.instances.empty()) backend.drawInstanced(b.mesh, b.textureArray, b.instances.data(), b.instances.size());
     if (!shadows_.empty()) backend.drawShadowBlobs(shadows_.data(), shadows_.size());
     bool any = false;

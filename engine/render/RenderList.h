@@ -42,7 +42,7 @@ public:
     void submit(RenderBackend& backend) const;
 
     // Batches of the last build, with their order kept across frames; some may be empty.
-    const std::vector<Batch>& batches() const { return batches_; }
+    const std::vector<Batch>& batches() const { return opaque_.batches; }
     // Instances whose tint is not opaque, drawn after everything else.
     const std::vector<Batch>& translucentBatches() const { return translucent_.batches; }
     const std::vector<ShadowBlob>& shadows() const { return shadows_; }
@@ -54,15 +54,13 @@ public:
     int unitsCulled() const { return culled_; }
 
 private:
-    Batch& batchFor(MeshId mesh, std::uint32_t textureArray);
-
-    std::vector<Batch> batches_;
-    std::unordered_map<std::uint64_t, std::uint32_t> index_;
-    struct {
+    // Batches by (mesh, texture array), in the order first met.
+    struct BatchSet {
         std::vector<Batch> batches;
         std::unordered_map<std::uint64_t, std::uint32_t> index;
-    } translucent_;
-    Batch& translucentFor(MeshId mesh, std::uint32_t textureArray);
+        Batch& get(MeshId mesh, std::uint32_t textureArray);
+    };
+    BatchSet opaque_, translucent_;
     std::vector<ShadowBlob> shadows_;
     std::vector<Mat4> poses_;
     std::vector<std::uint32_t> visible_;  // registry slots that passed culling
