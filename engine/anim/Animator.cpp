@@ -63,21 +63,34 @@ std::shared_ptr<const anim::GraphAsset> AnimationSystem::graph(const std::string
     return graphs_[name] = g;  // a failed graph is not read again every spawn
 }
 
-void AnimationSystem::add(Animator& a) { active_.add(a); }
+void AnimationSystem::add(Animator& a) {
+    active_.add(a);
+    listChanged_ = listChanged_ || publishing_;
+}
 
-void AnimationSystem::remove(Animator& a) { active_.remove(a); }
+void AnimationSystem::remove(Animator& a) {
+    active_.remove(a);
+    listChanged_ = listChanged_ || publishing_;
+}
 
 void AnimationSystem::step() {
     const float dt = engine_.time().frameDt;
     // Behaviours may spawn or disable animators: walk by index over a stable count.
     const size_t n = active_.size();
     // The graphs step on the workers: each reads only its own parameters and its asset.
+    entered_.resize(n);
     parallelFor(static_cast<int>(n), kAdvanceGrain, [&](int b, int e, int) {
-        for (int i = b; i < e; ++i) active_[static_cast<size_t>(i)]->stepGraph(dt);
+        for (int i = b; i < e; ++i) entered_[static_cast<size_t>(i)] = active_[static_cast<size_t>(i)]->stepGraph(dt);
     });
-    // Poses and behaviours in list order, on this thread: behaviours spawn objects, play
-    // sounds and draw random numbers, so their order is the game's.
-    for (size_t i = 0; i < n && i < active_.size(); ++i) active_[i]->publish();
+    // Behaviours in list order, on this thread: they spawn objects, play sounds and draw
+    // random numbers, so their order is the game's. Most steps enter no state, so the
+    // flags spare a visit to every animator; once a behaviour has changed the list, the
+    // flags no longer match the indices and every animator is asked.
+    publishing_ = true;
+    listChanged_ = false;
+    for (size_t i = 0; i < n && i < active_.size(); ++i)
+        if (listChanged_ || entered_[i]) active_[i]->publish();
+    publishing_ = false;
 }
 
 // ---- the component ----------------------------------------------------------------
@@ -166,18 +179,19 @@ std::string_view Animator::currentStateName() const {
 const std::string& Animator::clip() const { return instance_ ? instance_->currentStateData().clip : kNoClip; }
 float Animator::phase() const { return instance_ ? instance_->clipPhase() : 0.0f; }
 
-void Animator::stepGraph(float dt) {
-    if (!instance_ || !isActiveAndEnabled()) return;
+bool Animator::stepGraph(float dt) {
+    if (!instance_ || !isActiveAndEnabled()) return false;
     instance_->update(dt);
-    stepped_ = true;
+    const render::ClipId c = stateClips_[static_cast<size_t>(instance_->currentState())];
+    const float p = phase();
+    for (render::MeshRenderer* r : renderers_) r->setAnimation(c, p);
+    stepped_ = !instance_->enteredStates().empty();
+    return stepped_;
 }
 
 void Animator::publish() {
     if (!stepped_) return;
     stepped_ = false;
-    const render::ClipId c = stateClips_[static_cast<size_t>(instance_->currentState())];
-    const float p = phase();
-    for (render::MeshRenderer* r : renderers_) r->setAnimation(c, p);
     const auto& entered = instance_->enteredStates();
     for (size_t i = 0; i < entered.size(); ++i) {
         int s = entered[i];

@@ -71,11 +71,10 @@ public:
     anim::AnimGraphInstance* instance() { return instance_.get(); }
 
     // One frame of the graph comes in two calls from the animation system. stepGraph: the
-    // graph's own step; touches nothing outside this animator, so animators may step
-    // side by side.
-    void stepGraph(float dt);
-    // After stepGraph: poses the renderers from the current clip and tells the entered
-    // states' behaviours.
+    // graph's own step and its renderers' clip; touches nothing outside this animator, so
+    // animators may step side by side. True when states were entered.
+    bool stepGraph(float dt);
+    // After stepGraph: tells the entered states' behaviours.
     void publish();
 
 private:
@@ -87,7 +86,7 @@ private:
     std::vector<std::uint16_t> stateClips_;  // each state's clip id, resolved once
     size_t warned_ = 0;
     bool registered_ = false;
-    bool stepped_ = false;  // stepped since the last publish
+    bool stepped_ = false;  // entered states wait for publish
     friend class AnimationSystem;
     int listIndex_ = -1;
 };
@@ -106,6 +105,8 @@ public:
 private:
     void step();
     Engine& engine_;
+    std::vector<std::uint8_t> entered_;  // per list index, this step
+    bool publishing_ = false, listChanged_ = false;
     std::unordered_map<std::string, std::shared_ptr<const anim::GraphAsset>> graphs_;
     SwapList<Animator, &Animator::listIndex_> active_;
 };
