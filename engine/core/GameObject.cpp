@@ -36,12 +36,11 @@ void ObjectSlots::release(Id id) {
 void Component::setEnabled(bool on) {
     if (enabled_ == on) return;
     enabled_ = on;
+    object_->engine().hookStateChanged(*this);
     if (!awoken_ || !object_->activeInHierarchy()) return;
     if (on && (type_->hooks() & HookOnEnable)) onEnable();
     if (!on && (type_->hooks() & HookOnDisable)) onDisable();
 }
-
-bool Component::isActiveAndEnabled() const { return enabled_ && object_->activeInHierarchy(); }
 
 void Component::startRoutine(Routine routine) { object_->engine().startRoutine(*this, std::move(routine)); }
 

@@ -128,12 +128,15 @@ private:
     TagList* tagList_ = nullptr;
     ObjectSlots::Id id_{};
     std::uint64_t creationIndex_ = 0;
+    std::uint32_t routineCount_ = 0;  // its components' routines still running
     std::string name_;
     std::string tag_;
     std::vector<GameObject*> children_;
     std::vector<std::unique_ptr<Component>> components_;
     std::shared_ptr<const ObjectSource> source_;  // the data it was made from, for copies
 };
+
+bool Component::isActiveAndEnabled() const { return enabled_ && object_->activeInHierarchy(); }
 
 template <typename T>
 Ref<T>::Ref(T* target) {
