@@ -232,7 +232,7 @@ void Engine::flushStarts() {
         }
         // Its start may have disabled it or its object.
         hookFlags_[c->hookFlag_] = c->isActiveAndEnabled() ? kFlagRuns : kFlagIdle;
-        const HookEntry e{c, c->hookFlag_};
+        const HookEntry e{c, &c->gameObject(), c->hookFlag_};
         if (h & HookUpdate) updateList_.push_back(e);
         if (h & HookFixedUpdate) fixedList_.push_back(e);
         if (h & HookLateUpdate) lateList_.push_back(e);

@@ -159,6 +159,7 @@ private:
     // kept equal to isActiveAndEnabled) and touches only the components that run.
     struct HookEntry {
         Component* component;
+        GameObject* object;
         std::uint32_t flag;
     };
     using HookList = std::vector<HookEntry>;
@@ -166,8 +167,16 @@ private:
     enum : std::uint8_t { kFlagIdle, kFlagRuns, kFlagRemoved };
     template <void (Component::*H)()>
     void runHook(const HookList& list) {
-        for (size_t i = 0; i < list.size(); ++i)
+        // The hooks are short and the components scattered: fetch a few ahead, the
+        // component for its call and its object's placement line for what it reads.
+        constexpr size_t ahead = 6;
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (i + ahead < list.size() && hookFlags_[list[i + ahead].flag] == kFlagRuns) {
+                __builtin_prefetch(list[i + ahead].component);
+                __builtin_prefetch(list[i + ahead].object);
+            }
             if (hookFlags_[list[i].flag] == kFlagRuns) (list[i].component->*H)();
+        }
     }
     HookList& hookList(Hook hook);
     const HookList& hookList(Hook hook) const;
