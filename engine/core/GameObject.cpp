@@ -50,7 +50,7 @@ GameObject::GameObject(Engine& engine, std::string name) : engine_(&engine), nam
     // Not standard-layout, but members sit in declaration order on every compiler we build with.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
-    static_assert(offsetof(GameObject, localScale_) + sizeof(Vec3) <= 64, "the placement fills the first cache line");
+    static_assert(offsetof(GameObject, tagList_) + sizeof(TagList*) <= 64, "the placement fills the first cache line");
 #pragma GCC diagnostic pop
 }
 
