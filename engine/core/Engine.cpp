@@ -128,6 +128,13 @@ void Engine::findWithTag(std::string_view tag, std::vector<GameObject*>& out) co
     out.clear();
     auto it = byTag_.find(std::string(tag));
     if (it == byTag_.end()) return;
+    // Tag lists hold removed objects only while removals are under way (onDestroy may
+    // search): otherwise the id, on another line of the object, need not be read.
+    if (destroyed_.empty()) {
+        for (GameObject* o : it->second.objects)
+            if (o->activeInHierarchy_) out.push_back(o);
+        return;
+    }
     for (GameObject* o : it->second.objects)
         if (o->activeInHierarchy_ && ObjectSlots::alive(o->id_)) out.push_back(o);
 }

@@ -298,3 +298,35 @@ TEST(EngineHooks, EveryWaitOfARoutineLastsItsFullLength) {
     for (size_t i = 0; i < 3; ++i) EXPECT_NEAR(static_cast<double>(p.frames[i]), 6.0 * (i + 1), 1.0) << i;
     EXPECT_EQ(p.frames[3], p.frames[2] + 1);
 }
+
+namespace {
+class Mourner : public Component {
+public:
+    std::vector<std::string>* seen = nullptr;
+    void onDestroy() override {
+        std::string line = gameObject().name() + ":";
+        for (GameObject* o : findWithTag("mourned")) line += " " + o->name();
+        seen->push_back(line);
+    }
+};
+}  // namespace
+
+// While a frame's removals go on, a search from onDestroy finds the objects not yet
+// removed, itself included, and none of those already gone.
+TEST(EngineHooks, TagSearchesFromOnDestroySkipTheObjectsAlreadyRemoved) {
+    std::vector<std::string> seen;  // outlives the engine, whose end removes the rest
+    Engine e;
+    std::vector<GameObject*> objects;
+    for (const char* name : {"a", "b", "c", "d"}) {
+        GameObject& o = e.createObject(name);
+        o.setTag("mourned");
+        o.addComponent<Mourner>().seen = &seen;
+        objects.push_back(&o);
+    }
+    e.tick(1.0f / 60);
+    e.remove(*objects[2]);
+    e.remove(*objects[0]);
+    e.tick(1.0f / 60);
+    EXPECT_EQ(seen, (std::vector<std::string>{"c: a b c d", "a: a b d"}));
+    EXPECT_EQ(e.findWithTag("mourned").size(), 2u);
+}
