@@ -48,8 +48,8 @@ public:
     GameObject& gameObject() const { return *object_; }
     bool enabled() const { return enabled_; }
     void setEnabled(bool on);
-    // Active object and enabled component: only then do its hooks run.
-    bool isActiveAndEnabled() const;
+    // Active object and enabled component: only then do its hooks run (defined in GameObject.h).
+    inline bool isActiveAndEnabled() const;
     const ComponentType& type() const { return *type_; }
 
     // Starts a timed routine owned by this component: it ends when the object is removed.
@@ -63,6 +63,8 @@ private:
     bool enabled_ = true;
     bool started_ = false;
     bool awoken_ = false;
+    // Its byte in the engine's table of who runs hooks, once it sits in a hook list.
+    std::uint32_t hookFlag_ = UINT32_MAX;
 };
 
 }  // namespace engine

@@ -128,6 +128,13 @@ void Engine::findWithTag(std::string_view tag, std::vector<GameObject*>& out) co
     out.clear();
     auto it = byTag_.find(std::string(tag));
     if (it == byTag_.end()) return;
+    // Tag lists hold removed objects only while removals are under way (onDestroy may
+    // search): otherwise the id, on another line of the object, need not be read.
+    if (destroyed_.empty()) {
+        for (GameObject* o : it->second.objects)
+            if (o->activeInHierarchy_) out.push_back(o);
+        return;
+    }
     for (GameObject* o : it->second.objects)
         if (o->activeInHierarchy_ && ObjectSlots::alive(o->id_)) out.push_back(o);
 }
@@ -164,11 +171,11 @@ void Engine::tagChanged(GameObject& object, const std::string& oldTag) {
 
 // ---- components ---------------------------------------------------------------
 
-std::vector<Component*>& Engine::hookList(Hook hook) {
-    return const_cast<std::vector<Component*>&>(static_cast<const Engine*>(this)->hookList(hook));
+Engine::HookList& Engine::hookList(Hook hook) {
+    return const_cast<HookList&>(static_cast<const Engine*>(this)->hookList(hook));
 }
 
-const std::vector<Component*>& Engine::hookList(Hook hook) const {
+const Engine::HookList& Engine::hookList(Hook hook) const {
     switch (hook) {
         case HookUpdate: return updateList_;
         case HookFixedUpdate: return fixedList_;
@@ -177,7 +184,7 @@ const std::vector<Component*>& Engine::hookList(Hook hook) const {
         case HookSceneLoaded: return sceneLoadedList_;
         default: break;
     }
-    static const std::vector<Component*> none;
+    static const HookList none;
     return none;
 }
 
@@ -205,9 +212,11 @@ void Engine::wake(const std::vector<GameObject*>& created) {
 }
 
 void Engine::flushStarts() {
+    if (pendingStart_.empty()) return;
     // Index loop: starts may create objects whose own starts run in this same
     // flush, after their creator's (a level's start spawns leaders, leaders spawn units).
     std::vector<Component*> waiting;
+    waiting.swap(startScratch_);  // a flush from within a start gets a vector of its own
     for (size_t i = 0; i < pendingStart_.size(); ++i) {
         Component* c = pendingStart_[i];
         if (!ObjectSlots::alive(c->gameObject().id_)) continue;
@@ -218,16 +227,32 @@ void Engine::flushStarts() {
         c->started_ = true;
         std::uint32_t h = c->type().hooks();
         if (h & HookStart) c->start();
-        if (h & HookUpdate) updateList_.push_back(c);
-        if (h & HookFixedUpdate) fixedList_.push_back(c);
-        if (h & HookLateUpdate) lateList_.push_back(c);
-        if (h & HookGui) guiList_.push_back(c);
-        if (h & HookSceneLoaded) sceneLoadedList_.push_back(c);
+        if (!(h & (HookUpdate | HookFixedUpdate | HookLateUpdate | HookGui | HookSceneLoaded))) continue;
+        if (c->hookFlag_ == kNoFlag) {
+            if (freeFlags_.empty()) {
+                c->hookFlag_ = static_cast<std::uint32_t>(hookFlags_.size());
+                hookFlags_.push_back(kFlagIdle);
+            } else {
+                c->hookFlag_ = freeFlags_.back();
+                freeFlags_.pop_back();
+            }
+        }
+        // Its start may have disabled it or its object.
+        hookFlags_[c->hookFlag_] = c->isActiveAndEnabled() ? kFlagRuns : kFlagIdle;
+        const HookEntry e{c, &c->gameObject(), c->hookFlag_};
+        if (h & HookUpdate) updateList_.push_back(e);
+        if (h & HookFixedUpdate) fixedList_.push_back(e);
+        if (h & HookLateUpdate) lateList_.push_back(e);
+        if (h & HookGui) guiList_.push_back(e);
+        if (h & HookSceneLoaded) sceneLoadedList_.push_back(e);
     }
     pendingStart_.swap(waiting);
+    waiting.clear();
+    startScratch_.swap(waiting);
 }
 
 void Engine::activeChanged(GameObject& object, bool nowActive) {
+    for (auto& c : object.components_) hookStateChanged(*c);
     for (auto& c : object.components_) {
         if (!c->awoken_ || !c->enabled_) continue;
         if (nowActive && (c->type().hooks() & HookOnEnable)) c->onEnable();
@@ -237,7 +262,9 @@ void Engine::activeChanged(GameObject& object, bool nowActive) {
 
 void Engine::startRoutine(Component& owner, Routine routine) {
     if (routine.done()) return;
-    routines_.push_back({owner.gameObject().id_, std::move(routine)});
+    ++owner.gameObject().routineCount_;
+    const Routine::Wake wake = routine.wake();
+    routines_.push_back({owner.gameObject().id_, false, wake, std::move(routine)});
 }
 
 void Engine::addSystem(Stage stage, std::function<void()> system) {
@@ -264,16 +291,14 @@ void Engine::tick(float wallDt) {
     time_.deltaTime = time_.frameDt = timing.frameDt;
     ++time_.frameCount;
     flushStarts();
-    for (size_t i = 0; i < updateList_.size(); ++i)
-        if (updateList_[i]->isActiveAndEnabled()) updateList_[i]->update();
+    runHook<&Component::update>(updateList_);
     // 5. routines whose wait is over
     runRoutines();
     // 6. navigation, 7. animation
     for (auto& s : systems_[static_cast<int>(Stage::Navigation)]) s();
     for (auto& s : systems_[static_cast<int>(Stage::Animation)]) s();
     // 8. late update
-    for (size_t i = 0; i < lateList_.size(); ++i)
-        if (lateList_[i]->isActiveAndEnabled()) lateList_[i]->lateUpdate();
+    runHook<&Component::lateUpdate>(lateList_);
     // 9. removals due
     processRemovals();
     // 10. a requested scene load
@@ -288,21 +313,45 @@ void Engine::runFixedStep() {
     ++time_.fixedStepCount;
     time_.time = time_.fixedTime;
     time_.deltaTime = time_.fixedDeltaTime;
-    for (size_t i = 0; i < fixedList_.size(); ++i)
-        if (fixedList_[i]->isActiveAndEnabled()) fixedList_[i]->fixedUpdate();
+    runHook<&Component::fixedUpdate>(fixedList_);
     for (auto& s : systems_[static_cast<int>(Stage::AfterFixedStep)]) s();
     time_.inFixedStep = false;
 }
 
 void Engine::runRoutines() {
+    const double clock = time_.frameTime;
+    const std::uint64_t frame = time_.frameCount;
+    finishedScratch_.clear();
+    // Index loop: routines started by a resume join this same pass.
     for (size_t i = 0; i < routines_.size(); ++i) {
-        if (!ObjectSlots::alive(routines_[i].owner)) continue;
-        // Resuming may start routines and so grow the vector: take no reference across it.
-        Routine r = std::move(routines_[i].routine);
-        r.resumeIfReady(time_.frameTime, time_.frameCount);
-        routines_[i].routine = std::move(r);
+        {
+            const OwnedRoutine& r = routines_[i];
+            if (r.ended || !r.wake.due(clock, frame) || !ObjectSlots::alive(r.owner)) continue;
+        }
+        // Resuming may start routines and so grow the vector: no reference across it.
+        routines_[i].routine.resumeNow();
+        OwnedRoutine& r = routines_[i];
+        if (r.routine.done()) {
+            r.ended = true;
+            finishedScratch_.push_back(i);
+        } else {
+            r.wake = r.routine.wake();
+        }
     }
-    std::erase_if(routines_, [](const OwnedRoutine& r) { return r.routine.done() || !ObjectSlots::alive(r.owner); });
+    // Frames go after the pass, first ended first.
+    for (size_t i : finishedScratch_) {
+        OwnedRoutine& r = routines_[i];
+        r.routine = Routine();
+        if (GameObject* o = ObjectSlots::get(r.owner)) --o->routineCount_;
+    }
+    endedRoutines_ += finishedScratch_.size();
+    sweepRoutines();
+}
+
+void Engine::sweepRoutines() {
+    if (endedRoutines_ < 16 || endedRoutines_ * 2 < routines_.size()) return;
+    std::erase_if(routines_, [](const OwnedRoutine& r) { return r.ended; });
+    endedRoutines_ = 0;
 }
 
 void Engine::processRemovals() {
@@ -319,10 +368,11 @@ void Engine::processRemovals() {
         }
     }
     if (removeQueue_.empty()) return;
-    std::vector<GameObject*> queue;
-    queue.swap(removeQueue_);
-    for (GameObject* o : queue)
+    // Removals asked by onDestroy go to the emptied queue, for the next frame.
+    removeScratch_.swap(removeQueue_);
+    for (GameObject* o : removeScratch_)
         if (ObjectSlots::alive(o->id_)) destroyNow(*o);
+    removeScratch_.clear();
     compact();
 }
 
@@ -337,20 +387,109 @@ void Engine::destroyNow(GameObject& object) {
         sib.erase(std::remove(sib.begin(), sib.end(), &object), sib.end());
         object.parent_ = nullptr;
     }
+    for (auto& c : object.components_) {
+        if (c->hookFlag_ == kNoFlag) continue;
+        hookFlags_[c->hookFlag_] = kFlagRemoved;
+        removedFlags_.push_back(c->hookFlag_);
+        const std::uint32_t h = c->type().hooks();
+        for (std::uint32_t hook : {HookUpdate, HookFixedUpdate, HookLateUpdate, HookGui, HookSceneLoaded})
+            removedHookEntries_ += (h & hook) != 0;
+    }
     ObjectSlots::release(object.id_);
+    destroyed_.push_back(&object);
     needsCompact_ = true;
 }
 
+// The work here follows the removals, not the scene: hook lists keep their removed
+// entries (never run) until they make a quarter of them, tag lists and objects_ are
+// kept in creation order, so a binary search finds each removed object.
 void Engine::compact() {
     if (!needsCompact_) return;
     needsCompact_ = false;
-    auto dead = [](Component* c) { return !ObjectSlots::alive(c->gameObject().id_); };
-    for (auto* list : {&updateList_, &fixedList_, &lateList_, &guiList_, &sceneLoadedList_, &pendingStart_})
-        std::erase_if(*list, dead);
-    for (auto& [tag, list] : byTag_)
-        if (std::erase_if(list.objects, [](GameObject* o) { return !ObjectSlots::alive(o->id_); }) > 0) ++list.version;
-    std::erase_if(routines_, [](const OwnedRoutine& r) { return !ObjectSlots::alive(r.owner); });
-    std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return !ObjectSlots::alive(o->id_); });
+    sweepHookLists();
+    std::erase_if(pendingStart_, [](Component* c) { return !ObjectSlots::alive(c->gameObject().id_); });
+    dropFromTagLists();
+    endRoutinesOfRemoved();
+    dropFromObjects();
+    destroyed_.clear();
+}
+
+void Engine::sweepHookLists() {
+    size_t entries = 0;
+    for (const HookList* list : {&updateList_, &fixedList_, &lateList_, &guiList_, &sceneLoadedList_})
+        entries += list->size();
+    if (removedHookEntries_ == 0 || removedHookEntries_ * 4 < entries) return;
+    for (HookList* list : {&updateList_, &fixedList_, &lateList_, &guiList_, &sceneLoadedList_})
+        std::erase_if(*list, [this](const HookEntry& e) { return hookFlags_[e.flag] == kFlagRemoved; });
+    for (std::uint32_t f : removedFlags_) hookFlags_[f] = kFlagIdle;
+    freeFlags_.insert(freeFlags_.end(), removedFlags_.begin(), removedFlags_.end());
+    removedFlags_.clear();
+    removedHookEntries_ = 0;
+}
+
+namespace {
+bool createdBefore(const GameObject* a, const GameObject* b) { return a->creationIndex() < b->creationIndex(); }
+}  // namespace
+
+void Engine::dropFromTagLists() {
+    // Every position first: the searches need the lists whole.
+    tagHoles_.clear();
+    for (GameObject* o : destroyed_) {
+        auto& list = o->tagList_->objects;
+        auto it = std::lower_bound(list.begin(), list.end(), o, createdBefore);
+        assert(it != list.end() && *it == o);
+        tagHoles_.push_back({o->tagList_, static_cast<size_t>(it - list.begin())});
+    }
+    std::sort(tagHoles_.begin(), tagHoles_.end());
+    for (size_t i = 0; i < tagHoles_.size();) {
+        TagList& tagged = *tagHoles_[i].first;
+        const size_t first = tagHoles_[i].second;
+        for (; i < tagHoles_.size() && tagHoles_[i].first == &tagged; ++i) tagged.objects[tagHoles_[i].second] = nullptr;
+        tagged.objects.erase(std::remove(tagged.objects.begin() + static_cast<std::ptrdiff_t>(first),
+                                         tagged.objects.end(), nullptr),
+                             tagged.objects.end());
+        ++tagged.version;
+    }
+}
+
+void Engine::endRoutinesOfRemoved() {
+    size_t owned = 0;
+    for (GameObject* o : destroyed_) owned += o->routineCount_;
+    // Frames go before their objects, first started first.
+    for (size_t i = 0; owned > 0 && i < routines_.size(); ++i) {
+        OwnedRoutine& r = routines_[i];
+        if (r.ended || ObjectSlots::alive(r.owner)) continue;
+        r.ended = true;
+        r.routine = Routine();
+        ++endedRoutines_;
+        --owned;
+    }
+    sweepRoutines();
+}
+
+void Engine::dropFromObjects() {
+    if (destroyed_.empty()) return;
+    objectHoles_.clear();
+    for (GameObject* o : destroyed_) {
+        auto it = std::lower_bound(objects_.begin(), objects_.end(), o,
+                                   [](const std::unique_ptr<GameObject>& a, const GameObject* b) {
+                                       return a->creationIndex_ < b->creationIndex_;
+                                   });
+        assert(it != objects_.end() && it->get() == o);
+        objectHoles_.push_back(static_cast<size_t>(it - objects_.begin()));
+    }
+    std::sort(objectHoles_.begin(), objectHoles_.end());
+    // Objects are deleted in creation order, as they sit.
+    size_t to = objectHoles_.front(), hole = 0;
+    for (size_t from = to; from < objects_.size(); ++from) {
+        if (hole < objectHoles_.size() && objectHoles_[hole] == from) {
+            objects_[from].reset();
+            ++hole;
+        } else {
+            objects_[to++] = std::move(objects_[from]);
+        }
+    }
+    objects_.resize(to);
 }
 
 void Engine::removeAllButKept(const std::vector<GameObject*>& newRoots) {
@@ -367,7 +506,7 @@ void Engine::removeAllButKept(const std::vector<GameObject*>& newRoots) {
 
 void Engine::notifySceneLoaded(const std::string& sceneName) {
     for (size_t i = 0; i < sceneLoadedList_.size(); ++i)
-        if (sceneLoadedList_[i]->isActiveAndEnabled()) sceneLoadedList_[i]->onSceneLoaded(sceneName);
+        if (hookFlags_[sceneLoadedList_[i].flag] == kFlagRuns) sceneLoadedList_[i].component->onSceneLoaded(sceneName);
     for (auto& l : sceneLoadedListeners_) l(sceneName);
 }
 

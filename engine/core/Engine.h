@@ -133,13 +133,18 @@ public:
     void componentAdded(Component& c);
     void activeChanged(GameObject& object, bool nowActive);
     void tagChanged(GameObject& object, const std::string& oldTag);
+    // A component's enabled flag or its object's activity changed.
+    void hookStateChanged(Component& c) {
+        if (c.hookFlag_ != kNoFlag && hookFlags_[c.hookFlag_] != kFlagRemoved)
+            hookFlags_[c.hookFlag_] = c.isActiveAndEnabled() ? kFlagRuns : kFlagIdle;
+    }
     void startRoutine(Component& owner, Routine routine);
-    size_t routineCount() const { return routines_.size(); }
+    size_t routineCount() const { return routines_.size() - endedRoutines_; }
     template <typename F>
     void forEachWithHook(Hook hook, F&& f) const {
-        const auto& list = hookList(hook);
+        const HookList& list = hookList(hook);
         for (size_t i = 0; i < list.size(); ++i)
-            if (list[i]->isActiveAndEnabled()) f(*list[i]);
+            if (hookFlags_[list[i].flag] == kFlagRuns) f(*list[i].component);
     }
 
     // Loading batches: objects built by a load stay quiet until it succeeds.
@@ -149,31 +154,74 @@ public:
 
 private:
     friend class GameObject;
-    std::vector<Component*>& hookList(Hook hook);
-    const std::vector<Component*>& hookList(Hook hook) const;
+    // A hook list holds the started components with that hook, in start order, removed
+    // ones included until a sweep; a loop reads each one's byte in hookFlags_ (packed,
+    // kept equal to isActiveAndEnabled) and touches only the components that run.
+    struct HookEntry {
+        Component* component;
+        GameObject* object;
+        std::uint32_t flag;
+    };
+    using HookList = std::vector<HookEntry>;
+    static constexpr std::uint32_t kNoFlag = UINT32_MAX;
+    enum : std::uint8_t { kFlagIdle, kFlagRuns, kFlagRemoved };
+    template <void (Component::*H)()>
+    void runHook(const HookList& list) {
+        // The hooks are short and the components scattered: fetch a few ahead, the
+        // component for its call and its object's placement line for what it reads.
+        constexpr size_t ahead = 6;
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (i + ahead < list.size() && hookFlags_[list[i + ahead].flag] == kFlagRuns) {
+                __builtin_prefetch(list[i + ahead].component);
+                __builtin_prefetch(list[i + ahead].object);
+            }
+            if (hookFlags_[list[i].flag] == kFlagRuns) (list[i].component->*H)();
+        }
+    }
+    HookList& hookList(Hook hook);
+    const HookList& hookList(Hook hook) const;
     void runFixedStep();
     void runRoutines();
     void processRemovals();
     void destroyNow(GameObject& object);
     void compact();
+    void sweepHookLists();
+    void dropFromTagLists();
+    void endRoutinesOfRemoved();
+    void sweepRoutines();
+    void dropFromObjects();
     void wake(const std::vector<GameObject*>& created);
 
     std::string assetRoot_;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::unordered_map<std::string, TagList> byTag_;  // node-based: objects keep a pointer to theirs
-    std::vector<Component*> updateList_, fixedList_, lateList_, guiList_, sceneLoadedList_;
-    std::vector<Component*> pendingStart_;
+    HookList updateList_, fixedList_, lateList_, guiList_, sceneLoadedList_;
+    std::vector<std::uint8_t> hookFlags_;
+    std::vector<std::uint32_t> freeFlags_;     // reusable: no list names them any more
+    std::vector<std::uint32_t> removedFlags_;  // of removed components, free after the next sweep
+    size_t removedHookEntries_ = 0;
+    std::vector<Component*> pendingStart_, startScratch_;
+    // In start order. An ended routine stays as an empty entry until a sweep, so that
+    // ending one costs no shift of the rest.
     struct OwnedRoutine {
         ObjectSlots::Id owner;
+        bool ended = false;
+        Routine::Wake wake;
         Routine routine;
     };
     std::vector<OwnedRoutine> routines_;
+    size_t endedRoutines_ = 0;
+    std::vector<size_t> finishedScratch_;
+    // Removed this frame, in removal order: compact takes them out of the lists.
+    std::vector<GameObject*> destroyed_;
+    std::vector<std::pair<TagList*, size_t>> tagHoles_;
+    std::vector<size_t> objectHoles_;
     struct DelayedRemoval {
         ObjectSlots::Id object;
         double due;
     };
     std::vector<DelayedRemoval> delayed_;
-    std::vector<GameObject*> removeQueue_;
+    std::vector<GameObject*> removeQueue_, removeScratch_;
     bool needsCompact_ = false;
     std::uint64_t nextCreationIndex_ = 1;
     Time time_;

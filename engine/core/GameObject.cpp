@@ -36,12 +36,11 @@ void ObjectSlots::release(Id id) {
 void Component::setEnabled(bool on) {
     if (enabled_ == on) return;
     enabled_ = on;
+    object_->engine().hookStateChanged(*this);
     if (!awoken_ || !object_->activeInHierarchy()) return;
     if (on && (type_->hooks() & HookOnEnable)) onEnable();
     if (!on && (type_->hooks() & HookOnDisable)) onDisable();
 }
-
-bool Component::isActiveAndEnabled() const { return enabled_ && object_->activeInHierarchy(); }
 
 void Component::startRoutine(Routine routine) { object_->engine().startRoutine(*this, std::move(routine)); }
 
@@ -51,7 +50,7 @@ GameObject::GameObject(Engine& engine, std::string name) : engine_(&engine), nam
     // Not standard-layout, but members sit in declaration order on every compiler we build with.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
-    static_assert(offsetof(GameObject, localScale_) + sizeof(Vec3) <= 64, "the placement fills the first cache line");
+    static_assert(offsetof(GameObject, tagList_) + sizeof(TagList*) <= 64, "the placement fills the first cache line");
 #pragma GCC diagnostic pop
 }
 

@@ -21,8 +21,8 @@ struct TagList;
 
 // A scene object: name, tag, active flag, a transform in its parent's space,
 // children and components. Created and owned by the Engine. It starts on a cache
-// line, and its placement (parent, active flags, local transform) fills that first
-// line, so a pass over thousands of objects reads one line of each.
+// line, and its placement (parent, active flags, local transform, tag list) fills that
+// first line, so a pass over thousands of objects reads one line of each.
 class alignas(64) GameObject {
 public:
     GameObject(const GameObject&) = delete;
@@ -111,7 +111,7 @@ private:
     void posed() { poseStamp_ = ++lastPoseStamp_; }
     inline static std::uint64_t lastPoseStamp_ = 0;
 
-    // The first cache line: the placement.
+    // The first cache line: the placement, and the tag list whose version every move bumps.
     GameObject* parent_ = nullptr;
     Vec3 localPosition_{};
     bool activeSelf_ = true;
@@ -120,20 +120,23 @@ private:
     bool keepAlive_ = false;
     Quat localRotation_{};
     Vec3 localScale_{1, 1, 1};
+    TagList* tagList_ = nullptr;
 
     std::uint64_t poseStamp_ = ++lastPoseStamp_;
     mutable std::uint64_t worldStamp_ = 0;  // the stamp world_ was computed at
     mutable Mat4 world_;
     Engine* engine_;
-    TagList* tagList_ = nullptr;
     ObjectSlots::Id id_{};
     std::uint64_t creationIndex_ = 0;
+    std::uint32_t routineCount_ = 0;  // its components' routines still running
     std::string name_;
     std::string tag_;
     std::vector<GameObject*> children_;
     std::vector<std::unique_ptr<Component>> components_;
     std::shared_ptr<const ObjectSource> source_;  // the data it was made from, for copies
 };
+
+bool Component::isActiveAndEnabled() const { return enabled_ && object_->activeInHierarchy(); }
 
 template <typename T>
 Ref<T>::Ref(T* target) {

@@ -61,8 +61,22 @@ public:
 
     bool done() const { return !h_ || h_.done(); }
 
-    // Resumes the innermost waiting routine if its wait is over; true when it ran.
-    bool resumeIfReady(double clock, std::uint64_t frame);
+    // The innermost waiting routine's wait. It changes only while the routine runs, so
+    // the engine keeps a copy taken after each resume and tests that every frame
+    // instead of reading the coroutine's frame.
+    struct Wake {
+        Wait wait = Wait::None;
+        double at = 0;
+        std::uint64_t frame = 0;
+        bool due(double clock, std::uint64_t now) const {
+            return wait == Wait::None || (wait == Wait::Seconds && clock >= at) ||
+                   (wait == Wait::Frame && now >= frame);
+        }
+    };
+    Wake wake() const;
+    // Resumes the innermost waiting routine, whose wake is due. What it runs may start
+    // routines and so move this object: nothing of *this is read once it resumes.
+    void resumeNow();
 
     struct ChildAwaiter;
     // co_await on a routine runs it to its end before the caller goes on.
@@ -70,6 +84,12 @@ public:
 
 private:
     explicit Routine(Handle h) : h_(h) {}
+    Handle innermost() const {
+        Handle h = h_;
+        while (h.promise().wait == Wait::Child && h.promise().child && !h.promise().child.done())
+            h = h.promise().child;
+        return h;
+    }
     void destroy() {
         if (h_) h_.destroy();
         h_ = {};
@@ -122,18 +142,16 @@ inline WaitSeconds seconds(float s) { return {s}; }
 // One frame, whatever the game speed.
 inline WaitFrame nextFrame() { return {}; }
 
-inline bool Routine::resumeIfReady(double clock, std::uint64_t frame) {
-    if (done()) return false;
-    Handle h = h_;
-    while (h.promise().wait == Wait::Child && h.promise().child && !h.promise().child.done())
-        h = h.promise().child;
-    auto& p = h.promise();
-    bool ready = p.wait == Wait::None || (p.wait == Wait::Seconds && clock >= p.wakeAt) ||
-                 (p.wait == Wait::Frame && frame >= p.wakeFrame);
-    if (!ready) return false;
-    p.wait = Wait::None;
+inline Routine::Wake Routine::wake() const {
+    if (done()) return {Wait::Child, 0, 0};  // never due
+    const promise_type& p = innermost().promise();
+    return {p.wait, p.wakeAt, p.wakeFrame};
+}
+
+inline void Routine::resumeNow() {
+    Handle h = innermost();
+    h.promise().wait = Wait::None;
     h.resume();
-    return true;
 }
 
 }  // namespace engine
