@@ -79,6 +79,9 @@ bool Crowd::init(int maxAgents, float maxAgentRadius, const dtNavMesh* mesh) {
     replan_.assign(static_cast<size_t>(maxAgents), 0);
     for (auto& p : passPos_) p.assign(static_cast<size_t>(maxAgents) * 3, 0);
     spots_.assign(static_cast<size_t>(maxAgents) * 4, 0);
+    radius_.assign(static_cast<size_t>(maxAgents), 0);
+    vel_.assign(static_cast<size_t>(maxAgents) * 3, 0);
+    dvel_.assign(static_cast<size_t>(maxAgents) * 3, 0);
     workers_.clear();
     prepareWorkers();
     return !workers_.empty() && workers_[0]->query;
@@ -317,9 +320,8 @@ void Crowd::steer(int slot, Worker& w) {
         float push[3] = {0, 0, 0};
         float weights = 0;
         for (int i = 0; i < a.nneis; ++i) {
-            const dtCrowdAgent& b = agents_[static_cast<size_t>(a.neis[i].idx)];
             float diff[3];
-            dtVsub(diff, a.npos, b.npos);
+            dtVsub(diff, a.npos, &spots_[static_cast<size_t>(a.neis[i].idx) * 4]);
             diff[1] = 0;
             float d2 = diff[0] * diff[0] + diff[2] * diff[2];
             if (d2 < 1e-5f || d2 > range * range) continue;
@@ -337,6 +339,7 @@ void Crowd::steer(int slot, Worker& w) {
         }
     }
     dtVcopy(a.dvel, dvel);
+    dtVcopy(&dvel_[s * 3], dvel);
 }
 
 void Crowd::avoid(int slot, Worker& w) {
@@ -352,9 +355,10 @@ void Crowd::avoid(int slot, Worker& w) {
         return;
     }
     w.avoid->reset();
+    // The neighbours as they stood before this step moved anyone (see update()).
     for (int i = 0; i < a.nneis; ++i) {
-        const dtCrowdAgent& b = agents_[static_cast<size_t>(a.neis[i].idx)];
-        w.avoid->addCircle(b.npos, b.params.radius, b.vel, b.dvel);
+        const size_t b = static_cast<size_t>(a.neis[i].idx);
+        w.avoid->addCircle(&spots_[b * 4], radius_[b], &vel_[b * 3], &dvel_[b * 3]);
     }
     for (int i = 0; i < a.boundary.getSegmentCount(); ++i) {
         const float* seg = a.boundary.getSegment(i);
@@ -385,12 +389,11 @@ void Crowd::collide(int slot, const float* from, float* to) const {
     float weights = 0;
     for (int i = 0; i < a.nneis; ++i) {
         const int other = a.neis[i].idx;
-        const dtCrowdAgent& b = agents_[static_cast<size_t>(other)];
         float diff[3];
         dtVsub(diff, p, &from[static_cast<size_t>(other) * 3]);
         diff[1] = 0;
         float d2 = diff[0] * diff[0] + diff[2] * diff[2];
-        float reach = a.params.radius + b.params.radius;
+        float reach = a.params.radius + radius_[static_cast<size_t>(other)];
         if (d2 > reach * reach) continue;
         float d = std::sqrt(d2);
         float pen;
@@ -492,14 +495,21 @@ void Crowd::update(float dt) {
     }
 
     // Neighbours through the grid, filled in slot order; walls near each agent.
+    // The packed copies are what the neighbour phases read of other agents: positions stay
+    // put until integration, velocities are copied before it, desired velocities are
+    // rewritten by steering.
     grid_.clear(maxAgentRadius_ * 3);
     for (int s : active_) {
         const dtCrowdAgent& a = agents_[static_cast<size_t>(s)];
+        const size_t i = static_cast<size_t>(s);
         const float r = a.params.radius;
         grid_.add(static_cast<std::uint16_t>(s), a.npos[0] - r, a.npos[2] - r, a.npos[0] + r, a.npos[2] + r);
-        float* spot = &spots_[static_cast<size_t>(s) * 4];
+        float* spot = &spots_[i * 4];
         dtVcopy(spot, a.npos);
         spot[3] = a.params.height;
+        radius_[i] = r;
+        dtVcopy(&vel_[i * 3], a.vel);
+        dtVcopy(&dvel_[i * 3], a.dvel);
     }
     grid_.build();
     each([&](int s, Worker& w) {
@@ -513,8 +523,10 @@ void Crowd::update(float dt) {
         steer(s, w);
     });
 
-    each([&](int s, Worker& w) { avoid(s, w); });
-    each([&](int s, Worker&) {
+    // Avoidance reads the others from the packed copies, so each agent moves right after
+    // its own avoidance, in the same pass.
+    each([&](int s, Worker& w) {
+        avoid(s, w);
         integrate(s, dt);
         dtVcopy(&passPos_[0][static_cast<size_t>(s) * 3], agents_[static_cast<size_t>(s)].npos);
     });

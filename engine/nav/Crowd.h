@@ -91,6 +91,7 @@ private:
     // Per slot, as the grid was built: x, y, z and height. The neighbour filter reads
     // these instead of whole agent records, which are spread over many cache lines.
     std::vector<float> spots_;
+    std::vector<float> radius_, vel_, dvel_;  // per slot, for the neighbour phases
     std::vector<std::unique_ptr<Worker>> workers_;
     dtQueryFilter filter_;
     dtObstacleAvoidanceParams avoidance_{};
