@@ -54,7 +54,8 @@ public:
     const dtObstacleAvoidanceParams* getObstacleAvoidanceParams(int) const { return &avoidance_; }
     void setObstacleAvoidanceParams(int, const dtObstacleAvoidanceParams* params) { avoidance_ = *params; }
 
-    // Level of detail per slot (Near unless set).
+    // Level of detail per slot (Near unless set). A Far agent samples velocities coarsely
+    // (one level of the adaptive search) and never looks for shortcuts in sight.
     void setDetail(int slot, Detail d) { detail_[static_cast<size_t>(slot)] = d; }
 
     void update(float dt);
