@@ -79,6 +79,11 @@ bool Crowd::init(int maxAgents, float maxAgentRadius, const dtNavMesh* mesh) {
     replan_.assign(static_cast<size_t>(maxAgents), 0);
     for (auto& p : passPos_) p.assign(static_cast<size_t>(maxAgents) * 3, 0);
     spots_.assign(static_cast<size_t>(maxAgents) * 4, 0);
+    radius_.assign(static_cast<size_t>(maxAgents), 0);
+    vel_.assign(static_cast<size_t>(maxAgents) * 3, 0);
+    dvel_.assign(static_cast<size_t>(maxAgents) * 3, 0);
+    walked_.assign(static_cast<size_t>(maxAgents), 0);
+    light_.assign(static_cast<size_t>(maxAgents), 0);
     workers_.clear();
     prepareWorkers();
     return !workers_.empty() && workers_[0]->query;
@@ -269,9 +274,9 @@ void Crowd::steer(int slot, Worker& w) {
     if (a.targetState == DT_CROWDAGENT_TARGET_VALID) {
         a.ncorners = a.corridor.findCorners(a.cornerVerts, a.cornerFlags, a.cornerPolys, DT_CROWDAGENT_MAX_CORNERS,
                                             w.query, &filter_);
-        // Far agents look for shortcuts less often: one in four frames, in turn by slot.
-        bool optimise = (a.params.updateFlags & DT_CROWD_OPTIMIZE_VIS) && a.ncorners > 0 &&
-                        (detail_[s] == Detail::Near || (frame_ + s) % 4 == 0);
+        // Far agents do not look for shortcuts in sight: their corridors still shorten by
+        // the topology search in turn, and nobody sees the detour.
+        bool optimise = (a.params.updateFlags & DT_CROWD_OPTIMIZE_VIS) && a.ncorners > 0 && detail_[s] == Detail::Near;
         if (optimise) {
             const float* target = &a.cornerVerts[std::min(1, a.ncorners - 1) * 3];
             a.corridor.optimizePathVisibility(target, a.params.pathOptimizationRange, w.query, &filter_);
@@ -317,9 +322,8 @@ void Crowd::steer(int slot, Worker& w) {
         float push[3] = {0, 0, 0};
         float weights = 0;
         for (int i = 0; i < a.nneis; ++i) {
-            const dtCrowdAgent& b = agents_[static_cast<size_t>(a.neis[i].idx)];
             float diff[3];
-            dtVsub(diff, a.npos, b.npos);
+            dtVsub(diff, a.npos, &spots_[static_cast<size_t>(a.neis[i].idx) * 4]);
             diff[1] = 0;
             float d2 = diff[0] * diff[0] + diff[2] * diff[2];
             if (d2 < 1e-5f || d2 > range * range) continue;
@@ -337,6 +341,7 @@ void Crowd::steer(int slot, Worker& w) {
         }
     }
     dtVcopy(a.dvel, dvel);
+    dtVcopy(&dvel_[s * 3], dvel);
 }
 
 void Crowd::avoid(int slot, Worker& w) {
@@ -352,15 +357,18 @@ void Crowd::avoid(int slot, Worker& w) {
         return;
     }
     w.avoid->reset();
+    // The neighbours as they stood before this step moved anyone (see update()).
     for (int i = 0; i < a.nneis; ++i) {
-        const dtCrowdAgent& b = agents_[static_cast<size_t>(a.neis[i].idx)];
-        w.avoid->addCircle(b.npos, b.params.radius, b.vel, b.dvel);
+        const size_t b = static_cast<size_t>(a.neis[i].idx);
+        w.avoid->addCircle(&spots_[b * 4], radius_[b], &vel_[b * 3], &dvel_[b * 3]);
     }
     for (int i = 0; i < a.boundary.getSegmentCount(); ++i) {
         const float* seg = a.boundary.getSegment(i);
         if (dtTriArea2D(a.npos, seg, seg + 3) < 0) continue;  // behind the wall's face
         w.avoid->addSegment(seg, seg + 3);
     }
+    // Far agents sample coarsely. Not at all would be cheaper still, but two walkers
+    // meeting head-on then push at each other for good.
     const dtObstacleAvoidanceParams* p =
         detail_[static_cast<size_t>(slot)] == Detail::Far ? &farAvoidance_ : &avoidance_;
     w.avoid->sampleVelocityAdaptive(a.npos, a.params.radius, a.desiredSpeed, a.vel, a.dvel, a.nvel, p);
@@ -385,12 +393,11 @@ void Crowd::collide(int slot, const float* from, float* to) const {
     float weights = 0;
     for (int i = 0; i < a.nneis; ++i) {
         const int other = a.neis[i].idx;
-        const dtCrowdAgent& b = agents_[static_cast<size_t>(other)];
         float diff[3];
         dtVsub(diff, p, &from[static_cast<size_t>(other) * 3]);
         diff[1] = 0;
         float d2 = diff[0] * diff[0] + diff[2] * diff[2];
-        float reach = a.params.radius + b.params.radius;
+        float reach = a.params.radius + radius_[static_cast<size_t>(other)];
         if (d2 > reach * reach) continue;
         float d = std::sqrt(d2);
         float pen;
@@ -432,9 +439,14 @@ void Crowd::update(float dt) {
     farAvoidance_.adaptiveDivs = std::min<unsigned char>(avoidance_.adaptiveDivs, 5);
 
     active_.clear();
-    for (int i = 0; i < maxAgents_; ++i)
-        if (agents_[static_cast<size_t>(i)].active && agents_[static_cast<size_t>(i)].state == DT_CROWDAGENT_STATE_WALKING)
-            active_.push_back(i);
+    for (int i = 0; i < maxAgents_; ++i) {
+        const size_t s = static_cast<size_t>(i);
+        const bool walking = agents_[s].active && agents_[s].state == DT_CROWDAGENT_STATE_WALKING;
+        walked_[s] = walking;
+        // Far agents sense and steer on every other frame, half of them (by slot) each frame.
+        light_[s] = walking && detail_[s] == Detail::Far && (frame_ + s) % 2 == 0;
+        if (walking) active_.push_back(i);
+    }
     const int n = static_cast<int>(active_.size());
     auto each = [&](auto&& f) {
         parallelFor(n, kGrain, [&](int b, int e, int wi) {
@@ -492,18 +504,34 @@ void Crowd::update(float dt) {
     }
 
     // Neighbours through the grid, filled in slot order; walls near each agent.
+    // The packed copies are what the neighbour phases read of other agents: positions stay
+    // put until integration, velocities are copied before it, desired velocities are
+    // rewritten by steering (a light frame keeps the last ones).
     grid_.clear(maxAgentRadius_ * 3);
     for (int s : active_) {
         const dtCrowdAgent& a = agents_[static_cast<size_t>(s)];
+        const size_t i = static_cast<size_t>(s);
         const float r = a.params.radius;
         grid_.add(static_cast<std::uint16_t>(s), a.npos[0] - r, a.npos[2] - r, a.npos[0] + r, a.npos[2] + r);
-        float* spot = &spots_[static_cast<size_t>(s) * 4];
+        float* spot = &spots_[i * 4];
         dtVcopy(spot, a.npos);
         spot[3] = a.params.height;
+        radius_[i] = r;
+        dtVcopy(&vel_[i * 3], a.vel);
+        dtVcopy(&dvel_[i * 3], a.dvel);
     }
     grid_.build();
     each([&](int s, Worker& w) {
         dtCrowdAgent& a = agents_[static_cast<size_t>(s)];
+        if (light_[static_cast<size_t>(s)]) {
+            // Keeps last frame's neighbours, less those that stopped walking since, for
+            // the collision passes; its desired and new velocities stand as they are.
+            int kept = 0;
+            for (int i = 0; i < a.nneis; ++i)
+                if (walked_[static_cast<size_t>(a.neis[i].idx)]) a.neis[kept++] = a.neis[i];
+            a.nneis = kept;
+            return;
+        }
         const float limit = a.params.collisionQueryRange * 0.25f;
         if (dist2DSqr(a.npos, a.boundary.getCenter()) > limit * limit || !a.boundary.isValid(w.query, &filter_))
             a.boundary.update(a.corridor.getFirstPoly(), a.npos, a.params.collisionQueryRange, w.query, &filter_);
@@ -513,8 +541,10 @@ void Crowd::update(float dt) {
         steer(s, w);
     });
 
-    each([&](int s, Worker& w) { avoid(s, w); });
-    each([&](int s, Worker&) {
+    // Avoidance reads the others from the packed copies, so each agent moves right after
+    // its own avoidance, in the same pass.
+    each([&](int s, Worker& w) {
+        if (!light_[static_cast<size_t>(s)]) avoid(s, w);
         integrate(s, dt);
         dtVcopy(&passPos_[0][static_cast<size_t>(s) * 3], agents_[static_cast<size_t>(s)].npos);
     });

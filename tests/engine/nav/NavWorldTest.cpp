@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "engine/nav/NavWorld.h"
 
@@ -122,6 +125,61 @@ TEST_F(WallLevel, StoppingDistanceHaltsShortAndResumesWhenTheTargetLeaves) {
     stepUntil(world, 300, [] { return false; });
     EXPECT_LT(flatDistance(world.position(id), goal), 2.5f);
     EXPECT_GT(world.position(id).z, 9.0f);
+}
+
+// Far agents sense and steer only on alternate frames. Two files of walkers cross each
+// other round both ends of the wall, and a ring of walkers closes on one spot: at either
+// detail the files reach their own spots without walking into the wall, and no two
+// walkers end up on top of each other (the ring's pile stays as loose as at full detail).
+TEST_F(WallLevel, CrowdsArriveApartAtEitherDetail) {
+    struct Case {
+        const char* name;
+        bool ring;
+        float closest;  // the least distance between two walkers, bodies touching at 0.8 m
+    };
+    const Case cases[] = {{"crossing files", false, 0.6f}, {"closing ring", true, 0.55f}};
+    for (const Case& c : cases)
+        for (Detail detail : {Detail::Near, Detail::Far}) {
+            SCOPED_TRACE(std::string(c.name) + (detail == Detail::Far ? ", far" : ", near"));
+            SetUp();  // a fresh world for each
+            std::vector<AgentId> ids;
+            std::vector<Vec3> goals;
+            for (int i = 0; i < 16; ++i) {
+                Vec3 from, to;
+                if (c.ring) {
+                    const float a = 0.3927f * static_cast<float>(i);
+                    from = {-8 + 5 * std::cos(a), 0, 9 + 5 * std::sin(a)};
+                    to = {-8, 0, 9};
+                } else {
+                    const float z = -9.75f + 1.5f * static_cast<float>(i / 2) + static_cast<float>(i % 2) * 0.75f;
+                    const float side = i % 2 ? 1.0f : -1.0f;
+                    from = {8 * side, 0, z};
+                    to = {-8 * side, 0, z};
+                }
+                AgentId id = world.addAgent(from, {});
+                ASSERT_GE(id, 0);
+                world.setDetail(id, detail);
+                world.setDestination(id, to);
+                ids.push_back(id);
+                goals.push_back(to);
+            }
+            float closest = 100;
+            for (int step = 0; step < 1500; ++step) {
+                world.update(kStep);
+                for (size_t i = 0; i < ids.size(); ++i) {
+                    Vec3 p = world.position(ids[i]);
+                    ASSERT_FALSE(insideWall(p)) << "walker " << i << " at " << p.x << ", " << p.z << ", step " << step;
+                    // The ring is judged once it has settled: on the way in it is pressed hard.
+                    if (!c.ring || step >= 1400)
+                        for (size_t j = 0; j < i; ++j) closest = std::min(closest, flatDistance(p, world.position(ids[j])));
+                }
+            }
+            if (!c.ring) {
+                for (size_t i = 0; i < ids.size(); ++i)
+                    EXPECT_LT(flatDistance(world.position(ids[i]), goals[i]), 0.6f) << "walker " << i;
+            }
+            EXPECT_GT(closest, c.closest);
+        }
 }
 
 TEST(NavWorldAgents, PlacementAndCapacity) {

@@ -2,6 +2,7 @@
 
 #include <DetourProximityGrid.h>
 
+#include <cmath>
 #include <random>
 #include <string>
 #include <vector>
@@ -66,10 +67,21 @@ TEST(NeighbourGrid, ListsWhatDetoursProximityGridListsInTheSameOrder) {
         }
         grid.build();
         std::vector<Footprint> boxes = agents;
+        for (Footprint& b : boxes) b.r = 4.8f;
         boxes.push_back({-5000, 3000, 4});  // over empty ground
+        // Boxes of any size anywhere around the layout: across its edges, half outside,
+        // off its corners, cell-aligned ones (a box edge on a cell edge).
+        std::mt19937 gen(11);
+        std::uniform_real_distribution<float> u(0, 1);
+        for (int i = 0; i < 400; ++i) {
+            float x = l.offset - 10 + u(gen) * (l.spread + 20), z = l.offset - 10 + u(gen) * (l.spread + 20);
+            float r = 0.1f + u(gen) * 15;
+            if (i % 8 == 0) x = std::round(x / cell) * cell + r, r = std::round(r / cell) * cell;
+            boxes.push_back({x, z, r});
+        }
         int compared = 0, full = 0;
         for (const Footprint& b : boxes) {
-            const float range = 4.8f;
+            const float range = b.r;
             unsigned short want[32];
             std::uint16_t got[32];
             int nw = ref->queryItems(b.x - range, b.z - range, b.x + range, b.z + range, want, l.maxIds);

@@ -38,6 +38,9 @@ TEST(EffectSounds, EveryClipIsPlayedByItsEvent) {
     std::unique_ptr<Engine> owner;
     log::setStderrLevel(LogLevel::Error);
     for (unsigned seed = 1; seed <= 8; ++seed) {
+        // Engines nest: the last seed's must go before the next one is made, or its
+        // end would leave no engine current.
+        owner.reset();
         device = std::make_unique<SilentDevice>();
         store = std::make_unique<MemoryStore>();
         owner = std::make_unique<Engine>(std::string(SHAMBLE_SOURCE_DIR) + "/assets");
