@@ -82,8 +82,6 @@ bool Crowd::init(int maxAgents, float maxAgentRadius, const dtNavMesh* mesh) {
     radius_.assign(static_cast<size_t>(maxAgents), 0);
     vel_.assign(static_cast<size_t>(maxAgents) * 3, 0);
     dvel_.assign(static_cast<size_t>(maxAgents) * 3, 0);
-    walked_.assign(static_cast<size_t>(maxAgents), 0);
-    light_.assign(static_cast<size_t>(maxAgents), 0);
     workers_.clear();
     prepareWorkers();
     return !workers_.empty() && workers_[0]->query;
@@ -367,8 +365,6 @@ void Crowd::avoid(int slot, Worker& w) {
         if (dtTriArea2D(a.npos, seg, seg + 3) < 0) continue;  // behind the wall's face
         w.avoid->addSegment(seg, seg + 3);
     }
-    // Far agents sample coarsely. Not at all would be cheaper still, but two walkers
-    // meeting head-on then push at each other for good.
     const dtObstacleAvoidanceParams* p =
         detail_[static_cast<size_t>(slot)] == Detail::Far ? &farAvoidance_ : &avoidance_;
     w.avoid->sampleVelocityAdaptive(a.npos, a.params.radius, a.desiredSpeed, a.vel, a.dvel, a.nvel, p);
@@ -439,14 +435,9 @@ void Crowd::update(float dt) {
     farAvoidance_.adaptiveDivs = std::min<unsigned char>(avoidance_.adaptiveDivs, 5);
 
     active_.clear();
-    for (int i = 0; i < maxAgents_; ++i) {
-        const size_t s = static_cast<size_t>(i);
-        const bool walking = agents_[s].active && agents_[s].state == DT_CROWDAGENT_STATE_WALKING;
-        walked_[s] = walking;
-        // Far agents sense and steer on every other frame, half of them (by slot) each frame.
-        light_[s] = walking && detail_[s] == Detail::Far && (frame_ + s) % 2 == 0;
-        if (walking) active_.push_back(i);
-    }
+    for (int i = 0; i < maxAgents_; ++i)
+        if (agents_[static_cast<size_t>(i)].active && agents_[static_cast<size_t>(i)].state == DT_CROWDAGENT_STATE_WALKING)
+            active_.push_back(i);
     const int n = static_cast<int>(active_.size());
     auto each = [&](auto&& f) {
         parallelFor(n, kGrain, [&](int b, int e, int wi) {
@@ -506,7 +497,7 @@ void Crowd::update(float dt) {
     // Neighbours through the grid, filled in slot order; walls near each agent.
     // The packed copies are what the neighbour phases read of other agents: positions stay
     // put until integration, velocities are copied before it, desired velocities are
-    // rewritten by steering (a light frame keeps the last ones).
+    // rewritten by steering.
     grid_.clear(maxAgentRadius_ * 3);
     for (int s : active_) {
         const dtCrowdAgent& a = agents_[static_cast<size_t>(s)];
@@ -523,15 +514,6 @@ void Crowd::update(float dt) {
     grid_.build();
     each([&](int s, Worker& w) {
         dtCrowdAgent& a = agents_[static_cast<size_t>(s)];
-        if (light_[static_cast<size_t>(s)]) {
-            // Keeps last frame's neighbours, less those that stopped walking since, for
-            // the collision passes; its desired and new velocities stand as they are.
-            int kept = 0;
-            for (int i = 0; i < a.nneis; ++i)
-                if (walked_[static_cast<size_t>(a.neis[i].idx)]) a.neis[kept++] = a.neis[i];
-            a.nneis = kept;
-            return;
-        }
         const float limit = a.params.collisionQueryRange * 0.25f;
         if (dist2DSqr(a.npos, a.boundary.getCenter()) > limit * limit || !a.boundary.isValid(w.query, &filter_))
             a.boundary.update(a.corridor.getFirstPoly(), a.npos, a.params.collisionQueryRange, w.query, &filter_);
@@ -544,7 +526,7 @@ void Crowd::update(float dt) {
     // Avoidance reads the others from the packed copies, so each agent moves right after
     // its own avoidance, in the same pass.
     each([&](int s, Worker& w) {
-        if (!light_[static_cast<size_t>(s)]) avoid(s, w);
+        avoid(s, w);
         integrate(s, dt);
         dtVcopy(&passPos_[0][static_cast<size_t>(s) * 3], agents_[static_cast<size_t>(s)].npos);
     });

@@ -55,12 +55,7 @@ public:
     void setObstacleAvoidanceParams(int, const dtObstacleAvoidanceParams* params) { avoidance_ = *params; }
 
     // Level of detail per slot (Near unless set). A Far agent samples velocities coarsely
-    // (one level of the adaptive search), never looks for shortcuts in sight, and
-    // senses and steers only on every other step, half of the Far agents (by slot parity)
-    // on each: on its light step it keeps its neighbours (less any that stopped walking),
-    // desired and new velocity, while integration, the collision passes and the corridor
-    // move run every step, so it stays on the mesh and off the others. All of it depends
-    // on slot and step count only, so a step stays the same on any number of workers.
+    // (one level of the adaptive search) and never looks for shortcuts in sight.
     void setDetail(int slot, Detail d) { detail_[static_cast<size_t>(slot)] = d; }
 
     void update(float dt);
@@ -98,8 +93,6 @@ private:
     // these instead of whole agent records, which are spread over many cache lines.
     std::vector<float> spots_;
     std::vector<float> radius_, vel_, dvel_;  // per slot, for the neighbour phases
-    std::vector<std::uint8_t> walked_;        // walking this step
-    std::vector<std::uint8_t> light_;         // a Far agent's light frame this step
     std::vector<std::unique_ptr<Worker>> workers_;
     dtQueryFilter filter_;
     dtObstacleAvoidanceParams avoidance_{};
