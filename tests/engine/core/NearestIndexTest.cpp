@@ -47,7 +47,11 @@ TEST(NearestIndex, EqualsTheScanOnRandomScenes) {
                                      : Vec3{coord(rng) * 1.5f, 0, coord(rng) * 1.5f};
             if (round % 3 == 1) q.maxDistanceSquared = 400;
             if (round % 5 == 2) q.exclude = all[static_cast<size_t>(round) % all.size()];
-            if (round % 4 == 3) q.accept = [](GameObject& o) { return o.creationIndex() % 2 == 0; };
+            const std::uint64_t modulus = 2 + static_cast<std::uint64_t>(round % 3);
+            if (round % 4 == 3) {
+                q.accept = [](GameObject& o, const void* m) { return o.creationIndex() % *static_cast<const std::uint64_t*>(m) == 0; };
+                q.context = &modulus;
+            }
             EXPECT_EQ(index.nearest("zombie", q), nearestByScan(e, "zombie", q)) << "round " << round;
             // Things move between searches: the index must notice.
             all[static_cast<size_t>(round * 7) % all.size()]->setPosition({coord(rng), 0, coord(rng)});
@@ -56,7 +60,7 @@ TEST(NearestIndex, EqualsTheScanOnRandomScenes) {
         EXPECT_EQ(index.nearest("nothing", {}), nullptr);
         // Nothing qualifies: every ring out to the farthest object would be empty.
         NearestQuery none;
-        none.accept = [](GameObject&) { return false; };
+        none.accept = [](GameObject&, const void*) { return false; };
         EXPECT_EQ(index.nearest("zombie", none), nullptr);
     }
 }
