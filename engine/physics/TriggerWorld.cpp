@@ -30,11 +30,6 @@ std::uint64_t mix(std::uint64_t k) {
     return k;
 }
 
-// Which of the cell's coordinates are the lowest a collider covers.
-std::uint8_t lowAxes(const std::int32_t lo[3], std::int32_t x, std::int32_t y, std::int32_t z) {
-    return static_cast<std::uint8_t>((x == lo[0] ? 1 : 0) | (y == lo[1] ? 2 : 0) | (z == lo[2] ? 4 : 0));
-}
-
 bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // Strict, like the narrow phase: boxes that only touch cannot hold overlapping shapes.
@@ -246,10 +241,10 @@ void TriggerWorld::buildGrid() {
     auto forEachCell = [](const GridItem& r, auto&& fn) {
         for (std::int32_t z = r.lo[2]; z <= r.hi[2]; ++z)
             for (std::int32_t y = r.lo[1]; y <= r.hi[1]; ++y)
-                for (std::int32_t x = r.lo[0]; x <= r.hi[0]; ++x) fn(packCell(x, y, z), lowAxes(r.lo, x, y, z));
+                for (std::int32_t x = r.lo[0]; x <= r.hi[0]; ++x) fn(packCell(x, y, z));
     };
     for (std::uint32_t slot : gridSlots_)
-        forEachCell(items_[slot], [&](std::uint64_t cell, std::uint8_t) { ++bucketEnd_[bucketOf(cell)]; });
+        forEachCell(items_[slot], [&](std::uint64_t cell) { ++bucketEnd_[bucketOf(cell)]; });
     std::uint32_t running = 0;
     for (std::uint32_t& n : bucketEnd_) {
         std::uint32_t count = n;
@@ -258,9 +253,7 @@ void TriggerWorld::buildGrid() {
     }
     // Filling advances each bucket's start to its end.
     for (std::uint32_t slot : gridSlots_)
-        forEachCell(items_[slot], [&](std::uint64_t cell, std::uint8_t low) {
-            cellEntries_[bucketEnd_[bucketOf(cell)]++] = {cell, slot, items_[slot].trigger, low};
-        });
+        forEachCell(items_[slot], [&](std::uint64_t cell) { cellEntries_[bucketEnd_[bucketOf(cell)]++] = {cell, slot}; });
 }
 
 void TriggerWorld::queryGrid(std::uint32_t slot, std::vector<Contact>& entered) {
@@ -269,7 +262,6 @@ void TriggerWorld::queryGrid(std::uint32_t slot, std::vector<Contact>& entered) 
         for (std::int32_t y = self.lo[1]; y <= self.hi[1]; ++y) {
             for (std::int32_t x = self.lo[0]; x <= self.hi[0]; ++x) {
                 std::uint64_t cell = packCell(x, y, z);
-                const std::uint8_t selfLow = lowAxes(self.lo, x, y, z);
                 std::size_t bucket = bucketOf(cell);
                 std::uint32_t begin = bucket == 0 ? 0 : bucketEnd_[bucket - 1];
                 std::uint32_t end = bucketEnd_[bucket];
@@ -277,13 +269,15 @@ void TriggerWorld::queryGrid(std::uint32_t slot, std::vector<Contact>& entered) 
                     const CellEntry& entry = cellEntries_[e];
                     std::uint32_t other = entry.slot;
                     if (entry.cell != cell || other == slot) continue;
+                    const GridItem& o = items_[other];
                     // Two triggers find each other; the lower slot speaks for the pair.
-                    if (entry.trigger && other < slot) continue;
+                    if (o.trigger && other < slot) continue;
                     // A pair shares several cells when both span them; only the cell at
-                    // the low corner of their shared range counts it. Both cover this
-                    // cell, so on each axis it is that corner when it is either one's lowest.
-                    if ((selfLow | entry.lowAxes) != 7) continue;
-                    if (!boundsOverlap(self, items_[other])) continue;
+                    // the low corner of their shared range counts it.
+                    if (x != std::max(self.lo[0], o.lo[0]) || y != std::max(self.lo[1], o.lo[1]) ||
+                        z != std::max(self.lo[2], o.lo[2]))
+                        continue;
+                    if (!boundsOverlap(self, o)) continue;
                     touch(slot, other, entered);
                 }
             }

@@ -92,13 +92,9 @@ private:
         bool trigger;
     };
 
-    // With what the neighbour scan needs to pass over an entry without looking up its
-    // collider: whether it is a trigger, and on which axes this cell is its lowest.
     struct CellEntry {
         std::uint64_t cell;
         std::uint32_t slot;
-        bool trigger;
-        std::uint8_t lowAxes;  // bit i: the cell's coordinate i is the collider's lo[i]
     };
 
     // Open-addressing set of pair keys with the epochs the pair was seen with.
