@@ -124,12 +124,69 @@ GameObject* findNearest(std::string_view tag, const NearestQuery& q) {
     return Engine::current().service<NearestIndex>().nearest(tag, q);
 }
 
-GameObject* NearestIndex::nearest(std::string_view tag, const NearestQuery& q) {
-    if (!enabled_) return nearestByScan(engine_, tag, q);
-    const TagList* list = engine_.tagList(tag);
+NearestIndex::Grid* NearestIndex::grid(std::string_view tag, const TagList*& list) {
+    list = engine_.tagList(tag);
     if (!list) return nullptr;
     Grid& g = grids_[std::string(tag)];
     if (g.version != list->version) rebuild(g, *list);
+    return &g;
+}
+
+void NearestIndex::within(std::string_view tag, Vec3 point, float radius, std::vector<GameObject*>& out) {
+    out.clear();
+    auto take = [&](GameObject* o, Vec3 p) {
+        if (o->activeInHierarchy() && o->alive() && distance(p, point) < radius) out.push_back(o);
+    };
+    const TagList* list = nullptr;
+    if (!enabled_) {
+        if ((list = engine_.tagList(tag)))
+            for (GameObject* o : list->objects) take(o, o->position());
+        return;
+    }
+    Grid* found = grid(tag, list);
+    if (!found) return;
+    const Grid& g = *found;
+    for (GameObject* o : g.loose) take(o, o->position());
+    if (!g.items.empty()) {
+        // One cell more on each side than the radius asks: the rounding of the distance
+        // may count a point a hair beyond the radius on one axis as inside.
+        const float x0 = std::floor((point.x - radius) / cellSize_) - 1, x1 = std::floor((point.x + radius) / cellSize_) + 1;
+        const float z0 = std::floor((point.z - radius) / cellSize_) - 1, z1 = std::floor((point.z + radius) / cellSize_) + 1;
+        const bool bounded = x0 <= x1 && z0 <= z1 && std::isfinite(x0) && std::isfinite(x1) && std::isfinite(z0) &&
+                             std::isfinite(z1);
+        auto clampCell = [](float v, int lo, int hi) {
+            return static_cast<int>(std::clamp(v, static_cast<float>(lo), static_cast<float>(hi)));
+        };
+        if (bounded && (x1 < static_cast<float>(g.minX) || x0 > static_cast<float>(g.maxX) ||
+                        z1 < static_cast<float>(g.minZ) || z0 > static_cast<float>(g.maxZ))) {
+            // Clear of every occupied cell.
+        } else if (bounded) {
+            const int lx = clampCell(x0, g.minX, g.maxX), hx = clampCell(x1, g.minX, g.maxX);
+            const int lz = clampCell(z0, g.minZ, g.maxZ), hz = clampCell(z1, g.minZ, g.maxZ);
+            const long long cells = (static_cast<long long>(hx) - lx + 1) * (static_cast<long long>(hz) - lz + 1);
+            if (cells <= static_cast<long long>(g.items.size())) {
+                for (int x = lx; x <= hx; ++x)
+                    for (int z = lz; z <= hz; ++z)
+                        if (const auto* range = cellRange(g, x, z))
+                            for (std::uint32_t i = range->first; i < range->second; ++i)
+                                take(g.items[i].object, g.items[i].position);
+            } else {
+                for (const Item& item : g.items) take(item.object, item.position);
+            }
+        } else {
+            for (const Item& item : g.items) take(item.object, item.position);  // NaN or unbounded
+        }
+    }
+    // The tag's list keeps creation order: so does the answer.
+    std::sort(out.begin(), out.end(), [](const GameObject* a, const GameObject* b) { return a->creationIndex() < b->creationIndex(); });
+}
+
+GameObject* NearestIndex::nearest(std::string_view tag, const NearestQuery& q) {
+    if (!enabled_) return nearestByScan(engine_, tag, q);
+    const TagList* list = nullptr;
+    Grid* found = grid(tag, list);
+    if (!found) return nullptr;
+    Grid& g = *found;
 
     Best best;
     for (GameObject* o : g.loose) best.offer(o->position(), o, o->creationIndex(), q);

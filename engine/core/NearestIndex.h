@@ -40,6 +40,9 @@ class NearestIndex {
 public:
     explicit NearestIndex(Engine& engine, float cellSize = 8.0f) : engine_(engine), cellSize_(cellSize) {}
     GameObject* nearest(std::string_view tag, const NearestQuery& q);
+    // The tag's active objects with distance(position, point) < radius, in creation
+    // order: what a scan over the tag's objects with that test keeps.
+    void within(std::string_view tag, Vec3 point, float radius, std::vector<GameObject*>& out);
     std::uint64_t rebuilds() const { return rebuilds_; }
     // Off: every search is the plain scan (benchmarks compare the two).
     void setEnabled(bool on) { enabled_ = on; }
@@ -67,6 +70,7 @@ private:
         int minX = 0, maxX = -1, minZ = 0, maxZ = -1;
     };
     void rebuild(Grid& g, const TagList& list);
+    Grid* grid(std::string_view tag, const TagList*& list);
     static const std::pair<std::uint32_t, std::uint32_t>* cellRange(const Grid& g, int x, int z);
     static std::uint64_t key(int x, int z) {
         return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32) | static_cast<std::uint32_t>(z);

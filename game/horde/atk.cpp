@@ -83,13 +83,12 @@ void atk::atkShow(engine::GameObject* targetAtk) {
             if (victim) victim->zombieHit(atkCount, target.get());
             break;
         case 4: {
-            engine::findWithTag(tags::zombie, found_);
             const engine::Vec3 here = self.position();
+            // Those in reach, in creation order, as a scan over the tag would take them.
+            self.engine().service<engine::NearestIndex>().within(tags::zombie, here, atkDistCircle, found_);
             ZombieLookup& units = self.engine().service<ZombieLookup>();
             for (engine::GameObject* o : found_) {
                 if (o == &self) continue;
-                // The distance first: most of the horde is out of reach.
-                if (!(engine::distance(o->position(), here) < atkDistCircle)) continue;
                 zombie* z = units.of(*o);
                 if (!z || !z->target || z->target == target) continue;
                 hitEffect(*o);

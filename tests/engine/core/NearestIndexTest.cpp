@@ -53,6 +53,15 @@ TEST(NearestIndex, EqualsTheScanOnRandomScenes) {
                 q.context = &modulus;
             }
             EXPECT_EQ(index.nearest("zombie", q), nearestByScan(e, "zombie", q)) << "round " << round;
+            // Everything in reach, in creation order: radii from none to past the scene,
+            // lattice ones that put objects exactly on the rim.
+            const float radii[] = {0.0f, 2.0f, 4.0f, 7.5f, 16.0f, 300.0f, INFINITY};
+            const float radius = radii[static_cast<size_t>(round) % std::size(radii)];
+            std::vector<GameObject*> got, expected;
+            index.within("zombie", q.point, radius, got);
+            for (GameObject* o : e.findWithTag("zombie"))
+                if (distance(o->position(), q.point) < radius) expected.push_back(o);
+            EXPECT_EQ(got, expected) << "round " << round << ", radius " << radius;
             // Things move between searches: the index must notice.
             all[static_cast<size_t>(round * 7) % all.size()]->setPosition({coord(rng), 0, coord(rng)});
             if (round == 20) parent.setPosition({-30, 0, 40});  // moves the child with it
