@@ -124,8 +124,8 @@ GameObject* findNearest(std::string_view tag, const NearestQuery& q) {
     return Engine::current().service<NearestIndex>().nearest(tag, q);
 }
 
-NearestIndex::Grid* NearestIndex::grid(std::string_view tag, const TagList*& list) {
-    list = engine_.tagList(tag);
+NearestIndex::Grid* NearestIndex::grid(std::string_view tag) {
+    const TagList* list = engine_.tagList(tag);
     if (!list) return nullptr;
     Grid& g = grids_[std::string(tag)];
     if (g.version != list->version) rebuild(g, *list);
@@ -137,13 +137,12 @@ void NearestIndex::within(std::string_view tag, Vec3 point, float radius, std::v
     auto take = [&](GameObject* o, Vec3 p) {
         if (o->activeInHierarchy() && o->alive() && distance(p, point) < radius) out.push_back(o);
     };
-    const TagList* list = nullptr;
     if (!enabled_) {
-        if ((list = engine_.tagList(tag)))
+        if (const TagList* list = engine_.tagList(tag))
             for (GameObject* o : list->objects) take(o, o->position());
         return;
     }
-    Grid* found = grid(tag, list);
+    Grid* found = grid(tag);
     if (!found) return;
     const Grid& g = *found;
     for (GameObject* o : g.loose) take(o, o->position());
@@ -183,8 +182,7 @@ void NearestIndex::within(std::string_view tag, Vec3 point, float radius, std::v
 
 GameObject* NearestIndex::nearest(std::string_view tag, const NearestQuery& q) {
     if (!enabled_) return nearestByScan(engine_, tag, q);
-    const TagList* list = nullptr;
-    Grid* found = grid(tag, list);
+    Grid* found = grid(tag);
     if (!found) return nullptr;
     Grid& g = *found;
 

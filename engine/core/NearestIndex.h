@@ -70,7 +70,8 @@ private:
         int minX = 0, maxX = -1, minZ = 0, maxZ = -1;
     };
     void rebuild(Grid& g, const TagList& list);
-    Grid* grid(std::string_view tag, const TagList*& list);
+    // The tag's grid, rebuilt first if the tag changed; null when no object ever had it.
+    Grid* grid(std::string_view tag);
     static const std::pair<std::uint32_t, std::uint32_t>* cellRange(const Grid& g, int x, int z);
     static std::uint64_t key(int x, int z) {
         return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32) | static_cast<std::uint32_t>(z);
