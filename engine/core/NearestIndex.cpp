@@ -10,16 +10,19 @@ namespace {
 struct Best {
     GameObject* object = nullptr;
     float d2 = INFINITY;
-    void offer(GameObject* o, const NearestQuery& q) {
-        if (o == q.exclude || !o->activeInHierarchy() || !o->alive()) return;
-        const float d = distanceSquared(o->position(), q.point);
-        if (!(d < q.maxDistanceSquared)) return;
+    std::uint64_t creationIndex = 0;
+    // The distance first, from the copied position: most candidates lose on it, and
+    // then the object itself is never touched.
+    void offer(Vec3 position, GameObject* o, std::uint64_t creation, const NearestQuery& q) {
+        const float d = distanceSquared(position, q.point);
         // The scan keeps the earlier object on a tie: creation order decides.
-        if (d < d2 || (d == d2 && object && o->creationIndex() < object->creationIndex())) {
-            if (q.accept && !q.accept(*o)) return;
-            object = o;
-            d2 = d;
-        }
+        if (!(d < d2 || (d == d2 && object && creation < creationIndex))) return;
+        if (!(d < q.maxDistanceSquared)) return;
+        if (o == q.exclude || !o->activeInHierarchy() || !o->alive()) return;
+        if (q.accept && !q.accept(*o, q.context)) return;
+        object = o;
+        d2 = d;
+        creationIndex = creation;
     }
 };
 }  // namespace
@@ -32,7 +35,7 @@ GameObject* nearestByScan(const Engine& engine, std::string_view tag, const Near
     for (GameObject* o : list->objects) {
         if (!o->activeInHierarchy() || !o->alive()) continue;
         const float d = distanceSquared(o->position(), q.point);
-        if (d < bestD2 && o != q.exclude && d < q.maxDistanceSquared && (!q.accept || q.accept(*o))) {
+        if (d < bestD2 && o != q.exclude && d < q.maxDistanceSquared && (!q.accept || q.accept(*o, q.context))) {
             best = o;
             bestD2 = d;
         }
@@ -47,6 +50,8 @@ void NearestIndex::rebuild(Grid& g, const TagList& list) {
     g.cells.clear();
     g.dense.clear();
     g.loose.clear();
+    g.unsorted.clear();
+    g.keys.clear();
     g.minX = g.minZ = INT32_MAX;
     g.maxX = g.maxZ = INT32_MIN;
     for (GameObject* o : list.objects) {
@@ -65,23 +70,41 @@ void NearestIndex::rebuild(Grid& g, const TagList& list) {
         g.maxX = std::max(g.maxX, x);
         g.minZ = std::min(g.minZ, z);
         g.maxZ = std::max(g.maxZ, z);
-        g.items.push_back({key(x, z), o});
+        g.unsorted.push_back({p, o, o->creationIndex()});
+        g.keys.push_back(key(x, z));
     }
-    // Stable: within a cell the objects stay in creation order.
-    std::stable_sort(g.items.begin(), g.items.end(), [](const Item& a, const Item& b) { return a.key < b.key; });
+    const size_t n = g.unsorted.size();
     const long long w = static_cast<long long>(g.maxX) - g.minX + 1, h = static_cast<long long>(g.maxZ) - g.minZ + 1;
-    const bool dense = !g.items.empty() && w * h <= (1 << 20);
-    if (dense) g.dense.assign(static_cast<size_t>(w * h), {0, 0});
-    for (std::uint32_t i = 0; i < g.items.size();) {
-        std::uint32_t j = i;
-        while (j < g.items.size() && g.items[j].key == g.items[i].key) ++j;
-        if (dense) {
-            const int x = static_cast<int>(static_cast<std::int32_t>(g.items[i].key >> 32));
-            const int z = static_cast<int>(static_cast<std::int32_t>(g.items[i].key & 0xffffffffu));
-            g.dense[static_cast<size_t>((x - g.minX) * h + (z - g.minZ))] = {i, j};
-        } else {
-            g.cells.emplace(g.items[i].key, std::make_pair(i, j));
+    const bool dense = n > 0 && w * h <= (1 << 20);
+    auto cellX = [&](size_t i) { return static_cast<int>(static_cast<std::int32_t>(g.keys[i] >> 32)); };
+    auto cellZ = [&](size_t i) { return static_cast<int>(static_cast<std::int32_t>(g.keys[i] & 0xffffffffu)); };
+    g.items.resize(n);
+    if (dense) {
+        // Counting sort by cell: scattering in list order keeps creation order within a
+        // cell, and the counts are the cells' ranges.
+        g.dense.assign(static_cast<size_t>(w * h), {0, 0});
+        auto slot = [&](size_t i) { return static_cast<size_t>((cellX(i) - g.minX) * h + (cellZ(i) - g.minZ)); };
+        for (size_t i = 0; i < n; ++i) ++g.dense[slot(i)].second;
+        std::uint32_t running = 0;
+        for (auto& r : g.dense) {
+            const std::uint32_t count = r.second;
+            r = {running, running};
+            running += count;
         }
+        for (size_t i = 0; i < n; ++i) g.items[g.dense[slot(i)].second++] = g.unsorted[i];
+        return;
+    }
+    // Spread too far for a table: sorted by cell key, stable, and a map of the ranges.
+    g.order.resize(n);
+    for (std::uint32_t i = 0; i < n; ++i) g.order[i] = i;
+    std::stable_sort(g.order.begin(), g.order.end(), [&](std::uint32_t a, std::uint32_t b) { return g.keys[a] < g.keys[b]; });
+    for (std::uint32_t i = 0; i < n;) {
+        std::uint32_t j = i;
+        while (j < n && g.keys[g.order[j]] == g.keys[g.order[i]]) {
+            g.items[j] = g.unsorted[g.order[j]];
+            ++j;
+        }
+        g.cells.emplace(g.keys[g.order[i]], std::make_pair(i, j));
         i = j;
     }
 }
@@ -101,15 +124,70 @@ GameObject* findNearest(std::string_view tag, const NearestQuery& q) {
     return Engine::current().service<NearestIndex>().nearest(tag, q);
 }
 
-GameObject* NearestIndex::nearest(std::string_view tag, const NearestQuery& q) {
-    if (!enabled_) return nearestByScan(engine_, tag, q);
+NearestIndex::Grid* NearestIndex::grid(std::string_view tag) {
     const TagList* list = engine_.tagList(tag);
     if (!list) return nullptr;
     Grid& g = grids_[std::string(tag)];
     if (g.version != list->version) rebuild(g, *list);
+    return &g;
+}
+
+void NearestIndex::within(std::string_view tag, Vec3 point, float radius, std::vector<GameObject*>& out) {
+    out.clear();
+    auto take = [&](GameObject* o, Vec3 p) {
+        if (o->activeInHierarchy() && o->alive() && distance(p, point) < radius) out.push_back(o);
+    };
+    if (!enabled_) {
+        if (const TagList* list = engine_.tagList(tag))
+            for (GameObject* o : list->objects) take(o, o->position());
+        return;
+    }
+    Grid* found = grid(tag);
+    if (!found) return;
+    const Grid& g = *found;
+    for (GameObject* o : g.loose) take(o, o->position());
+    if (!g.items.empty()) {
+        // One cell more on each side than the radius asks: the rounding of the distance
+        // may count a point a hair beyond the radius on one axis as inside.
+        const float x0 = std::floor((point.x - radius) / cellSize_) - 1, x1 = std::floor((point.x + radius) / cellSize_) + 1;
+        const float z0 = std::floor((point.z - radius) / cellSize_) - 1, z1 = std::floor((point.z + radius) / cellSize_) + 1;
+        const bool bounded = x0 <= x1 && z0 <= z1 && std::isfinite(x0) && std::isfinite(x1) && std::isfinite(z0) &&
+                             std::isfinite(z1);
+        auto clampCell = [](float v, int lo, int hi) {
+            return static_cast<int>(std::clamp(v, static_cast<float>(lo), static_cast<float>(hi)));
+        };
+        if (bounded && (x1 < static_cast<float>(g.minX) || x0 > static_cast<float>(g.maxX) ||
+                        z1 < static_cast<float>(g.minZ) || z0 > static_cast<float>(g.maxZ))) {
+            // Clear of every occupied cell.
+        } else if (bounded) {
+            const int lx = clampCell(x0, g.minX, g.maxX), hx = clampCell(x1, g.minX, g.maxX);
+            const int lz = clampCell(z0, g.minZ, g.maxZ), hz = clampCell(z1, g.minZ, g.maxZ);
+            const long long cells = (static_cast<long long>(hx) - lx + 1) * (static_cast<long long>(hz) - lz + 1);
+            if (cells <= static_cast<long long>(g.items.size())) {
+                for (int x = lx; x <= hx; ++x)
+                    for (int z = lz; z <= hz; ++z)
+                        if (const auto* range = cellRange(g, x, z))
+                            for (std::uint32_t i = range->first; i < range->second; ++i)
+                                take(g.items[i].object, g.items[i].position);
+            } else {
+                for (const Item& item : g.items) take(item.object, item.position);
+            }
+        } else {
+            for (const Item& item : g.items) take(item.object, item.position);  // NaN or unbounded
+        }
+    }
+    // The tag's list keeps creation order: so does the answer.
+    std::sort(out.begin(), out.end(), [](const GameObject* a, const GameObject* b) { return a->creationIndex() < b->creationIndex(); });
+}
+
+GameObject* NearestIndex::nearest(std::string_view tag, const NearestQuery& q) {
+    if (!enabled_) return nearestByScan(engine_, tag, q);
+    Grid* found = grid(tag);
+    if (!found) return nullptr;
+    Grid& g = *found;
 
     Best best;
-    for (GameObject* o : g.loose) best.offer(o, q);
+    for (GameObject* o : g.loose) best.offer(o->position(), o, o->creationIndex(), q);
     if (g.items.empty()) return best.object;
 
     const int cx = cellOf(q.point.x), cz = cellOf(q.point.z);
@@ -123,14 +201,17 @@ GameObject* NearestIndex::nearest(std::string_view tag, const NearestQuery& q) {
         // everything: then look at everything (the answer is the same).
         cellsVisited += r == 0 ? 1 : static_cast<size_t>(8 * r);
         if (cellsVisited > g.items.size() + 64) {
-            for (const Item& item : g.items) best.offer(item.object, q);
+            for (const Item& item : g.items) best.offer(item.position, item.object, item.creationIndex, q);
             break;
         }
         for (int x = cx - r; x <= cx + r; ++x) {
             const bool edgeColumn = x == cx - r || x == cx + r;
             for (int z = cz - r; z <= cz + r; z += (edgeColumn ? 1 : 2 * r)) {
                 if (const auto* range = cellRange(g, x, z))
-                    for (std::uint32_t i = range->first; i < range->second; ++i) best.offer(g.items[i].object, q);
+                    for (std::uint32_t i = range->first; i < range->second; ++i) {
+                        const Item& item = g.items[i];
+                        best.offer(item.position, item.object, item.creationIndex, q);
+                    }
                 if (r == 0) break;
             }
         }

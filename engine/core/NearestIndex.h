@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -25,7 +24,10 @@ struct NearestQuery {
     Vec3 point;
     float maxDistanceSquared = INFINITY;
     const GameObject* exclude = nullptr;
-    std::function<bool(GameObject&)> accept;  // empty: every object qualifies
+    // Asked only of a candidate that would win otherwise, with `context`. A plain
+    // function rather than a std::function: the search calls it in its inner loop.
+    bool (*accept)(GameObject&, const void* context) = nullptr;  // none: every object qualifies
+    const void* context = nullptr;
 };
 
 // The scan itself: the reference the index is tested against.
@@ -38,14 +40,20 @@ class NearestIndex {
 public:
     explicit NearestIndex(Engine& engine, float cellSize = 8.0f) : engine_(engine), cellSize_(cellSize) {}
     GameObject* nearest(std::string_view tag, const NearestQuery& q);
+    // The tag's active objects with distance(position, point) < radius, in creation
+    // order: what a scan over the tag's objects with that test keeps.
+    void within(std::string_view tag, Vec3 point, float radius, std::vector<GameObject*>& out);
     std::uint64_t rebuilds() const { return rebuilds_; }
     // Off: every search is the plain scan (benchmarks compare the two).
     void setEnabled(bool on) { enabled_ = on; }
 
 private:
+    // What a search reads of a candidate, copied at the build: a root object's position
+    // changes only through a move, and any move of the tag's objects forces a rebuild.
     struct Item {
-        std::uint64_t key;
+        Vec3 position;
         GameObject* object;
+        std::uint64_t creationIndex;
     };
     struct Grid {
         std::uint64_t version = ~0ull;
@@ -55,9 +63,15 @@ private:
         std::vector<std::pair<std::uint32_t, std::uint32_t>> dense;
         std::unordered_map<std::uint64_t, std::pair<std::uint32_t, std::uint32_t>> cells;
         std::vector<GameObject*> loose;
+        // Scratch of the build, kept to avoid allocating each time.
+        std::vector<Item> unsorted;
+        std::vector<std::uint64_t> keys;
+        std::vector<std::uint32_t> order;
         int minX = 0, maxX = -1, minZ = 0, maxZ = -1;
     };
     void rebuild(Grid& g, const TagList& list);
+    // The tag's grid, rebuilt first if the tag changed; null when no object ever had it.
+    Grid* grid(std::string_view tag);
     static const std::pair<std::uint32_t, std::uint32_t>* cellRange(const Grid& g, int x, int z);
     static std::uint64_t key(int x, int z) {
         return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32) | static_cast<std::uint32_t>(z);

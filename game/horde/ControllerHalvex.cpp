@@ -25,12 +25,14 @@ void ControllerHalvex::start() {
 }
 
 void ControllerHalvex::update() {
-    if (agent) {
-        engine::Vec3 v = agent->velocity();
-        speed = {v.x, 0, v.z};
-        agent->baseOffset = base_height + base_offset;
-    }
+    if (agent) agent->baseOffset = base_height + base_offset;
     jump_cooldown -= engine::deltaTime();
+}
+
+engine::Vec3 ControllerHalvex::horizontalVelocity() const {
+    if (!agent) return {};
+    const engine::Vec3 v = agent->velocity();
+    return {v.x, 0, v.z};
 }
 
 engine::Routine ControllerHalvex::JumpOverFence(float power) {

@@ -28,7 +28,8 @@ public:
     virtual engine::Routine JumpOverFence(float jump_power);
 
     float baseHeight() const { return base_height; }
-    engine::Vec3 horizontalVelocity() const { return speed; }
+    // Asked of the agent when wanted rather than copied every frame for every unit.
+    engine::Vec3 horizontalVelocity() const;
 
 protected:
     friend class engine::ComponentType;
@@ -42,7 +43,4 @@ protected:
     float jump_cooldown = 0;
     std::optional<std::string> current_state;
     std::map<int, std::string> states;
-
-private:
-    engine::Vec3 speed{};
 };

@@ -7,6 +7,33 @@
 #include "game/horde/zombie.h"
 #include "game/state/SceneNames.h"
 
+namespace {
+// Each unit's zombie component by its object's slot, so that searches over the horde
+// reach a candidate's state with one look-up instead of a walk over its components.
+// An entry holds only while its slot's generation does (the object is alive), and
+// only units found to have the component are kept: components are never taken away.
+class ZombieLookup {
+public:
+    zombie* of(engine::GameObject& o) {
+        const engine::ObjectSlots::Id id = o.id();
+        if (id.index < bySlot_.size() && bySlot_[id.index].generation == id.generation) return bySlot_[id.index].unit;
+        zombie* z = o.getComponent<zombie>();
+        if (z) {
+            if (id.index >= bySlot_.size()) bySlot_.resize(id.index + 1);
+            bySlot_[id.index] = {id.generation, z};
+        }
+        return z;
+    }
+
+private:
+    struct Entry {
+        std::uint32_t generation = 0;  // 0 never names a live object
+        zombie* unit = nullptr;
+    };
+    std::vector<Entry> bySlot_;
+};
+}  // namespace
+
 void atk::describe(engine::Fields& f) {
     f.field("zombieNum", &atk::zombieNum);
     f.field("atkObj", &atk::atkObj);
@@ -56,13 +83,14 @@ void atk::atkShow(engine::GameObject* targetAtk) {
             if (victim) victim->zombieHit(atkCount, target.get());
             break;
         case 4: {
-            engine::findWithTag(tags::zombie, found_);
             const engine::Vec3 here = self.position();
+            // Those in reach, in creation order, as a scan over the tag would take them.
+            self.engine().service<engine::NearestIndex>().within(tags::zombie, here, atkDistCircle, found_);
+            ZombieLookup& units = self.engine().service<ZombieLookup>();
             for (engine::GameObject* o : found_) {
                 if (o == &self) continue;
-                zombie* z = o->getComponent<zombie>();
+                zombie* z = units.of(*o);
                 if (!z || !z->target || z->target == target) continue;
-                if (!(engine::distance(o->position(), here) < atkDistCircle)) continue;
                 hitEffect(*o);
                 z->zombieHit(atkCount, target.get());
             }
@@ -97,13 +125,22 @@ void atk::fixedUpdate() {
     }
 }
 
+namespace {
+struct EnemyFilter {
+    const engine::GameObject* ownLeader;
+    ZombieLookup* units;
+};
+}  // namespace
+
 engine::GameObject* atk::FindClosestEnemy() {
     engine::NearestQuery q;
     q.point = gameObject().position();
-    const engine::GameObject* own = target.get();
-    q.accept = [own](engine::GameObject& o) {
-        const zombie* z = o.getComponent<zombie>();
-        return z && z->target.get() != own && !z->recoverDO && !z->dieDO;
+    EnemyFilter filter{target.get(), &gameObject().engine().service<ZombieLookup>()};
+    q.context = &filter;
+    q.accept = [](engine::GameObject& o, const void* context) {
+        const auto& f = *static_cast<const EnemyFilter*>(context);
+        const zombie* z = f.units->of(o);
+        return z && z->target.get() != f.ownLeader && !z->recoverDO && !z->dieDO;
     };
     if (engine::GameObject* f = engine::findNearest(tags::zombie, q)) closest = f->ref();
     return closest.get();

@@ -93,7 +93,7 @@ void zombie::fixedUpdate() {
     if (dieDO || recoverDO) return;
     engine::Vec3 now = gameObject().position();
     const bool moved = engine::distanceSquared(now, pos) >= 1e-10f;
-    if (ani) ani->setBool(anim::run, moved);
+    if (ani) setRun(moved);
     if (moved) pos = now;
     if (engine::clock() > timeTemp) {
         timeTemp = engine::clock() + static_cast<float>(engine::random::range(3, 5));
@@ -102,6 +102,14 @@ void zombie::fixedUpdate() {
                 targetPointS[static_cast<size_t>(engine::random::range(0, static_cast<int>(targetPointS.size())))];
     }
     if (targetPoint && cpz) cpz->SetDestination(targetPoint->position());
+}
+
+void zombie::setRun(bool on) {
+    engine::anim::AnimGraphInstance* graph = ani->instance();
+    if (graph && graph == runGraph_ && graph->setBool(runIndex_, on)) return;
+    ani->setBool(anim::run, on);  // warns once when the graph has no such flag
+    runGraph_ = graph;
+    runIndex_ = graph ? graph->parameterIndex(anim::run) : -1;
 }
 
 // ---- contact, damage, death and recovery ------------------------------------------------

@@ -53,4 +53,10 @@ private:
     void hpAndAtkCheck();
     void atkCheck();
     void collectTargetPoints();
+    void setRun(bool on);
+
+    // The graph's index of the run flag, looked up once: set every step by name it costs
+    // a search of the parameter names.
+    engine::anim::AnimGraphInstance* runGraph_ = nullptr;
+    int runIndex_ = -1;
 };

@@ -47,8 +47,21 @@ TEST(NearestIndex, EqualsTheScanOnRandomScenes) {
                                      : Vec3{coord(rng) * 1.5f, 0, coord(rng) * 1.5f};
             if (round % 3 == 1) q.maxDistanceSquared = 400;
             if (round % 5 == 2) q.exclude = all[static_cast<size_t>(round) % all.size()];
-            if (round % 4 == 3) q.accept = [](GameObject& o) { return o.creationIndex() % 2 == 0; };
+            const std::uint64_t modulus = 2 + static_cast<std::uint64_t>(round % 3);
+            if (round % 4 == 3) {
+                q.accept = [](GameObject& o, const void* m) { return o.creationIndex() % *static_cast<const std::uint64_t*>(m) == 0; };
+                q.context = &modulus;
+            }
             EXPECT_EQ(index.nearest("zombie", q), nearestByScan(e, "zombie", q)) << "round " << round;
+            // Everything in reach, in creation order: radii from none to past the scene,
+            // lattice ones that put objects exactly on the rim.
+            const float radii[] = {0.0f, 2.0f, 4.0f, 7.5f, 16.0f, 300.0f, INFINITY};
+            const float radius = radii[static_cast<size_t>(round) % std::size(radii)];
+            std::vector<GameObject*> got, expected;
+            index.within("zombie", q.point, radius, got);
+            for (GameObject* o : e.findWithTag("zombie"))
+                if (distance(o->position(), q.point) < radius) expected.push_back(o);
+            EXPECT_EQ(got, expected) << "round " << round << ", radius " << radius;
             // Things move between searches: the index must notice.
             all[static_cast<size_t>(round * 7) % all.size()]->setPosition({coord(rng), 0, coord(rng)});
             if (round == 20) parent.setPosition({-30, 0, 40});  // moves the child with it
@@ -56,7 +69,7 @@ TEST(NearestIndex, EqualsTheScanOnRandomScenes) {
         EXPECT_EQ(index.nearest("nothing", {}), nullptr);
         // Nothing qualifies: every ring out to the farthest object would be empty.
         NearestQuery none;
-        none.accept = [](GameObject&) { return false; };
+        none.accept = [](GameObject&, const void*) { return false; };
         EXPECT_EQ(index.nearest("zombie", none), nullptr);
     }
 }

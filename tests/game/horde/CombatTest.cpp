@@ -229,6 +229,40 @@ TEST(Combat, TheShooterFiresOnlyAtAFoundEnemyStrictlyInRange) {
     EXPECT_GE(countShots(), 1);
 }
 
+// The shooter's search reads each candidate's state as it is now: its own horde, downed
+// and dying units are passed over, and a unit made in a removed one's slot is itself.
+TEST(Combat, TheShootersSearchSkipsItsOwnHordeTheDownedAndTheDying) {
+    Arena a;
+    for (zombie* z : a.zombies()) a.engine.remove(z->gameObject());
+    a.frames(1);
+    auto held = [&](int type, GameObject* leader, float x) {
+        zombie* z = a.unit(type, leader, {x, 0, -30});
+        z->gameObject().getComponent<NavMeshAgent>()->setEnabled(false);
+        z->gameObject().setPosition({x, 0, -30});
+        return z;
+    };
+    zombie* shooter = held(1, a.playerLeader(), 0);
+    zombie* own = held(0, a.playerLeader(), 1);
+    zombie* downed = held(0, a.rivalLeader(), 2);
+    zombie* dying = held(0, a.rivalLeader(), 3);
+    zombie* foe = held(0, a.rivalLeader(), 5);
+    zombie* second = held(0, a.rivalLeader(), 6);
+    downed->recoverDO = true;
+    dying->dieDO = true;
+    atk& search = *shooter->gameObject().getComponent<atk>();
+    EXPECT_EQ(search.FindClosestEnemy(), &foe->gameObject());
+    foe->recoverDO = true;
+    EXPECT_EQ(search.FindClosestEnemy(), &second->gameObject());
+    own->target = a.rivalLeader()->ref();  // won over: now a foe, and the nearest
+    EXPECT_EQ(search.FindClosestEnemy(), &own->gameObject());
+    a.engine.remove(own->gameObject());
+    a.frames(1);
+    zombie* mine = held(0, a.playerLeader(), 1);  // likely in the removed unit's slot
+    EXPECT_EQ(search.FindClosestEnemy(), &second->gameObject());
+    mine->target = a.rivalLeader()->ref();
+    EXPECT_EQ(search.FindClosestEnemy(), &mine->gameObject());
+}
+
 TEST(Combat, ProjectilesPassThroughDownedUnits) {
     Arena a;
     zombie* downed = a.unit(0, a.rivalLeader(), {3, 0, -30});
