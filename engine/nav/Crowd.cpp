@@ -272,9 +272,9 @@ void Crowd::steer(int slot, Worker& w) {
     if (a.targetState == DT_CROWDAGENT_TARGET_VALID) {
         a.ncorners = a.corridor.findCorners(a.cornerVerts, a.cornerFlags, a.cornerPolys, DT_CROWDAGENT_MAX_CORNERS,
                                             w.query, &filter_);
-        // Far agents do not look for shortcuts in sight: their corridors still shorten by
-        // the topology search in turn, and nobody sees the detour.
-        bool optimise = (a.params.updateFlags & DT_CROWD_OPTIMIZE_VIS) && a.ncorners > 0 && detail_[s] == Detail::Near;
+        // Far agents look for shortcuts less often: one in four frames, in turn by slot.
+        bool optimise = (a.params.updateFlags & DT_CROWD_OPTIMIZE_VIS) && a.ncorners > 0 &&
+                        (detail_[s] == Detail::Near || (frame_ + s) % 4 == 0);
         if (optimise) {
             const float* target = &a.cornerVerts[std::min(1, a.ncorners - 1) * 3];
             a.corridor.optimizePathVisibility(target, a.params.pathOptimizationRange, w.query, &filter_);

@@ -55,7 +55,7 @@ public:
     void setObstacleAvoidanceParams(int, const dtObstacleAvoidanceParams* params) { avoidance_ = *params; }
 
     // Level of detail per slot (Near unless set). A Far agent samples velocities coarsely
-    // (one level of the adaptive search) and never looks for shortcuts in sight.
+    // (one level of the adaptive search) and looks for shortcuts in sight one frame in four.
     void setDetail(int slot, Detail d) { detail_[static_cast<size_t>(slot)] = d; }
 
     void update(float dt);
