@@ -98,6 +98,9 @@ void RenderList::build(RenderRegistry& registry, RenderAssets& assets, const Vie
     poses_.clear();
     visible_.clear();
     drawn_ = culled_ = 0;
+    // Unique across every list: the pose caches are shared by all lists of the assets.
+    static std::uint64_t builds = 0;
+    build_ = ++builds;
     Plane planes[6];
     frustumPlanes(view.viewProjection, planes);
     PoseFunction pose = poseFunction();
@@ -202,8 +205,14 @@ void RenderList::build(RenderRegistry& registry, RenderAssets& assets, const Vie
                 }
                 kept = out;
             }
-            instance.pose = static_cast<std::int32_t>(poses_.size());
-            poses_.insert(poses_.end(), kept, kept + parts.size());
+            // A kept pose goes into the frame's list once, for every unit at that point.
+            std::int32_t unused = -1;
+            std::int32_t& at = step >= 0 ? cache.placed(clip, step, build_) : unused;
+            if (at < 0) {
+                at = static_cast<std::int32_t>(poses_.size());
+                poses_.insert(poses_.end(), kept, kept + parts.size());
+            }
+            instance.pose = at;
         }
         Batch& b = (seeThrough ? translucent_ : opaque_).get(entry->handle.mesh, look.array);
         const float footprint = entry->footprint * std::max(sx, sz) * 1.1f;

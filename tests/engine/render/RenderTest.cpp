@@ -472,6 +472,8 @@ TEST_F(RenderScene, PosesFollowThePhaseWithinAStepAndExactlyOutsideTheCycle) {
     for (int pass = 0; pass < 2; ++pass) {  // the second pass draws from kept poses
         frame();
         const RenderList& list = renderer.list();
+        // Steps 0, 16, 17 and 64 (0.999 and 1 share it) kept, two made for their phase.
+        EXPECT_EQ(backend.poses(), 6u * 2u) << "units at the same step share one copy of the pose";
         ASSERT_EQ(list.batches().size(), 1u);
         ASSERT_EQ(list.batches()[0].instances.size(), std::size(cases));
         for (const InstanceData& inst : list.batches()[0].instances) {
