@@ -50,12 +50,13 @@ void OccluderFade::apply(Engine& engine, Vec3 eye, RenderAssets& assets) {
     if (!list) return;
     const bool aimed = target && isActiveAndEnabled();
     const Vec3 end = aimed ? target->position() + Vec3{0, lift, 0} : Vec3{};
+    RenderRegistry& registry = engine.service<RenderRegistry>();
     for (GameObject* o : list->objects) {
         auto* r = o->getComponent<MeshRenderer>();
         if (!r) continue;
         bool blocks = false;
         if (aimed) {
-            const ModelEntry* entry = assets.model(r->model.name);
+            const ModelEntry* entry = registry.model(*r, assets);
             if (entry) {
                 const Box& lb = localBox(*entry);
                 const Mat4 w = o->worldMatrix();

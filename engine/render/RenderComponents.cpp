@@ -5,6 +5,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/render/OccluderFade.h"
+#include "engine/render/RenderAssets.h"
 
 namespace engine::render {
 
@@ -38,6 +39,17 @@ void RenderRegistry::piecesChanged(const MeshRenderer& r) {
     RenderSlot& slot = slots_[static_cast<size_t>(r.registryIndex_)];
     slot.piecesReach = r.piecesReach_;
     slot.pieces = static_cast<std::uint32_t>(r.pieces_.size());
+}
+
+const ModelEntry* RenderRegistry::model(const MeshRenderer& r, RenderAssets& assets) {
+    const std::string& name = r.model.name;
+    if (r.registryIndex_ < 0) return name.empty() ? nullptr : assets.model(name);
+    RenderSlot& slot = slots_[static_cast<size_t>(r.registryIndex_)];
+    if (slot.modelBy != assets.serial() || !slot.model || slot.model->name != name) {
+        slot.model = name.empty() ? nullptr : assets.model(name);
+        slot.modelBy = assets.serial();
+    }
+    return slot.model;
 }
 
 void RenderRegistry::add(DirectionalLight& l) {

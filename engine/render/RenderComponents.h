@@ -16,6 +16,7 @@ namespace engine::render {
 struct ModelEntry;
 class RenderList;
 class RenderRegistry;
+class RenderAssets;
 
 // A model drawn at its object's transform. Units of the same model are drawn
 // together whatever their textures, colours and poses.
@@ -150,6 +151,9 @@ public:
     void remove(MeshRenderer& r);
     // A renderer's pieces changed.
     void piecesChanged(const MeshRenderer& r);
+    // The model a renderer draws, null for none; looked up by name only when its name or
+    // the assets changed since last asked (or the list last drew it).
+    const ModelEntry* model(const MeshRenderer& r, RenderAssets& assets);
     void add(DirectionalLight& l);
     void remove(DirectionalLight& l);
     const std::vector<MeshRenderer*>& renderers() const { return renderers_; }
