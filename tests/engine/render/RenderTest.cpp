@@ -597,6 +597,17 @@ TEST_F(RenderScene, ABuildingBetweenCameraAndTargetIsDrawnSeeThroughOthersStaySo
     for (int i = 0; i < 10; ++i) frame();
     EXPECT_FLOAT_EQ(between.fade, 1);
     EXPECT_TRUE(alphasIn(renderer.list().translucentBatches()).empty());
+
+    // Occluders that come later count, and one that went is no longer looked at.
+    engine.remove(between.gameObject());
+    engine.tick(0.016f);
+    MeshRenderer& later = building({-15, -2, 2.5f});
+    untagged.gameObject().setTag("Occluder");
+    untagged.gameObject().setPosition({-21, -2, 3.5f});
+    for (int i = 0; i < 10; ++i) frame();
+    EXPECT_FLOAT_EQ(later.fade, fade.alpha) << "tagged after the first frames";
+    EXPECT_FLOAT_EQ(untagged.fade, fade.alpha) << "given the tag after the first frames";
+    EXPECT_FLOAT_EQ(aside.fade, 1);
 }
 
 TEST(SegmentHitsBox, CrossingsMissesAndEndsShort) {
