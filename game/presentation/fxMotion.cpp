@@ -31,6 +31,13 @@ engine::Vec3 launch(engine::Vec3 velocity, float spread, engine::Vec3 from, std:
 }
 }  // namespace
 
+void fxMotion::awake() {
+    // All pieces from the first frame drawn, at the burst's origin until they fly.
+    if (toCounter || pieces <= 0) return;
+    pieceOffset_.assign(static_cast<std::size_t>(pieces), engine::Vec3{});
+    if (auto* r = gameObject().getComponent<engine::render::MeshRenderer>()) r->setPieces(pieceOffset_);
+}
+
 void fxMotion::start() {
     from_ = gameObject().position();
     scale0_ = gameObject().localScale();

@@ -35,6 +35,7 @@ public:
         f.field("toCounter", &fxMotion::toCounter);
         f.field("pieces", &fxMotion::pieces);
     }
+    void awake() override;
     void start() override;
     void update() override;
 

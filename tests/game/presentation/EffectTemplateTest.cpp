@@ -89,6 +89,7 @@ TEST(FeedbackEffects, ABurstDrawsWhereItsPiecesAsObjectsWould) {
             EffectView view(root);
             std::vector<std::vector<Mat4>> frames;
             if (!view.engine.instantiate(view.engine.resources().load(path), {3.3f, 0, -1.7f}, {})) return frames;
+            frames.push_back(view.drawn());  // just made, before its first step
             for (int frame = 1; frame <= 30; ++frame) {
                 view.engine.tick(1.0f / 60);
                 if (frame == 1 || frame == 12 || frame == 30) frames.push_back(view.drawn());
@@ -96,8 +97,8 @@ TEST(FeedbackEffects, ABurstDrawsWhereItsPiecesAsObjectsWould) {
             return frames;
         };
         const auto one = play(shipped), many = play(split.root());
-        ASSERT_EQ(one.size(), 3u) << path;
-        ASSERT_EQ(many.size(), 3u) << path;
+        ASSERT_EQ(one.size(), 4u) << path;
+        ASSERT_EQ(many.size(), 4u) << path;
         for (std::size_t f = 0; f < one.size(); ++f) {
             const std::vector<Mat4>& a = one[f];
             const std::vector<Mat4>& b = many[f];
