@@ -50,12 +50,22 @@ void OccluderFade::apply(Engine& engine, Vec3 eye, RenderAssets& assets) {
     if (!list) return;
     const bool aimed = target && isActiveAndEnabled();
     const Vec3 end = aimed ? target->position() + Vec3{0, lift, 0} : Vec3{};
-    for (GameObject* o : list->objects) {
-        auto* r = o->getComponent<MeshRenderer>();
+    RenderRegistry& registry = engine.service<RenderRegistry>();
+    // Each occluder's renderer, found again only when the list changed: components stay
+    // with their object for its life, and the list's version moves when one comes or goes.
+    if (list != list_ || list->version != listVersion_) {
+        occluders_.clear();
+        for (GameObject* o : list->objects) occluders_.push_back({o, o->getComponent<MeshRenderer>()});
+        list_ = list;
+        listVersion_ = list->version;
+    }
+    for (auto& [o, found] : occluders_) {
+        if (!found) found = o->getComponent<MeshRenderer>();  // one may be added later
+        MeshRenderer* r = found;
         if (!r) continue;
         bool blocks = false;
         if (aimed) {
-            const ModelEntry* entry = assets.model(r->model.name);
+            const ModelEntry* entry = registry.model(*r, assets);
             if (entry) {
                 const Box& lb = localBox(*entry);
                 const Mat4 w = o->worldMatrix();

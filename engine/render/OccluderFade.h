@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Fields.h"
@@ -11,11 +13,13 @@
 namespace engine {
 class Engine;
 class GameObject;
+struct TagList;
 }  // namespace engine
 
 namespace engine::render {
 
 class RenderAssets;
+class MeshRenderer;
 struct ModelEntry;
 
 // On the camera: every renderer on an object tagged `tag` whose bounds cross the
@@ -46,6 +50,13 @@ private:
     };
     const Box& localBox(const ModelEntry& entry);
     std::unordered_map<const ModelEntry*, Box> boxes_;
+    struct Occluder {
+        GameObject* object;
+        MeshRenderer* renderer;
+    };
+    std::vector<Occluder> occluders_;  // the tag's objects, as of listVersion_
+    const TagList* list_ = nullptr;
+    std::uint64_t listVersion_ = 0;
 };
 
 // Whether the segment a→b passes through the axis-aligned box [lo, hi].

@@ -23,10 +23,25 @@ Mat4* PoseCache::add(ClipId clip, int step, std::size_t parts) {
     return matrices_.data() + first_[at];
 }
 
+std::int32_t& PoseCache::placed(ClipId clip, int step, std::uint64_t build) {
+    const std::size_t at = static_cast<std::size_t>(clip) * (kSteps + 1) + static_cast<std::size_t>(step);
+    if (at >= placedBy_.size()) {
+        placedBy_.resize(at + 1, 0);
+        placedAt_.resize(at + 1, -1);
+    }
+    if (placedBy_[at] != build) {
+        placedBy_[at] = build;
+        placedAt_[at] = -1;
+    }
+    return placedAt_[at];
+}
+
 void PoseCache::reset(const void* source) {
     source_ = source;
     first_.clear();
     matrices_.clear();
+    placedBy_.clear();
+    placedAt_.clear();
 }
 
 }  // namespace engine::render

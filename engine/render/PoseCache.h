@@ -24,6 +24,9 @@ public:
     const Mat4* find(ClipId clip, int step) const;
     // Room for `parts` matrices of the clip at the step, to be filled by the caller now.
     Mat4* add(ClipId clip, int step, std::size_t parts);
+    // Where the build numbered `build` put the clip's pose at the step in its frame's pose
+    // list, -1 until it sets it: units at the same point of a clip share one copy.
+    std::int32_t& placed(ClipId clip, int step, std::uint64_t build);
     // Forgets every pose, keeping the memory; `source` names what poses from now on.
     void reset(const void* source);
     const void* source() const { return source_; }
@@ -33,6 +36,8 @@ private:
     const void* source_ = nullptr;
     std::vector<std::int32_t> first_;  // [clip * (kSteps + 1) + step]: first matrix, or -1
     std::vector<Mat4> matrices_;
+    std::vector<std::uint64_t> placedBy_;  // [as first_]: the build placedAt_ is from
+    std::vector<std::int32_t> placedAt_;
 };
 
 }  // namespace engine::render

@@ -1,5 +1,7 @@
 #include "engine/render/PoseSource.h"
 
+#include <functional>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -9,9 +11,15 @@ namespace {
 PoseFunction gPose = &restPose;
 const ModelPoser* gPoser = nullptr;
 
+// Found by a view of the name: asking for a clip by name builds no string.
+struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
 struct ClipNames {
     std::vector<std::string> names{""};
-    std::unordered_map<std::string, ClipId> ids{{"", 0}};
+    std::unordered_map<std::string, ClipId, NameHash, std::equal_to<>> ids{{"", 0}};
 };
 ClipNames& clips() {
     static ClipNames c;
@@ -21,7 +29,7 @@ ClipNames& clips() {
 
 ClipId clipId(std::string_view name) {
     ClipNames& c = clips();
-    auto it = c.ids.find(std::string(name));
+    auto it = c.ids.find(name);
     if (it != c.ids.end()) return it->second;
     if (c.names.size() >= 0xFFFF) return 0;
     auto id = static_cast<ClipId>(c.names.size());

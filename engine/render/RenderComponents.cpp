@@ -1,9 +1,11 @@
 #include "engine/render/RenderComponents.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Engine.h"
 #include "engine/render/OccluderFade.h"
+#include "engine/render/RenderAssets.h"
 
 namespace engine::render {
 
@@ -17,7 +19,8 @@ void RenderRegistry::add(MeshRenderer& r) {
     if (r.registryIndex_ >= 0) return;
     r.registryIndex_ = static_cast<int>(renderers_.size());
     renderers_.push_back(&r);
-    slots_.push_back({&r, &r.gameObject(), r.gameObject().parent()});
+    slots_.push_back({&r, &r.gameObject(), r.gameObject().parent(), nullptr, 0, r.piecesReach_,
+                      static_cast<std::uint32_t>(r.pieces_.size())});
 }
 
 void RenderRegistry::remove(MeshRenderer& r) {
@@ -31,6 +34,24 @@ void RenderRegistry::remove(MeshRenderer& r) {
     r.registryIndex_ = -1;
 }
 
+void RenderRegistry::piecesChanged(const MeshRenderer& r) {
+    if (r.registryIndex_ < 0) return;
+    RenderSlot& slot = slots_[static_cast<size_t>(r.registryIndex_)];
+    slot.piecesReach = r.piecesReach_;
+    slot.pieces = static_cast<std::uint32_t>(r.pieces_.size());
+}
+
+const ModelEntry* RenderRegistry::model(const MeshRenderer& r, RenderAssets& assets) {
+    const std::string& name = r.model.name;
+    if (r.registryIndex_ < 0) return name.empty() ? nullptr : assets.model(name);
+    RenderSlot& slot = slots_[static_cast<size_t>(r.registryIndex_)];
+    if (slot.modelBy != assets.serial() || !slot.model || slot.model->name != name) {
+        slot.model = name.empty() ? nullptr : assets.model(name);
+        slot.modelBy = assets.serial();
+    }
+    return slot.model;
+}
+
 void RenderRegistry::add(DirectionalLight& l) {
     if (std::find(lights_.begin(), lights_.end(), &l) == lights_.end()) lights_.push_back(&l);
 }
@@ -41,9 +62,20 @@ const DirectionalLight* RenderRegistry::light() const { return lights_.empty() ?
 
 // ---- MeshRenderer -----------------------------------------------------------------
 
-void MeshRenderer::onEnable() { registryOf(*this).add(*this); }
+void MeshRenderer::onEnable() {
+    registry_ = &registryOf(*this);
+    registry_->add(*this);
+}
 void MeshRenderer::onDisable() { registryOf(*this).remove(*this); }
 void MeshRenderer::onDestroy() { registryOf(*this).remove(*this); }
+
+void MeshRenderer::setPieces(std::span<const Vec3> offsets) {
+    pieces_.assign(offsets.begin(), offsets.end());
+    float reach = 0;
+    for (const Vec3& o : offsets) reach = std::max(reach, dot(o, o));
+    piecesReach_ = std::sqrt(reach);
+    if (registry_) registry_->piecesChanged(*this);
+}
 
 void MeshRenderer::setMainTexture(Texture t) {
     texture = std::move(t);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@ namespace engine::render {
 
 struct ModelEntry;
 class RenderList;
+class RenderRegistry;
+class RenderAssets;
 
 // A model drawn at its object's transform. Units of the same model are drawn
 // together whatever their textures, colours and poses.
@@ -60,10 +63,20 @@ public:
     }
     bool hasOwnMaterial() const { return ownMaterial_; }
 
+    // Copies drawn in one go: with pieces, the model is drawn once per piece instead of
+    // once, each at the object's world matrix moved by the piece's offset (world metres
+    // from the object's origin; same rotation, scale, look and pose). A burst of sparks
+    // is then one renderer and one object, not one of each per spark.
+    void setPieces(std::span<const Vec3> offsets);
+    const std::vector<Vec3>& pieces() const { return pieces_; }
+
 private:
     friend class RenderRegistry;
     friend class RenderList;
+    RenderRegistry* registry_ = nullptr;  // the one it was last enabled in
     int registryIndex_ = -1;
+    std::vector<Vec3> pieces_;
+    float piecesReach_ = 0;  // the farthest piece from the origin
     bool ownMaterial_ = false;
     bool animated_ = false;
     ClipId clipId_ = 0;
@@ -124,6 +137,10 @@ struct RenderSlot {
     const void* parentHint = nullptr;
     const ModelEntry* model = nullptr;  // the model it is culled by
     std::uint64_t modelBy = 0;          // the RenderAssets serial `model` is from
+    // How far its pieces reach past the object's origin (0 without pieces), kept here so
+    // that culling a burst needs no read of its renderer.
+    float piecesReach = 0;
+    std::uint32_t pieces = 0;  // how many copies it draws as, when it has pieces
 };
 
 // The engine's list of renderers to draw and lights, kept by their own
@@ -132,6 +149,11 @@ class RenderRegistry {
 public:
     void add(MeshRenderer& r);
     void remove(MeshRenderer& r);
+    // A renderer's pieces changed.
+    void piecesChanged(const MeshRenderer& r);
+    // The model a renderer draws, null for none; looked up by name only when its name or
+    // the assets changed since last asked (or the list last drew it).
+    const ModelEntry* model(const MeshRenderer& r, RenderAssets& assets);
     void add(DirectionalLight& l);
     void remove(DirectionalLight& l);
     const std::vector<MeshRenderer*>& renderers() const { return renderers_; }

@@ -98,10 +98,22 @@ void RenderList::build(RenderRegistry& registry, RenderAssets& assets, const Vie
     poses_.clear();
     visible_.clear();
     drawn_ = culled_ = 0;
+    // Unique across every list: the pose caches are shared by all lists of the assets.
+    static std::uint64_t builds = 0;
+    build_ = ++builds;
     Plane planes[6];
     frustumPlanes(view.viewProjection, planes);
     PoseFunction pose = poseFunction();
     const ModelPoser* poser = modelPoser();
+    // Squared distances and all six planes at once: no square root, no branch per plane.
+    auto inView = [&](Vec3 center, float radius) {
+        const Vec3 d = center - view.eye;
+        const float reach = settings.cullDistance + radius;
+        bool visible = reach >= 0 && dot(d, d) <= reach * reach;
+        for (int k = 0; k < 6; ++k) visible &= dot(planes[k].n, center) + planes[k].d >= -radius;
+        return visible;
+    };
+
 
     const std::size_t count = slots.size();
     for (std::size_t i = 0; i < count; ++i) {
@@ -126,14 +138,10 @@ void RenderList::build(RenderRegistry& registry, RenderAssets& assets, const Vie
         Vec3 center;
         float scale = 1;
         placement(*slot.object, center, scale);
-        const float radius = entry->radius * scale * kPoseMargin;
-        // Squared distances and all six planes at once: no square root, no branch per plane.
-        const Vec3 d = center - view.eye;
-        const float reach = settings.cullDistance + radius;
-        bool visible = reach >= 0 && dot(d, d) <= reach * reach;
-        for (int k = 0; k < 6; ++k) visible &= dot(planes[k].n, center) + planes[k].d >= -radius;
-        if (!visible) {
-            ++culled_;
+        // A renderer with pieces is culled whole by a sphere around all of them here,
+        // and piece by piece below.
+        if (!inView(center, entry->radius * scale * kPoseMargin + slot.piecesReach)) {
+            culled_ += std::max<int>(static_cast<int>(slot.pieces), 1);
             continue;
         }
         visible_.push_back(static_cast<std::uint32_t>(i));
@@ -153,11 +161,10 @@ void RenderList::build(RenderRegistry& registry, RenderAssets& assets, const Vie
         if (entry->name != r->model.name) {
             slot.model = entry = r->model.name.empty() ? nullptr : assets.model(r->model.name);
             if (!entry) {
-                ++culled_;
+                culled_ += std::max<int>(static_cast<int>(slot.pieces), 1);
                 continue;
             }
         }
-        ++drawn_;
         const Mat4 world = slot.object->worldMatrix();
         const float sx = columnLength(world, 0), sz = columnLength(world, 2);
         // Only a drawn renderer needs its texture.
@@ -198,13 +205,42 @@ void RenderList::build(RenderRegistry& registry, RenderAssets& assets, const Vie
                 }
                 kept = out;
             }
-            instance.pose = static_cast<std::int32_t>(poses_.size());
-            poses_.insert(poses_.end(), kept, kept + parts.size());
+            // A kept pose goes into the frame's list once, for every unit at that point.
+            std::int32_t unused = -1;
+            std::int32_t& at = step >= 0 ? cache.placed(clip, step, build_) : unused;
+            if (at < 0) {
+                at = static_cast<std::int32_t>(poses_.size());
+                poses_.insert(poses_.end(), kept, kept + parts.size());
+            }
+            instance.pose = at;
         }
         Batch& b = (seeThrough ? translucent_ : opaque_).get(entry->handle.mesh, look.array);
-        b.instances.push_back(instance);
-        if (settings.shadows && r->castShadow)
-            shadows_.push_back({{world.m[12], world.m[13] + 0.03f, world.m[14]}, entry->footprint * std::max(sx, sz) * 1.1f});
+        const float footprint = entry->footprint * std::max(sx, sz) * 1.1f;
+        const bool shadow = settings.shadows && r->castShadow;
+        if (r->pieces_.empty()) {
+            ++drawn_;
+            b.instances.push_back(instance);
+            if (shadow) shadows_.push_back({{world.m[12], world.m[13] + 0.03f, world.m[14]}, footprint});
+            continue;
+        }
+        // Each piece culled by its own sphere, as if it were an object of its own.
+        Vec3 center;
+        float scale = 1;
+        placement(*slot.object, center, scale);
+        const float radius = entry->radius * scale * kPoseMargin;
+        for (const Vec3& offset : r->pieces_) {
+            if (!inView(center + offset, radius)) {
+                ++culled_;
+                continue;
+            }
+            ++drawn_;
+            InstanceData piece = instance;
+            piece.model.m[12] += offset.x;
+            piece.model.m[13] += offset.y;
+            piece.model.m[14] += offset.z;
+            b.instances.push_back(piece);
+            if (shadow) shadows_.push_back({{piece.model.m[12], piece.model.m[13] + 0.03f, piece.model.m[14]}, footprint});
+        }
     }
 }
 

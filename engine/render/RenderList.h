@@ -67,6 +67,7 @@ private:
     std::vector<Mat4> scratch_;           // a pose that is not kept
     Mat4& scratch(std::size_t parts);
     int drawn_ = 0, culled_ = 0;
+    std::uint64_t build_ = 0;  // this build's number, for the poses it placed
 };
 
 }  // namespace engine::render

@@ -1,11 +1,17 @@
 #pragma once
 
+#include <string_view>
+#include <vector>
+
 #include "engine/core/Engine.h"
 
 // Moves a short-lived effect piece over its life: a start velocity (with a spread
 // that differs piece by piece), gravity, a spin about the vertical, a scale going
 // from 1 to `endScale`; or, with `toCounter`, a flight to the top-right corner of
 // the view where the coin counter sits. The removal is the template's existTime.
+// With `pieces`, the object is a burst drawn as that many copies of its model, each
+// flying on its own (named as a piece object "<name><i>" would be, for its spread):
+// one object and one renderer in place of a child per spark.
 class fxMotion : public engine::Component {
 public:
     engine::Vec3 velocity{};
@@ -16,6 +22,7 @@ public:
     float endAlpha = 1;    // opacity of the object's own model at the end of `life`
     float life = 1;        // seconds the motion is shaped over
     bool toCounter = false;
+    int pieces = 0;
 
     static void describe(engine::Fields& f) {
         f.field("velocity", &fxMotion::velocity);
@@ -26,11 +33,14 @@ public:
         f.field("endAlpha", &fxMotion::endAlpha);
         f.field("life", &fxMotion::life);
         f.field("toCounter", &fxMotion::toCounter);
+        f.field("pieces", &fxMotion::pieces);
     }
+    void awake() override;
     void start() override;
     void update() override;
 
 private:
     engine::Vec3 v_{}, from_{}, scale0_{1, 1, 1};
     float age_ = 0, angle_ = 0;
+    std::vector<engine::Vec3> pieceVelocity_, pieceOffset_;
 };

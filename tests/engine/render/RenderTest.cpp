@@ -261,6 +261,43 @@ TEST_F(RenderScene, ChildrenAreCulledWhereTheirParentsPutThem) {
     }
 }
 
+TEST_F(RenderScene, PiecesAreDrawnAndCulledEachWhereItsOffsetPutsIt) {
+    struct Case {
+        const char* what;
+        Vec3 at;
+        std::vector<Vec3> pieces;
+        int drawn;
+    };
+    // The camera sits at the origin looking along +Z with a 90° view.
+    const Case cases[] = {
+        {"all ahead", {0, 0, 20}, {{0, 0, 0}, {2, 0, 0}, {0, 3, 1}}, 3},
+        {"one pushed behind the camera", {0, 0, 20}, {{0, 0, 0}, {0, 0, -40}}, 1},
+        {"the object behind the camera, a piece far ahead", {0, 0, -20}, {{0, 0, 60}, {0, 0, 1}}, 1},
+        {"all off to the side", {0, 0, 20}, {{300, 0, 0}, {-300, 0, 0}}, 0},
+        {"past the cull distance", {0, 0, 20}, {{0, 0, 500}}, 0},
+    };
+    for (const Case& c : cases) {
+        MeshRenderer& r = unit({}, "figure");
+        r.gameObject().setPosition(c.at);
+        r.gameObject().setLocalScale({2, 2, 2});
+        frame();
+        r.setPieces(c.pieces);  // once enabled and listed, as an effect sets them every frame
+        frame();
+        EXPECT_EQ(renderer.stats().unitsDrawn, c.drawn) << c.what;
+        EXPECT_EQ(renderer.stats().unitsCulled, static_cast<int>(c.pieces.size()) - c.drawn) << c.what;
+        const Mat4 world = r.gameObject().worldMatrix();
+        for (const InstanceData& inst : renderer.list().batches().at(0).instances) {
+            const Vec3 offset = inst.model.translation() - world.translation();
+            bool matches = false;
+            for (const Vec3& p : c.pieces) matches = matches || distance(offset, p) < 1e-4f;
+            EXPECT_TRUE(matches) << c.what << ": drawn at an offset it does not have";
+            for (int k = 0; k < 12; ++k) EXPECT_EQ(inst.model.m[k], world.m[k]) << c.what << ": rotation and scale kept";
+        }
+        engine.remove(r.gameObject());
+        engine.tick(0.016f);
+    }
+}
+
 TEST_F(RenderScene, ModelAndTextureNamesChangedInViewTakeEffectNextFrame) {
     assets.write("models/box.json", R"({"parts": [{"name": "body", "pivot": [0, 0, 0],
       "positions": [0,0,0, 1,0,0, 0,1,0], "normals": [0,0,1, 0,0,1, 0,0,1], "indices": [0, 1, 2]}]})");
@@ -310,6 +347,44 @@ TEST_F(RenderScene, OnlyActiveLiveRenderersAreDrawn) {
     frame();
     EXPECT_EQ(renderer.stats().unitsDrawn, 1);
     EXPECT_EQ(engine.service<RenderRegistry>().renderers().size(), 1u);
+}
+
+TEST_F(RenderScene, RenderersThatComeAndGoByTheHundredAreEachDrawnOnceWhileAlive) {
+    // Hundreds coming and going, as effects do, with pieces on some: each live renderer
+    // stands at its own place, so a lost, doubled or stale slot shows.
+    std::vector<MeshRenderer*> live;
+    int made = 0;
+    auto add = [&](int n) {
+        for (int i = 0; i < n; ++i, ++made) live.push_back(&unit({static_cast<float>(made % 50) - 25, static_cast<float>(made / 50), 60}));
+    };
+    auto check = [&](const char* when) {
+        frame();
+        std::vector<float> want, got;
+        for (MeshRenderer* r : live)
+            if (r->isActiveAndEnabled()) want.push_back(r->gameObject().position().x * 1000 + r->gameObject().position().y);
+        ASSERT_EQ(renderer.stats().unitsDrawn, static_cast<int>(want.size())) << when;
+        for (const auto& b : renderer.list().batches())
+            for (const InstanceData& inst : b.instances) got.push_back(inst.model.m[12] * 1000 + inst.model.m[13]);
+        std::sort(want.begin(), want.end());
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, want) << when;
+    };
+    add(300);
+    check("all added");
+    for (int round = 0; round < 4; ++round) {
+        // Every third one goes, some switched off and back on, then new ones come.
+        std::vector<MeshRenderer*> kept;
+        for (std::size_t i = 0; i < live.size(); ++i)
+            if (i % 3 == 0) engine.remove(live[i]->gameObject());
+            else kept.push_back(live[i]);
+        live = kept;
+        engine.tick(0.016f);
+        for (std::size_t i = 0; i < live.size(); i += 7) live[i]->setEnabled(false);
+        check("some gone, some switched off");
+        for (std::size_t i = 0; i < live.size(); i += 7) live[i]->setEnabled(true);
+        add(120);
+        check("switched back on, new ones come");
+    }
 }
 
 TEST_F(RenderScene, ScenesBuildRenderersCamerasAndLights) {
@@ -397,6 +472,8 @@ TEST_F(RenderScene, PosesFollowThePhaseWithinAStepAndExactlyOutsideTheCycle) {
     for (int pass = 0; pass < 2; ++pass) {  // the second pass draws from kept poses
         frame();
         const RenderList& list = renderer.list();
+        // Steps 0, 16, 17 and 64 (0.999 and 1 share it) kept, two made for their phase.
+        EXPECT_EQ(backend.poses(), 6u * 2u) << "units at the same step share one copy of the pose";
         ASSERT_EQ(list.batches().size(), 1u);
         ASSERT_EQ(list.batches()[0].instances.size(), std::size(cases));
         for (const InstanceData& inst : list.batches()[0].instances) {
@@ -520,6 +597,17 @@ TEST_F(RenderScene, ABuildingBetweenCameraAndTargetIsDrawnSeeThroughOthersStaySo
     for (int i = 0; i < 10; ++i) frame();
     EXPECT_FLOAT_EQ(between.fade, 1);
     EXPECT_TRUE(alphasIn(renderer.list().translucentBatches()).empty());
+
+    // Occluders that come later count, and one that went is no longer looked at.
+    engine.remove(between.gameObject());
+    engine.tick(0.016f);
+    MeshRenderer& later = building({-15, -2, 2.5f});
+    untagged.gameObject().setTag("Occluder");
+    untagged.gameObject().setPosition({-21, -2, 3.5f});
+    for (int i = 0; i < 10; ++i) frame();
+    EXPECT_FLOAT_EQ(later.fade, fade.alpha) << "tagged after the first frames";
+    EXPECT_FLOAT_EQ(untagged.fade, fade.alpha) << "given the tag after the first frames";
+    EXPECT_FLOAT_EQ(aside.fade, 1);
 }
 
 TEST(SegmentHitsBox, CrossingsMissesAndEndsShort) {
