@@ -1,11 +1,14 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -153,10 +156,39 @@ T& GameObject::addComponent() {
     return static_cast<T&>(addComponent(ComponentType::of<T>()));
 }
 
+namespace detail {
+// dynamic_cast<T*> of a component, remembered per class of component: hot game code asks
+// objects for their components every step, and a failed cast walks the whole class tree.
+// A class fixes where its T lies in it, so the cast is an offset once it has been seen.
+template <typename T>
+T* componentAs(Component& c) {
+    constexpr std::ptrdiff_t kNotT = std::numeric_limits<std::ptrdiff_t>::min();
+    struct Seen {
+        const std::type_info* type;
+        std::ptrdiff_t offset;
+    };
+    constexpr std::size_t kSlots = 32;
+    thread_local Seen seen[kSlots] = {};
+    const std::type_info* type = &typeid(c);
+    std::size_t at = (reinterpret_cast<std::uintptr_t>(type) >> 4) % kSlots;
+    for (std::size_t probe = 0; probe < kSlots; ++probe, at = (at + 1) % kSlots) {
+        if (seen[at].type == type) {
+            if (seen[at].offset == kNotT) return nullptr;
+            return reinterpret_cast<T*>(reinterpret_cast<char*>(&c) + seen[at].offset);
+        }
+        if (!seen[at].type) break;
+    }
+    T* t = dynamic_cast<T*>(&c);
+    if (!seen[at].type)  // a full table just casts
+        seen[at] = {type, t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(&c) : kNotT};
+    return t;
+}
+}  // namespace detail
+
 template <typename T>
 T* GameObject::getComponent() const {
     for (const auto& c : components_)
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        if (T* t = detail::componentAs<T>(*c)) return t;
     return nullptr;
 }
 
