@@ -1,6 +1,7 @@
 #include "engine/core/Engine.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 
 #include "engine/audio/NullAudio.h"
@@ -227,7 +228,7 @@ void Engine::flushStarts() {
         c->started_ = true;
         std::uint32_t h = c->type().hooks();
         if (h & HookStart) c->start();
-        if (!(h & (HookUpdate | HookFixedUpdate | HookLateUpdate | HookGui | HookSceneLoaded))) continue;
+        if (!(h & kListHooks)) continue;
         if (c->hookFlag_ == kNoFlag) {
             if (freeFlags_.empty()) {
                 c->hookFlag_ = static_cast<std::uint32_t>(hookFlags_.size());
@@ -391,9 +392,7 @@ void Engine::destroyNow(GameObject& object) {
         if (c->hookFlag_ == kNoFlag) continue;
         hookFlags_[c->hookFlag_] = kFlagRemoved;
         removedFlags_.push_back(c->hookFlag_);
-        const std::uint32_t h = c->type().hooks();
-        for (std::uint32_t hook : {HookUpdate, HookFixedUpdate, HookLateUpdate, HookGui, HookSceneLoaded})
-            removedHookEntries_ += (h & hook) != 0;
+        removedHookEntries_ += static_cast<size_t>(std::popcount(c->type().hooks() & kListHooks));
     }
     ObjectSlots::release(object.id_);
     destroyed_.push_back(&object);

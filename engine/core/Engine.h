@@ -164,6 +164,7 @@ private:
     };
     using HookList = std::vector<HookEntry>;
     static constexpr std::uint32_t kNoFlag = UINT32_MAX;
+    static constexpr std::uint32_t kListHooks = HookUpdate | HookFixedUpdate | HookLateUpdate | HookGui | HookSceneLoaded;
     enum : std::uint8_t { kFlagIdle, kFlagRuns, kFlagRemoved };
     template <void (Component::*H)()>
     void runHook(const HookList& list) {

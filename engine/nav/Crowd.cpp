@@ -496,8 +496,8 @@ void Crowd::update(float dt) {
 
     // Neighbours through the grid, filled in slot order; walls near each agent.
     // The packed copies are what the neighbour phases read of other agents: positions stay
-    // put until integration, velocities are copied before it, desired velocities are
-    // rewritten by steering.
+    // put until integration, velocities are copied before it, and steering writes each
+    // agent's desired velocity there as well as into its record.
     grid_.clear(maxAgentRadius_ * 3);
     for (int s : active_) {
         const dtCrowdAgent& a = agents_[static_cast<size_t>(s)];
@@ -509,7 +509,6 @@ void Crowd::update(float dt) {
         spot[3] = a.params.height;
         radius_[i] = r;
         dtVcopy(&vel_[i * 3], a.vel);
-        dtVcopy(&dvel_[i * 3], a.dvel);
     }
     grid_.build();
     each([&](int s, Worker& w) {

@@ -113,15 +113,9 @@ TEST(FeedbackEffects, ABurstDrawsWhereItsPiecesAsObjectsWould) {
 // The shipped feedback effects: however many play at once they cost the draw calls of
 // one (their pieces share models and textures), and each removes itself.
 TEST(FeedbackEffects, ManyCostTheDrawCallsOfOneAndAllRemoveThemselves) {
-    Engine engine{std::string(SHAMBLE_SOURCE_DIR) + "/assets"};
-    game::registerGame(engine);
-    GameObject& cam = engine.createObject("Camera");
-    cam.setTag("MainCamera");
-    cam.setPosition({0, 20, -11});
-    cam.lookAt({0, 0, 0});
-    cam.addComponent<render::Camera>();
-    render::NullBackend backend;
-    render::Renderer renderer{backend, engine.assetRoot()};
+    EffectView view(std::string(SHAMBLE_SOURCE_DIR) + "/assets");
+    Engine& engine = view.engine;
+    render::Renderer& renderer = view.renderer;
     const char* effects[][2] = {{"FX/people_hit", "people_hit"}, {"FX/Corpse_hit", "Corpse_hit"},
                                 {"FX/FX_getCoin", "FX_getCoin"}, {"FX/recruit", "recruit"}};
 
