@@ -114,7 +114,6 @@ void RenderList::build(RenderRegistry& registry, RenderAssets& assets, const Vie
         return visible;
     };
 
-
     const std::size_t count = slots.size();
     for (std::size_t i = 0; i < count; ++i) {
         if (i + kAhead < count) {
