@@ -54,7 +54,18 @@ void NearestIndex::rebuild(Grid& g, const TagList& list) {
     g.keys.clear();
     g.minX = g.minZ = INT32_MAX;
     g.maxX = g.maxZ = INT32_MIN;
-    for (GameObject* o : list.objects) {
+    // The objects lie scattered in memory: ask for the ones a few ahead while this one is
+    // read, or the loop waits on every object in turn.
+    constexpr size_t kAhead = 8;
+    const size_t listed = list.objects.size();
+    for (size_t i = 0; i < listed; ++i) {
+        if (i + kAhead < listed) {
+            const char* next = reinterpret_cast<const char*>(list.objects[i + kAhead]);
+            __builtin_prefetch(next);
+            __builtin_prefetch(next + 64);
+            __builtin_prefetch(next + 128);
+        }
+        GameObject* o = list.objects[i];
         if (!o->activeInHierarchy() || !o->alive()) continue;
         if (o->parent()) {
             g.loose.push_back(o);
