@@ -31,11 +31,17 @@ engine::Vec3 launch(engine::Vec3 velocity, float spread, engine::Vec3 from, std:
 }
 }  // namespace
 
+engine::render::MeshRenderer* fxMotion::renderer() {
+    // Components stay on their object for its life: once found, the renderer is kept.
+    if (!renderer_) renderer_ = gameObject().getComponent<engine::render::MeshRenderer>();
+    return renderer_;
+}
+
 void fxMotion::awake() {
     // All pieces from the first frame drawn, at the burst's origin until they fly.
     if (toCounter || pieces <= 0) return;
     pieceOffset_.assign(static_cast<std::size_t>(pieces), engine::Vec3{});
-    if (auto* r = gameObject().getComponent<engine::render::MeshRenderer>()) r->setPieces(pieceOffset_);
+    if (auto* r = renderer()) r->setPieces(pieceOffset_);
 }
 
 void fxMotion::start() {
@@ -50,7 +56,7 @@ void fxMotion::start() {
     pieceOffset_.assign(static_cast<std::size_t>(n), engine::Vec3{});
     for (int i = 0; i < n; ++i)
         pieceVelocity_[static_cast<std::size_t>(i)] = launch(velocity, spread, from_, gameObject().name(), std::to_string(i));
-    if (auto* r = gameObject().getComponent<engine::render::MeshRenderer>()) r->setPieces(pieceOffset_);
+    if (auto* r = renderer()) r->setPieces(pieceOffset_);
 }
 
 void fxMotion::update() {
@@ -71,7 +77,7 @@ void fxMotion::update() {
             pieceVelocity_[i].y -= gravity * dt;
             pieceOffset_[i] += pieceVelocity_[i] * dt;
         }
-        if (auto* r = o.getComponent<engine::render::MeshRenderer>()) r->setPieces(pieceOffset_);
+        if (auto* r = renderer()) r->setPieces(pieceOffset_);
     } else {
         v_.y -= gravity * dt;
         o.setPosition(o.position() + v_ * dt);
@@ -80,5 +86,5 @@ void fxMotion::update() {
     if (spin != 0) o.setRotation(engine::Quat::euler(0, angle_, 0));
     o.setLocalScale(scale0_ * (1 + (endScale - 1) * t));
     if (endAlpha < 1)
-        if (auto* r = o.getComponent<engine::render::MeshRenderer>()) r->color.a = 1 + (endAlpha - 1) * t;
+        if (auto* r = renderer()) r->color.a = 1 + (endAlpha - 1) * t;
 }

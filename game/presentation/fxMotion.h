@@ -5,6 +5,10 @@
 
 #include "engine/core/Engine.h"
 
+namespace engine::render {
+class MeshRenderer;
+}
+
 // Moves a short-lived effect piece over its life: a start velocity (with a spread
 // that differs piece by piece), gravity, a spin about the vertical, a scale going
 // from 1 to `endScale`; or, with `toCounter`, a flight to the top-right corner of
@@ -40,7 +44,10 @@ public:
     void update() override;
 
 private:
+    engine::render::MeshRenderer* renderer();
+
     engine::Vec3 v_{}, from_{}, scale0_{1, 1, 1};
     float age_ = 0, angle_ = 0;
     std::vector<engine::Vec3> pieceVelocity_, pieceOffset_;
+    engine::render::MeshRenderer* renderer_ = nullptr;
 };
