@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "engine/core/Log.h"
+#include "engine/core/Workers.h"
 
 namespace engine::physics {
 
@@ -256,7 +257,7 @@ void TriggerWorld::buildGrid() {
         forEachCell(items_[slot], [&](std::uint64_t cell) { cellEntries_[bucketEnd_[bucketOf(cell)]++] = {cell, slot}; });
 }
 
-void TriggerWorld::queryGrid(std::uint32_t slot, std::vector<Contact>& entered) {
+void TriggerWorld::queryGrid(std::uint32_t slot, std::vector<SlotPair>& found) const {
     const GridItem& self = items_[slot];
     for (std::int32_t z = self.lo[2]; z <= self.hi[2]; ++z) {
         for (std::int32_t y = self.lo[1]; y <= self.hi[1]; ++y) {
@@ -278,7 +279,7 @@ void TriggerWorld::queryGrid(std::uint32_t slot, std::vector<Contact>& entered) 
                         z != std::max(self.lo[2], o.lo[2]))
                         continue;
                     if (!boundsOverlap(self, o)) continue;
-                    touch(slot, other, entered);
+                    if (overlaps(bodies_[slot].world, bodies_[other].world)) found.push_back({slot, other});
                 }
             }
         }
@@ -300,9 +301,13 @@ void TriggerWorld::queryLarge(std::uint32_t slot, std::vector<Contact>& entered)
 }
 
 void TriggerWorld::touch(std::uint32_t slotA, std::uint32_t slotB, std::vector<Contact>& entered) {
+    if (!overlaps(bodies_[slotA].world, bodies_[slotB].world)) return;
+    record(slotA, slotB, entered);
+}
+
+void TriggerWorld::record(std::uint32_t slotA, std::uint32_t slotB, std::vector<Contact>& entered) {
     const Body* a = &bodies_[slotA];
     const Body* b = &bodies_[slotB];
-    if (!overlaps(a->world, b->world)) return;
     if (a->id > b->id) std::swap(a, b);
     std::uint64_t key = (static_cast<std::uint64_t>(a->id) << 32) | b->id;
     scratch_.insert(key, a->epoch, b->epoch);
@@ -313,9 +318,20 @@ void TriggerWorld::step(std::vector<Contact>& entered) {
     entered.clear();
     scratch_.clear();
     buildGrid();
-    for (std::uint32_t slot : gridSlots_) {
-        if (bodies_[slot].trigger) queryGrid(slot, entered);
-    }
+    // The triggers' searches only read the grid, so they run on the workers; each pair is
+    // found by one trigger only, and the bookkeeping after them gives the same sets and
+    // the same sorted list whatever the split.
+    found_.resize(static_cast<std::size_t>(workerCount()));
+    for (auto& f : found_) f.clear();
+    parallelFor(static_cast<int>(gridSlots_.size()), kQueryGrain, [this](int b, int e, int worker) {
+        std::vector<SlotPair>& found = found_[static_cast<std::size_t>(worker)];
+        for (int i = b; i < e; ++i) {
+            const std::uint32_t slot = gridSlots_[static_cast<std::size_t>(i)];
+            if (bodies_[slot].trigger) queryGrid(slot, found);
+        }
+    });
+    for (const auto& found : found_)
+        for (const SlotPair& p : found) record(p.a, p.b, entered);
     for (std::uint32_t slot : largeSlots_) queryLarge(slot, entered);
     std::swap(contacts_, scratch_);
     std::sort(entered.begin(), entered.end(),

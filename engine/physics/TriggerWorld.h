@@ -122,9 +122,16 @@ private:
     std::int32_t cellCoord(float v) const;
     std::size_t bucketOf(std::uint64_t cell) const;
     void buildGrid();
-    void queryGrid(std::uint32_t slot, std::vector<Contact>& entered);
+    struct SlotPair {
+        std::uint32_t a, b;
+    };
+    static constexpr int kQueryGrain = 128;
+    // Appends the pairs in overlap that `slot` speaks for; reads only.
+    void queryGrid(std::uint32_t slot, std::vector<SlotPair>& found) const;
     void queryLarge(std::uint32_t slot, std::vector<Contact>& entered);
     void touch(std::uint32_t slotA, std::uint32_t slotB, std::vector<Contact>& entered);
+    // A pair known to overlap: remembered for this step, reported if it is new.
+    void record(std::uint32_t slotA, std::uint32_t slotB, std::vector<Contact>& entered);
 
     float cellSize_;
     float invCellSize_;
@@ -141,6 +148,7 @@ private:
     std::vector<std::uint32_t> largeSlots_;
     std::vector<CellEntry> cellEntries_;
     std::vector<std::uint32_t> bucketEnd_;
+    std::vector<std::vector<SlotPair>> found_;  // per worker
     int bucketShift_ = 64;
 
     PairSet contacts_;   // as of the last step

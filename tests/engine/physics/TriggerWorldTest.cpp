@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Random.h"
+#include "engine/core/Workers.h"
 #include "engine/physics/TriggerWorld.h"
 
 using namespace engine;
@@ -155,7 +156,8 @@ TEST_F(TriggerWorldTest, NonFinitePosesTouchNothing) {
 
 // The grid must find exactly what testing every pair finds, whatever the cell
 // size, with colliders spanning many cells, large zones that skip the grid,
-// and colliders being moved, disabled and removed between steps.
+// and colliders being moved, disabled and removed between steps; the triggers'
+// searches split over one worker or several.
 TEST(TriggerWorldBroadphase, MatchesAllPairsOnARandomScene) {
     struct Item {
         ColliderId id;
@@ -182,7 +184,12 @@ TEST(TriggerWorldBroadphase, MatchesAllPairsOnARandomScene) {
                     {random::range(0.5f, 1.5f), random::range(-1.5f, 1.5f), random::range(0.5f, 1.5f)}};
     };
 
-    for (float cellSize : {4.0f, 0.7f}) {
+    struct RestoreWorkers {
+        int count = workerCount();
+        ~RestoreWorkers() { setWorkerCount(count); }
+    } restore;
+    for (auto [workers, cellSize] : {std::pair{1, 4.0f}, {1, 0.7f}, {4, 4.0f}, {4, 0.7f}}) {
+        setWorkerCount(workers);
         random::seed(20240611);
         TriggerWorld world(cellSize);
         std::vector<Item> items;
@@ -221,7 +228,7 @@ TEST(TriggerWorldBroadphase, MatchesAllPairsOnARandomScene) {
                 EXPECT_EQ(c.userA, world.userData(c.a));
                 EXPECT_EQ(c.userB, world.userData(c.b));
             }
-            ASSERT_EQ(got, expected) << "cell size " << cellSize << ", round " << round;
+            ASSERT_EQ(got, expected) << workers << " workers, cell size " << cellSize << ", round " << round;
             EXPECT_EQ(world.contactCount(), now.size());
             totalEntered += got.size();
             previous = now;
@@ -250,6 +257,6 @@ TEST(TriggerWorldBroadphase, MatchesAllPairsOnARandomScene) {
             }
         }
         // The scene is dense enough that the comparison means something.
-        EXPECT_GT(totalEntered, 200u) << "cell size " << cellSize;
+        EXPECT_GT(totalEntered, 200u) << workers << " workers, cell size " << cellSize;
     }
 }
