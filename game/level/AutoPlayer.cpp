@@ -12,6 +12,7 @@
 #include "game/horde/player.h"
 #include "game/horde/zombie.h"
 #include "game/level/gameManage.h"
+#include "game/rivals/RivalLeaders.h"
 #include "game/rivals/enemy.h"
 #include "game/state/SceneNames.h"
 
@@ -226,15 +227,15 @@ void AutoPlayer::decide() {
     bool prey = false;
     float preyDist = huntRadius;
     engine::Vec3 preyAt{};
-    for (const auto& o : self.engine().objects()) {
-        auto* e = o->getComponent<enemy>();
-        if (!e || o->removalPending() || e->zombieCountTemp <= 0) continue;
+    for (enemy* e : self.engine().service<RivalLeaders>().all()) {
+        engine::GameObject* o = &e->gameObject();
+        if (o->removalPending() || e->zombieCountTemp <= 0) continue;
         const float dist = engine::distance(here, o->position());
         if (dist > sightRadius) continue;
         // Power grows with the square of a horde's size: an even match within 10 % in
         // size is within 23 % in power. A horde with no standing zombie to weigh is
         // judged by its count.
-        const float theirs = powerOf(o.get());
+        const float theirs = powerOf(o);
         const bool weaker = myPower > 0 && theirs > 0
                                 ? theirs < myPower || (bold && theirs <= nerve * myPower)
                                 : e->zombieCountTemp < mine || (bold && e->zombieCountTemp * 9 <= mine * 10);

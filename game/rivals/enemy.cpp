@@ -8,6 +8,7 @@
 #include "game/horde/zombie.h"
 #include "game/level/gameManage.h"
 #include "game/presentation/name.h"
+#include "game/rivals/RivalLeaders.h"
 #include "game/state/SceneNames.h"
 
 void enemy::describe(engine::Fields& f) {
@@ -19,6 +20,12 @@ void enemy::describe(engine::Fields& f) {
 }
 
 float enemy::drawInterval(float mean) const { return mean + engine::random::range(-mean / 2, mean / 2); }
+
+void enemy::awake() { gameObject().engine().service<RivalLeaders>().add(*this); }
+
+void enemy::onDestroy() {
+    if (auto* leaders = gameObject().engine().findService<RivalLeaders>()) leaders->remove(*this);
+}
 
 void enemy::start() {
     if (level > static_cast<int>(zombieObj.size())) level = static_cast<int>(zombieObj.size());

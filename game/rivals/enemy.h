@@ -37,6 +37,8 @@ public:
     engine::Ref<engine::GameObject> closest;
 
     static void describe(engine::Fields& f);
+    void awake() override;
+    void onDestroy() override;
     void start() override;
     void fixedUpdate() override;
 

@@ -3,6 +3,7 @@
 #include "engine/core/Random.h"
 #include "engine/ui/TextLabel3D.h"
 #include "game/presentation/name.h"
+#include "game/rivals/RivalLeaders.h"
 #include "support/LevelWorld.h"
 
 using namespace engine;
@@ -125,4 +126,30 @@ TEST(NameLabel, FollowsItsLeaderBehindByHalfItsScaleAndGoesWithIt) {
     w.engine.remove(e->gameObject());
     w.frames(3);
     EXPECT_FALSE(labelRef);
+}
+
+// The bot weighs the rivals from the leaders' own list: it must hold what a walk over
+// every object finds, in that order, and lose a leader once its object is gone.
+TEST(RivalLeaders, HoldWhatAWalkOverTheObjectsFindsInItsOrder) {
+    LevelWorld w;
+    w.store.setInt("level", 2);
+    ASSERT_TRUE(w.start());
+    auto listed = [&] {
+        std::vector<enemy*> out;
+        for (enemy* e : w.engine.service<RivalLeaders>().all())
+            if (!e->gameObject().removalPending()) out.push_back(e);
+        return out;
+    };
+    spawnRival(w, {20, 0, 20}, 1, 3);
+    w.frames(2);
+    auto rivals = w.rivals();
+    ASSERT_EQ(rivals.size(), 3u);
+    EXPECT_EQ(listed(), rivals);
+
+    Ref<GameObject> first = rivals[0]->gameObject().ref();
+    w.engine.remove(rivals[0]->gameObject());
+    w.frames(1);
+    ASSERT_FALSE(first);
+    EXPECT_EQ(w.engine.service<RivalLeaders>().all(), w.rivals());
+    EXPECT_EQ(w.rivals().size(), 2u);
 }
