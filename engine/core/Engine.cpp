@@ -121,13 +121,13 @@ GameObject* Engine::findByPath(std::string_view path) const {
 }
 
 const TagList* Engine::tagList(std::string_view tag) const {
-    auto it = byTag_.find(std::string(tag));
+    auto it = byTag_.find(tag);
     return it == byTag_.end() ? nullptr : &it->second;
 }
 
 void Engine::findWithTag(std::string_view tag, std::vector<GameObject*>& out) const {
     out.clear();
-    auto it = byTag_.find(std::string(tag));
+    auto it = byTag_.find(tag);
     if (it == byTag_.end()) return;
     // Tag lists hold removed objects only while removals are under way (onDestroy may
     // search): otherwise the id, on another line of the object, need not be read.
@@ -147,7 +147,7 @@ std::vector<GameObject*> Engine::findWithTag(std::string_view tag) const {
 }
 
 GameObject* Engine::findFirstWithTag(std::string_view tag) const {
-    auto it = byTag_.find(std::string(tag));
+    auto it = byTag_.find(tag);
     if (it == byTag_.end()) return nullptr;
     for (GameObject* o : it->second.objects)
         if (o->activeInHierarchy_ && ObjectSlots::alive(o->id_)) return o;

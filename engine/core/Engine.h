@@ -12,6 +12,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
 #include "engine/core/Routine.h"
+#include "engine/core/TagHash.h"
 #include "engine/core/Time.h"
 
 namespace engine {
@@ -26,6 +27,7 @@ struct TagList {
     std::vector<GameObject*> objects;
     std::uint64_t version = 0;
 };
+
 class SceneManager;
 namespace audio {
 class AudioDevice;
@@ -195,7 +197,7 @@ private:
 
     std::string assetRoot_;
     std::vector<std::unique_ptr<GameObject>> objects_;
-    std::unordered_map<std::string, TagList> byTag_;  // node-based: objects keep a pointer to theirs
+    std::unordered_map<std::string, TagList, TagHash, std::equal_to<>> byTag_;  // node-based: objects keep a pointer to theirs
     HookList updateList_, fixedList_, lateList_, guiList_, sceneLoadedList_;
     std::vector<std::uint8_t> hookFlags_;
     std::vector<std::uint32_t> freeFlags_;     // reusable: no list names them any more

@@ -138,7 +138,9 @@ GameObject* findNearest(std::string_view tag, const NearestQuery& q) {
 NearestIndex::Grid* NearestIndex::grid(std::string_view tag) {
     const TagList* list = engine_.tagList(tag);
     if (!list) return nullptr;
-    Grid& g = grids_[std::string(tag)];
+    auto it = grids_.find(tag);
+    if (it == grids_.end()) it = grids_.emplace(std::string(tag), Grid{}).first;
+    Grid& g = it->second;
     if (g.version != list->version) rebuild(g, *list);
     return &g;
 }

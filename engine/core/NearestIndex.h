@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/TagHash.h"
 #include "engine/math/Vec3.h"
 
 namespace engine {
@@ -80,7 +81,7 @@ private:
 
     Engine& engine_;
     float cellSize_;
-    std::unordered_map<std::string, Grid> grids_;
+    std::unordered_map<std::string, Grid, TagHash, std::equal_to<>> grids_;
     std::uint64_t rebuilds_ = 0;
     bool enabled_ = true;
 };
