@@ -80,10 +80,10 @@ Node popText(const std::string& text, const char* color) {
 Json biteEffect() {
     Node fx("people_hit");
     fx.add(component("existTime", {{"eTime", num(0.8)}})).add(component("effectSound", {{"str", "bite"}}));
-    for (int i = 0; i < 6; ++i)
-        fx.child(piece("Shard" + std::to_string(i), "fx_shard", 1.0, 1.6, nullptr,
-                       {{"velocity", vec3(0, 3, 0)}, {"spread", num(2.6)}, {"gravity", 10}, {"spin", 400},
-                        {"endScale", num(0.3)}, {"life", num(0.8)}}));
+    // One object drawn as six shards: each flies on its own, none costs an object of its own.
+    fx.child(piece("Shard", "fx_shard", 1.0, 1.6, nullptr,
+                   {{"pieces", 6}, {"velocity", vec3(0, 3, 0)}, {"spread", num(2.6)}, {"gravity", 10}, {"spin", 400},
+                    {"endScale", num(0.3)}, {"life", num(0.8)}}));
     fx.child(popText("+1", "#B8FF5CFF"));
     return fx.done();
 }
@@ -104,10 +104,9 @@ Json hitEffect() {
     Node fx("Corpse_hit");
     fx.add(component("existTime", {{"eTime", num(0.6)}})).add(component("effectSound", {{"str", "hit"}}));
     fx.child(piece("Flash", "fx_flash", 1.1, 1.0, "#FFFFFFE0", {{"endScale", num(2.2)}, {"endAlpha", 0}, {"life", num(0.2)}}));
-    for (int i = 0; i < 4; ++i)
-        fx.child(piece("Spark" + std::to_string(i), "fx_spark", 1.1, 1.5, nullptr,
-                       {{"velocity", vec3(0, 1.5, 0)}, {"spread", num(4)}, {"gravity", 6}, {"endScale", num(0.2)},
-                        {"life", num(0.6)}}));
+    fx.child(piece("Spark", "fx_spark", 1.1, 1.5, nullptr,
+                   {{"pieces", 4}, {"velocity", vec3(0, 1.5, 0)}, {"spread", num(4)}, {"gravity", 6},
+                    {"endScale", num(0.2)}, {"life", num(0.6)}}));
     return fx.done();
 }
 
@@ -143,7 +142,8 @@ Json enemyTarget() {
                                          {"offset", vec3(0, 3.0, 0)},  // clear of the name below it
                                          {"outlineColor", "#101418F0"},
                                          {"outlineWidth", 3},
-                                         {"bold", true}}));
+                                         {"bold", true},
+                                         {"keepClear", true}}));  // in a fight, counts stack instead of covering
     leader.add(component("hordeCount"));
     return leader.done();
 }
@@ -151,7 +151,7 @@ Json enemyTarget() {
 Json nameLabel() {
     return Node("name")
         .add(component("name", {{"colorList", Json::array({"#FF6B6BFF", "#FFD93DFF", "#6BCB77FF", "#4D96FFFF", "#C77DFFFF"})}}))
-        .child(Node("nameText").add(component("TextLabel3D", {{"fontSize", 22}, {"offset", vec3(0, 0.3, 0)}})))
+        .child(Node("nameText").add(component("TextLabel3D", {{"fontSize", 22}, {"offset", vec3(0, 0.3, 0)}, {"keepClear", true}})))
         .done();
 }
 
