@@ -12,16 +12,33 @@ void TextLabel3D::describe(Fields& f) {
     f.field("outlineColor", &TextLabel3D::outlineColor_);
     f.field("outlineWidth", &TextLabel3D::outlineWidth_);
     f.field("bold", &TextLabel3D::bold_);
+    f.field("keepClear", &TextLabel3D::keepClear_);
+}
+
+namespace {
+float scaleOf(const UiPainter& painter) {
+    const float screenH = painter.screenSize().y;
+    return screenH > 0 ? screenH / TextLabel3D::kReferenceHeight : 1.0f;
+}
+}  // namespace
+
+bool TextLabel3D::place(UiPainter& painter, const WorldProjector& projector, Rect& box) {
+    if (text_.empty() || !(color_.a > 0)) return false;
+    Vec2 at;
+    if (!projector.worldToScreen(gameObject().position() + offset_, at)) return false;
+    const TextLayout& l = cache_.layout(text_, color_, fontSize_, scaleOf(painter), 0, Align::Center, painter.metrics());
+    box = {at.x - l.width * 0.5f, at.y - l.height * 0.5f, l.width, l.height};
+    return true;
 }
 
 void TextLabel3D::draw(UiPainter& painter, const WorldProjector& projector) {
-    if (text_.empty() || !(color_.a > 0)) return;
-    Vec2 at;
-    if (!projector.worldToScreen(gameObject().position() + offset_, at)) return;
-    float screenH = painter.screenSize().y;
-    float scale = screenH > 0 ? screenH / kReferenceHeight : 1.0f;
+    Rect box;
+    if (place(painter, projector, box)) drawAt(painter, {box.x, box.y});
+}
+
+void TextLabel3D::drawAt(UiPainter& painter, Vec2 origin) {
+    const float scale = scaleOf(painter);
     const TextLayout& l = cache_.layout(text_, color_, fontSize_, scale, 0, Align::Center, painter.metrics());
-    const Vec2 origin{at.x - l.width * 0.5f, at.y - l.height * 0.5f};
     const float boldShift = bold_ ? std::max(1.0f, fontSize_ * scale / 40) : 0;
     if (outlineColor_.a > 0 && outlineWidth_ > 0) {
         const TextLayout& o =

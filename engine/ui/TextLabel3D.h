@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/GameObject.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Registered.h"
 #include "engine/ui/TextCache.h"
 #include "engine/ui/UiPainter.h"
@@ -19,7 +20,8 @@ public:
 
 // Text floating at its object's position plus offset, centred on the projected
 // point. fontSize is in pixels on a 720-pixel-high screen and follows the
-// screen's height, like a canvas made for 720p.
+// screen's height, like a canvas made for 720p. Labels that keep clear (the horde
+// counts) never cover one another: the UI pass lifts a later one above an earlier.
 class TextLabel3D : public Component, public Registered<TextLabel3D> {
 public:
     static constexpr float kReferenceHeight = 720;
@@ -41,7 +43,14 @@ public:
         outlineWidth_ = width;
     }
 
+    bool keepsClear() const { return keepClear_; }
+    void setKeepClear(bool on) { keepClear_ = on; }
+
     void draw(UiPainter& painter, const WorldProjector& projector);
+    // Where draw() would put the text this frame (top-left, size); false when it draws nothing.
+    bool place(UiPainter& painter, const WorldProjector& projector, Rect& box);
+    // Draws the text with its top-left corner at `origin`, once place() said it draws.
+    void drawAt(UiPainter& painter, Vec2 origin);
 
 private:
     std::string text_;
@@ -51,6 +60,7 @@ private:
     Color outlineColor_{0, 0, 0, 0};  // alpha 0: no outline
     float outlineWidth_ = 0;          // pixels at 720p, like fontSize
     bool bold_ = false;               // drawn twice, a pixel apart
+    bool keepClear_ = false;
     TextCache cache_, outlineCache_;
 };
 

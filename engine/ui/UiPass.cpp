@@ -88,14 +88,43 @@ void tellJoysticks(const Engine& engine, bool taken, Vec2 screenSize) {
     }
 }
 
+bool overlap(const Rect& a, const Rect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+// Labels that keep clear are placed in the order they came: one that would cover a
+// label already placed goes up above it, again until it covers none. Each lift moves
+// it strictly higher, so the search ends.
+void drawWorldLabels(Engine& engine, UiPainter& painter, const WorldProjector& projector) {
+    static std::vector<Rect> placed;  // kept between frames: no allocation once grown
+    placed.clear();
+    const float gap = 2 * std::max(painter.screenSize().y, 1.0f) / TextLabel3D::kReferenceHeight;
+    for (size_t i = 0; i < TextLabel3D::registeredCount(); ++i) {
+        TextLabel3D& l = TextLabel3D::registeredAt(i);
+        if (&l.gameObject().engine() != &engine || !l.isActiveAndEnabled()) continue;
+        if (!l.keepsClear()) {
+            l.draw(painter, projector);
+            continue;
+        }
+        Rect box;
+        if (!l.place(painter, projector, box)) continue;
+        for (bool moved = true; moved;) {
+            moved = false;
+            for (const Rect& other : placed)
+                if (overlap(box, other)) {
+                    box.y = other.y - box.h - gap;
+                    moved = true;
+                }
+        }
+        placed.push_back(box);
+        l.drawAt(painter, {box.x, box.y});
+    }
+}
+
 }  // namespace
 
 void drawUi(Engine& engine, UiPainter& painter, const WorldProjector* projector) {
-    if (projector)
-        for (size_t i = 0; i < TextLabel3D::registeredCount(); ++i) {
-            TextLabel3D& l = TextLabel3D::registeredAt(i);
-            if (&l.gameObject().engine() == &engine && l.isActiveAndEnabled()) l.draw(painter, *projector);
-        }
+    if (projector) drawWorldLabels(engine, painter, *projector);
     Vec2 screen = painter.screenSize();
     for (Canvas* c : sortedCanvases(engine)) {
         CanvasScaler s = c->scaler();

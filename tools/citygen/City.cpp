@@ -388,7 +388,8 @@ Node playerTarget() {
                                        {"offset", vec3(0, 2.5, 0)},
                                        {"outlineColor", "#101418F0"},
                                        {"outlineWidth", 3},
-                                       {"bold", true}}))
+                                       {"bold", true},
+                                       {"keepClear", true}}))  // placed first: rivals' labels make way
         .add(component("hordeCount"))
         .child(Node("jiantou").position(0, 0.35, 0).scale(1.4, 1.4, 1.4).add(meshRenderer("marker_arrow", "props", "#7CFF6BFF", false)))
         .child(holder);

@@ -231,6 +231,47 @@ TEST(UiTextLabel3D, DrawsCentredOnTheProjectedPointOnlyWithAProjector) {
     EXPECT_TRUE(behind.of(Kind::Text).empty());
 }
 
+// Counts over leaders in a fight stand on one another unless the later is lifted; a
+// label that does not keep clear stays where it is, over them or not.
+TEST(UiTextLabel3D, LabelsThatKeepClearAreLiftedAboveTheOnesPlacedBefore) {
+    UiTestScene s;
+    FakeProjector projector;
+    struct Case {
+        Vec3 at;
+        bool keepClear;
+    };
+    // "Hi" at 40 px is 40 wide and 48 high: the first three cover one another, the
+    // fourth is far off, the fifth overlaps all but keeps its place.
+    const std::vector<Case> cases = {{{0, 0, 1}, true}, {{1, 1, 1}, true}, {{-1, 0, 1}, true},
+                                     {{30, 0, 1}, true}, {{0, 0, 1}, false}};
+    for (size_t i = 0; i < cases.size(); ++i) {
+        GameObject& o = s.e.createObject("Leader" + std::to_string(i));
+        o.setPosition(cases[i].at);
+        TextLabel3D& l = o.addComponent<TextLabel3D>();
+        l.setText("<size=40>Hi</size>");
+        l.setKeepClear(cases[i].keepClear);
+    }
+    RecordingPainter painter;
+    drawUi(s.e, painter, &projector);
+    auto texts = painter.of(Kind::Text);
+    ASSERT_EQ(texts.size(), cases.size());
+    const float gap = 2;
+    EXPECT_FLOAT_EQ(texts[0]->origin.y, 336);                 // first placed: centred on 360
+    EXPECT_FLOAT_EQ(texts[1]->origin.y, 336 - 48 - gap);      // lifted above the first
+    EXPECT_FLOAT_EQ(texts[2]->origin.y, 336 - 2 * (48 + gap));  // above the first, then above the second
+    EXPECT_FLOAT_EQ(texts[2]->origin.x, 620 - 10);            // lifted, never moved sideways
+    EXPECT_FLOAT_EQ(texts[3]->origin.y, 336);                 // clear of all: untouched
+    EXPECT_FLOAT_EQ(texts[4]->origin.y, 336);                 // does not keep clear
+    for (size_t a = 0; a < 4; ++a)
+        for (size_t b = a + 1; b < 4; ++b) {
+            const auto& p = *texts[a];
+            const auto& q = *texts[b];
+            const bool apart = p.origin.y + p.layout.height <= q.origin.y || q.origin.y + q.layout.height <= p.origin.y ||
+                               p.origin.x + p.layout.width <= q.origin.x || q.origin.x + q.layout.width <= p.origin.x;
+            EXPECT_TRUE(apart) << a << " and " << b;
+        }
+}
+
 namespace {
 class TestHud : public Component {
 public:
