@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Workers.h"
 
 namespace engine {
 
@@ -54,34 +55,46 @@ void NearestIndex::rebuild(Grid& g, const TagList& list) {
     g.keys.clear();
     g.minX = g.minZ = INT32_MAX;
     g.maxX = g.maxZ = INT32_MIN;
-    // The objects lie scattered in memory: ask for the ones a few ahead while this one is
-    // read, or the loop waits on every object in turn.
-    constexpr size_t kAhead = 8;
+    // Reading the scattered objects is the cost, and each read is its own: the workers
+    // copy what the build needs into a packed array, then one pass in list order sorts
+    // it out, so the result is the serial one whatever the split.
     const size_t listed = list.objects.size();
-    for (size_t i = 0; i < listed; ++i) {
-        if (i + kAhead < listed) {
-            const char* next = reinterpret_cast<const char*>(list.objects[i + kAhead]);
-            __builtin_prefetch(next);
-            __builtin_prefetch(next + 64);
-            __builtin_prefetch(next + 128);
+    g.gathered.resize(listed);
+    parallelFor(static_cast<int>(listed), kGatherGrain, [&](int b, int e, int) {
+        constexpr int kAhead = 8;  // ask for the objects a few ahead while this one is read
+        for (int i = b; i < e; ++i) {
+            if (i + kAhead < e) {
+                const char* next = reinterpret_cast<const char*>(list.objects[static_cast<size_t>(i + kAhead)]);
+                __builtin_prefetch(next);
+                __builtin_prefetch(next + 64);
+                __builtin_prefetch(next + 128);
+            }
+            GameObject* o = list.objects[static_cast<size_t>(i)];
+            Gathered& out = g.gathered[static_cast<size_t>(i)];
+            out.object = o;
+            if (!o->activeInHierarchy() || !o->alive()) {
+                out.kind = Gathered::Skip;
+            } else if (o->parent()) {
+                out.kind = Gathered::Loose;  // its position may fill the parent's cached matrix: not here
+            } else {
+                out.position = o->position();
+                out.creationIndex = o->creationIndex();
+                out.kind = std::isfinite(out.position.x) && std::isfinite(out.position.z) ? Gathered::Placed : Gathered::Loose;
+            }
         }
-        GameObject* o = list.objects[i];
-        if (!o->activeInHierarchy() || !o->alive()) continue;
-        if (o->parent()) {
-            g.loose.push_back(o);
+    });
+    for (const Gathered& in : g.gathered) {
+        if (in.kind == Gathered::Skip) continue;
+        if (in.kind == Gathered::Loose) {
+            g.loose.push_back(in.object);
             continue;
         }
-        Vec3 p = o->position();
-        if (!std::isfinite(p.x) || !std::isfinite(p.z)) {
-            g.loose.push_back(o);
-            continue;
-        }
-        int x = cellOf(p.x), z = cellOf(p.z);
+        int x = cellOf(in.position.x), z = cellOf(in.position.z);
         g.minX = std::min(g.minX, x);
         g.maxX = std::max(g.maxX, x);
         g.minZ = std::min(g.minZ, z);
         g.maxZ = std::max(g.maxZ, z);
-        g.unsorted.push_back({p, o, o->creationIndex()});
+        g.unsorted.push_back({in.position, in.object, in.creationIndex});
         g.keys.push_back(key(x, z));
     }
     const size_t n = g.unsorted.size();

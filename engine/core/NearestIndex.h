@@ -56,6 +56,15 @@ private:
         GameObject* object;
         std::uint64_t creationIndex;
     };
+    // One tag-list entry as the build's parallel read leaves it.
+    struct Gathered {
+        enum Kind : std::uint8_t { Skip, Loose, Placed };
+        Vec3 position;
+        GameObject* object;
+        std::uint64_t creationIndex;
+        Kind kind;
+    };
+    static constexpr int kGatherGrain = 512;
     struct Grid {
         std::uint64_t version = ~0ull;
         std::vector<Item> items;  // sorted by cell, creation order within a cell
@@ -65,6 +74,7 @@ private:
         std::unordered_map<std::uint64_t, std::pair<std::uint32_t, std::uint32_t>> cells;
         std::vector<GameObject*> loose;
         // Scratch of the build, kept to avoid allocating each time.
+        std::vector<Gathered> gathered;  // by index in the tag's list
         std::vector<Item> unsorted;
         std::vector<std::uint64_t> keys;
         std::vector<std::uint32_t> order;

@@ -4,22 +4,29 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/NearestIndex.h"
+#include "engine/core/Workers.h"
 
 using namespace engine;
 
 // The index must give exactly what the plain scan gives, whatever the scene:
 // clustered objects, equal distances, inactive ones, children, a range limit,
-// an excluded object, a filter, and moves between searches.
+// an excluded object, a filter, and moves between searches; built on one worker or on
+// several (scenes large enough to be split).
 TEST(NearestIndex, EqualsTheScanOnRandomScenes) {
+    struct RestoreWorkers {
+        int count = workerCount();
+        ~RestoreWorkers() { setWorkerCount(count); }
+    } restore;
     for (unsigned seed = 1; seed <= 12; ++seed) {
         SCOPED_TRACE(seed);
+        setWorkerCount(seed % 4 < 2 ? 1 : 4);
         std::mt19937 rng(seed);
         std::uniform_real_distribution<float> coord(-60, 60);
         std::uniform_int_distribution<int> grid(-6, 6);  // lattice points: many exact ties
         Engine e;
         NearestIndex index(e, seed % 2 ? 8.0f : 3.0f);
         std::vector<GameObject*> all;
-        const int n = 50 + static_cast<int>(seed) * 40;
+        const int n = 50 + static_cast<int>(seed) * 120;
         for (int i = 0; i < n; ++i) {
             GameObject& o = e.createObject("z");
             o.setTag(i % 7 == 0 ? "other" : "zombie");
