@@ -106,10 +106,17 @@ void zombie::fixedUpdate() {
 
 void zombie::setRun(bool on) {
     engine::anim::AnimGraphInstance* graph = ani->instance();
-    if (graph && graph == runGraph_ && graph->setBool(runIndex_, on)) return;
+    if (graph && graph == runGraph_) {
+        if (runShown_ == static_cast<std::int8_t>(on)) return;
+        if (graph->setBool(runIndex_, on)) {
+            runShown_ = static_cast<std::int8_t>(on);
+            return;
+        }
+    }
     ani->setBool(anim::run, on);  // warns once when the graph has no such flag
     runGraph_ = graph;
     runIndex_ = graph ? graph->parameterIndex(anim::run) : -1;
+    runShown_ = runIndex_ >= 0 ? static_cast<std::int8_t>(on) : std::int8_t{-1};
 }
 
 // ---- contact, damage, death and recovery ------------------------------------------------
@@ -229,7 +236,7 @@ engine::Routine zombie::waitRecover() {
     }
     dieDO = false;
     if (ani) {
-        ani->setBool(anim::run, false);
+        setRun(false);
         ani->setTrigger(anim::recover);
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/anim/Animator.h"
@@ -59,4 +60,8 @@ private:
     // a search of the parameter names.
     engine::anim::AnimGraphInstance* runGraph_ = nullptr;
     int runIndex_ = -1;
+    // What that graph's run flag holds as this unit last set it (-1: not known). Only
+    // setRun writes the flag, so a step that changes nothing need not touch the graph,
+    // whose values lie elsewhere in memory.
+    std::int8_t runShown_ = -1;
 };
