@@ -157,7 +157,8 @@ GameObject* Engine::findFirstWithTag(std::string_view tag) const {
 void Engine::tagChanged(GameObject& object, const std::string& oldTag) {
     TagList& fromList = byTag_[oldTag];
     auto& from = fromList.objects;
-    from.erase(std::remove(from.begin(), from.end(), &object), from.end());
+    // Listed once, and a tag is mostly set just after the object was made: look from the end.
+    if (auto it = std::find(from.rbegin(), from.rend(), &object); it != from.rend()) from.erase(std::next(it).base());
     ++fromList.version;
     TagList& toList = byTag_[object.tag_];
     ++toList.version;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -47,16 +48,91 @@ public:
 template <typename V, typename Enable = void>
 struct FieldCodec;
 
+// ---- prepared fields: read from a template's data once, set on every copy --------
+
+// An object path read once: the object it starts from and the way on from there.
+struct PreparedPath {
+    enum class From : std::uint8_t { None, Root, Self, Below, Parent, Beside, Invalid };
+    From from = From::None;
+    std::string text;  // as written, for errors
+    std::string rest;  // below the object it starts from
+
+    static PreparedPath parse(const std::string& path) {
+        PreparedPath p{From::None, path, {}};
+        if (path.empty()) return p;
+        if (path[0] == '/') p.from = From::Root, p.rest = path.substr(1);
+        else if (path == ".") p.from = From::Self;
+        else if (path.rfind("./", 0) == 0) p.from = From::Below, p.rest = path.substr(2);
+        else if (path == "..") p.from = From::Parent;
+        else if (path.rfind("../", 0) == 0) p.from = From::Beside, p.rest = path.substr(3);
+        else p.from = From::Invalid;
+        return p;
+    }
+};
+
+// Sets one reference of a copy once the object its path names is known.
+using RefAssign = bool (*)(void* target, GameObject* found, std::string& err);
+
+// Collects a copy's references while its objects are made; they resolve once all exist.
+class RefSink {
+public:
+    virtual void defer(const PreparedPath& path, void* target, RefAssign assign) = 0;
+
+protected:
+    ~RefSink() = default;
+};
+
+// A field's value as read from data, kept to be set on each copy. Values without
+// references are simply copied; references keep their path (RefField.h).
+template <typename V, typename Enable = void>
+struct PreparedValue {
+    V value{};
+    bool read(const nlohmann::json& j, FieldContext& ctx, std::string& err) { return FieldCodec<V>::read(j, value, ctx, err); }
+    void apply(V& out, RefSink&) const { out = value; }
+};
+
+template <typename V>
+struct HasRefs : std::false_type {};
+template <typename T>
+struct HasRefs<Ref<T>> : std::true_type {};
+template <typename V>
+struct HasRefs<std::vector<V>> : HasRefs<V> {};
+
+// A list of references: each entry resolves on its own, as the codec reads them.
+template <typename V>
+struct PreparedValue<std::vector<V>, std::enable_if_t<HasRefs<V>::value>> {
+    std::vector<PreparedValue<V>> entries;
+    bool read(const nlohmann::json& j, FieldContext& ctx, std::string& err) {
+        if (!j.is_array()) return err = "expected a list", false;
+        entries.assign(j.size(), {});
+        for (size_t i = 0; i < j.size(); ++i)
+            if (!entries[i].read(j[i], ctx, err)) {
+                err = "entry " + std::to_string(i) + ": " + err;
+                return false;
+            }
+        return true;
+    }
+    void apply(std::vector<V>& out, RefSink& refs) const {
+        out.clear();
+        out.resize(entries.size());
+        for (size_t i = 0; i < entries.size(); ++i) entries[i].apply(out[i], refs);
+    }
+};
+
 // The designer-set fields of one type, declared once in its
 // `static void describe(Fields&)`; the loaders, their errors and the inspector read it.
 // Components use Fields; other data-built things (animation state behaviours) their own base.
 template <typename Base>
 class FieldTable {
 public:
+    // Sets a field, read beforehand, on one object.
+    using Step = std::function<void(Base&, RefSink&)>;
     struct Entry {
         std::string name;
         std::function<bool(Base&, const nlohmann::json&, FieldContext&, std::string&)> read;
         std::function<nlohmann::json(const Base&)> write;
+        // Reads the data once for a template; the step then sets the field on each copy.
+        std::function<bool(const nlohmann::json&, FieldContext&, std::string&, Step&)> prepare;
     };
     struct Handler {
         std::string name;
@@ -72,6 +148,13 @@ public:
                             },
                             [member](const Base& c) {
                                 return FieldCodec<V>::write(static_cast<const C&>(c).*member);
+                            },
+                            [member](const nlohmann::json& j, FieldContext& ctx, std::string& err, Step& step) {
+                                auto value = std::make_shared<PreparedValue<V>>();
+                                if (!value->read(j, ctx, err)) return false;
+                                step = [member, value = std::shared_ptr<const PreparedValue<V>>(std::move(value))](
+                                           Base& c, RefSink& refs) { value->apply(static_cast<C&>(c).*member, refs); };
+                                return true;
                             }});
     }
 

@@ -43,6 +43,37 @@ private:
     }
 };
 
+// A reference in a template: the path is read once, the object found on each copy.
+template <typename T>
+struct PreparedValue<Ref<T>> {
+    PreparedPath path;
+    bool read(const nlohmann::json& j, FieldContext&, std::string& err) {
+        if (j.is_null()) return true;
+        if (!j.is_string()) return err = "expected an object path", false;
+        path = PreparedPath::parse(j.get<std::string>());
+        return true;
+    }
+    void apply(Ref<T>& out, RefSink& refs) const {
+        out = {};
+        if (path.from != PreparedPath::From::None) refs.defer(path, &out, &assign);
+    }
+    static bool assign(void* target, GameObject* found, std::string& e) {
+        Ref<T>& out = *static_cast<Ref<T>*>(target);
+        if (!found) return out = {}, true;
+        if constexpr (std::is_same_v<T, GameObject>) {
+            out = Ref<GameObject>(found);
+        } else {
+            T* c = found->template getComponent<T>();
+            if (!c) {
+                e = "the object at that path has no " + std::string(ComponentType::of<T>().name());
+                return false;
+            }
+            out = Ref<T>(c);
+        }
+        return true;
+    }
+};
+
 template <typename Base>
 template <typename C, typename A>
 void FieldTable<Base>::handler(const char* name, void (C::*fn)(A*)) {

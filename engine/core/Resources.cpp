@@ -5,6 +5,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/PreparedTemplate.h"
 #include "engine/core/SceneLoader.h"
 
 namespace engine {
@@ -62,6 +63,23 @@ Template Resources::load(std::string_view path, std::string& error) {
     return t;
 }
 
+Template Resources::cached(std::string_view path) const {
+    std::string key(path);
+    auto it = cache_.find(key);
+    if (it == cache_.end()) return {};
+    return {it->second, key};
+}
+
+std::shared_ptr<const PreparedTemplate> Resources::preparedShared(const TemplateAsset& t) {
+    if (auto it = prepared_.find(&t); it != prepared_.end()) return it->second;
+    auto it = cache_.find(t.path());
+    if (it == cache_.end() || it->second.get() != &t) return nullptr;
+    // Stored even when null, so that a template that cannot be read ahead is not tried again.
+    auto p = SceneLoader(engine_).prepare(t);
+    prepared_[&t] = p;
+    return p;
+}
+
 Template Resources::loadFresh(const std::string& key, std::string& error) {
     std::string_view path = key;
     if (!validPath(path)) {
@@ -79,6 +97,7 @@ Template Resources::loadFresh(const std::string& key, std::string& error) {
     // In the cache before the check, so that a template that names itself resolves.
     cache_[key] = asset;
     if (!SceneLoader(engine_).validate(*asset, error)) {
+        prepared_.erase(asset.get());
         cache_.erase(key);
         return {};
     }

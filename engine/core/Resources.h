@@ -12,6 +12,7 @@
 namespace engine {
 
 class Engine;
+struct PreparedTemplate;
 
 // Where an object's data came from: kept so that live objects can be copied.
 // The position in the file is the enclosing object's position plus a step, so
@@ -49,7 +50,14 @@ public:
     Template load(std::string_view path, std::string& error);
     bool exists(std::string_view path) const;
     std::string fileFor(std::string_view path) const;
+    // A loaded template read once for making copies, or null if this one is made
+    // from its data each time (it is not the loaded one for its path, or it cannot be read ahead).
+    const PreparedTemplate* prepared(const TemplateAsset& t) { return preparedShared(t).get(); }
+    std::shared_ptr<const PreparedTemplate> preparedShared(const TemplateAsset& t);
+    // The loaded template for a path, without loading it.
+    Template cached(std::string_view path) const;
     void clear() {
+        prepared_.clear();
         cache_.clear();
         failed_.clear();
     }
@@ -68,6 +76,8 @@ private:
         bool logged = false;
     };
     std::unordered_map<std::string, Failure> failed_;
+    // By asset, for the assets in cache_ (which keeps them alive, so no address is reused).
+    std::unordered_map<const TemplateAsset*, std::shared_ptr<const PreparedTemplate>> prepared_;
 };
 
 }  // namespace engine

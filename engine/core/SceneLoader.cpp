@@ -4,6 +4,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/PreparedTemplate.h"
 
 namespace engine {
 
@@ -278,6 +279,13 @@ bool SceneLoader::buildScene(const std::shared_ptr<const DataFile>& file, std::v
 }
 
 GameObject* SceneLoader::instantiate(const TemplateAsset& t, Vec3 position, Quat rotation, GameObject* parent) {
+    // Inside another build (never during play) the data is walked, so that depth and cycles count as they did.
+    if (tDepth == 0 && tBuilding.empty())
+        if (const PreparedTemplate* p = engine_.resources().prepared(t)) return spawn(*p, position, rotation, parent);
+    return instantiateFromData(t, position, rotation, parent);
+}
+
+GameObject* SceneLoader::instantiateFromData(const TemplateAsset& t, Vec3 position, Quat rotation, GameObject* parent) {
     engine_.beginBatch();
     Scope scope{t.fileShared(), nullptr, nullptr};
     GameObject* root = buildFromTemplate(t.path(), t.file().root(), "", parent, scope);
@@ -328,6 +336,225 @@ bool SceneLoader::validate(const TemplateAsset& t, std::string& error) {
     engine_.discardBatch();
     if (failed_) error = error_;
     return !failed_;
+}
+
+// ---- prepared templates -------------------------------------------------------------
+
+namespace {
+// Field readers see this while a template is read ahead. The templates it names were
+// loaded (and checked) when it was; anything else makes it one to be read each time.
+class PrepareContext final : public FieldContext {
+public:
+    explicit PrepareContext(Resources& resources) : resources_(resources) {}
+    bool odd = false;
+    void deferObject(std::string, std::function<bool(GameObject*, std::string&)>) override { odd = true; }
+    Template loadTemplate(const std::string& path, std::string& error) override {
+        Template t = resources_.cached(path);
+        if (!t) odd = true, error = "'" + path + "' is not loaded";
+        return t;
+    }
+
+private:
+    Resources& resources_;
+};
+
+thread_local int tPrepareDepth = 0;
+struct PrepareDepth {
+    PrepareDepth() { ++tPrepareDepth; }
+    ~PrepareDepth() { --tPrepareDepth; }
+};
+
+// A copy's references, in the order their fields were set, resolved once all its objects exist.
+struct SpawnRef {
+    const PreparedPath* path;
+    void* target;
+    RefAssign assign;
+    GameObject* self;
+    GameObject* root;  // of the copy of the file the field was written in
+    const PreparedField* site;
+    const DataFile* file;
+};
+thread_local std::vector<SpawnRef> tSpawnRefs;
+
+struct SpawnSink final : RefSink {
+    GameObject* self = nullptr;
+    GameObject* root = nullptr;
+    const PreparedField* site = nullptr;
+    const DataFile* file = nullptr;
+    void defer(const PreparedPath& path, void* target, RefAssign assign) override {
+        tSpawnRefs.push_back({&path, target, assign, self, root, site, file});
+    }
+};
+
+GameObject* resolvePrepared(const PreparedPath& p, GameObject* self, GameObject* root, std::string& error) {
+    using From = PreparedPath::From;
+    GameObject* found = nullptr;
+    switch (p.from) {
+    case From::None: return nullptr;
+    case From::Root: found = p.rest.empty() ? root : root->findChild(p.rest); break;
+    case From::Self: found = self; break;
+    case From::Below: found = self->findChild(p.rest); break;
+    case From::Parent: found = self->parent(); break;
+    case From::Beside: found = self->parent() ? self->parent()->findChild(p.rest) : nullptr; break;
+    case From::Invalid:
+        error = "object paths start with '/', './' or '../': '" + p.text + "'";
+        return nullptr;
+    }
+    if (!found) error = "no object at '" + p.text + "'";
+    return found;
+}
+}  // namespace
+
+std::shared_ptr<const PreparedTemplate> SceneLoader::prepare(const TemplateAsset& t) {
+    auto p = std::make_shared<PreparedTemplate>();
+    p->file = t.fileShared();
+    Scope scope{t.fileShared(), nullptr, nullptr};
+    if (!prepareNode(t.file().root(), "", scope, nullptr, p->root)) return nullptr;
+    p->copySource = sourceOf(scope, t.file().root(), "", nullptr);
+    return p;
+}
+
+// Reads what buildNode and buildFromTemplate read, in their order, without making objects.
+// Any fault gives up: the template is then built from its data, which reports it.
+bool SceneLoader::prepareNode(const json& node, const std::string& pointer, const Scope& scope,
+                              const std::shared_ptr<const ObjectSource>& up, PreparedNode& out) {
+    PrepareDepth depth;
+    if (tPrepareDepth > kMaxDepth || !node.is_object()) return false;
+    Resources& resources = engine_.resources();
+    if (auto t = node.find("template"); t != node.end()) {
+        if (!t->is_string()) return false;
+        Template base = resources.cached(t->get<std::string>());
+        if (!base || !(out.base = resources.preparedShared(*base.asset))) return false;
+    }
+    out.source = sourceOf(scope, node, pointer, up);
+    using Kind = PreparedObjectField::Kind;
+    for (auto it = node.begin(); it != node.end(); ++it) {
+        const std::string& key = it.key();
+        const json& v = it.value();
+        std::string err;
+        PreparedObjectField f{};
+        if (key == "template" || isNote(key)) continue;
+        if (key == "components" || key == "children") {
+            if (!v.is_array()) return false;
+            continue;
+        }
+        if (key == "name" || key == "tag") {
+            if (!v.is_string()) return false;
+            f.kind = key == "name" ? Kind::Name : Kind::Tag;
+            f.text = v.get<std::string>();
+        } else if (key == "active") {
+            if (!v.is_boolean()) return false;
+            f.kind = Kind::Active;
+            f.flag = v.get<bool>();
+        } else if (key == "position") {
+            f.kind = Kind::Position;
+            if (!readVec3(v, f.vector, err)) return false;
+        } else if (key == "rotation") {
+            f.kind = Kind::Rotation;
+            if (!readQuat(v, f.rotation, err)) return false;
+        } else if (key == "scale") {
+            f.kind = Kind::Scale;
+            if (float k = 0; jsonFloat(v, k)) f.vector = {k, k, k};
+            else if (!readVec3(v, f.vector, err)) return false;
+        } else {
+            return false;
+        }
+        out.objectFields.push_back(std::move(f));
+    }
+    PrepareContext ctx(resources);
+    if (auto comps = node.find("components"); comps != node.end()) {
+        const std::string listPointer = child(pointer, "components");
+        for (size_t i = 0; i < comps->size(); ++i) {
+            const json& comp = (*comps)[i];
+            if (!comp.is_object()) return false;
+            auto typeIt = comp.find("type");
+            if (typeIt == comp.end() || !typeIt->is_string()) return false;
+            const std::string typeName = typeIt->get<std::string>();
+            PreparedComponent pc{ComponentType::find(typeName), {}};
+            if (!pc.type) return false;
+            const std::string at = child(listPointer, i);
+            for (auto it = comp.begin(); it != comp.end(); ++it) {
+                const std::string& key = it.key();
+                if (key == "type" || isNote(key)) continue;
+                PreparedField f;
+                if (key == "enabled") {
+                    if (!it->is_boolean()) return false;
+                    f.enabled = it->get<bool>();
+                } else {
+                    f.entry = pc.type->fields().find(key);
+                    std::string err;
+                    if (!f.entry || !f.entry->prepare || !f.entry->prepare(*it, ctx, err, f.step) || ctx.odd) return false;
+                    f.pointer = child(at, key);
+                    f.field = typeName + "." + key;
+                }
+                pc.fields.push_back(std::move(f));
+            }
+            out.components.push_back(std::move(pc));
+        }
+    }
+    if (auto kids = node.find("children"); kids != node.end()) {
+        out.children.resize(kids->size());
+        const std::string listPointer = child(pointer, "children");
+        for (size_t i = 0; i < kids->size(); ++i)
+            if (!prepareNode((*kids)[i], child(listPointer, i), scope, out.source, out.children[i])) return false;
+    }
+    return true;
+}
+
+GameObject* SceneLoader::spawnNode(const PreparedNode& n, GameObject* parent, GameObject* fileRoot, const DataFile& file) {
+    // A template's copy first, its own references resolving from its own root; then what this data changes.
+    GameObject* o = n.base ? spawnNode(n.base->root, parent, nullptr, *n.base->file) : &engine_.createObject("GameObject", parent);
+    o->source_ = n.source;
+    if (!fileRoot) fileRoot = o;
+    using Kind = PreparedObjectField::Kind;
+    for (const PreparedObjectField& f : n.objectFields) {
+        switch (f.kind) {
+        case Kind::Name: o->setName(f.text); break;
+        case Kind::Tag: o->setTag(f.text); break;
+        case Kind::Active: o->setActive(f.flag); break;
+        case Kind::Position: o->setLocalPosition(f.vector); break;
+        case Kind::Rotation: o->setLocalRotation(f.rotation); break;
+        case Kind::Scale: o->setLocalScale(f.vector); break;
+        }
+    }
+    SpawnSink sink;
+    sink.self = o;
+    sink.root = fileRoot;
+    sink.file = &file;
+    for (const PreparedComponent& pc : n.components) {
+        // Changes on a template copy land on the component it already has.
+        Component* c = findComponentOfType(*o, *pc.type);
+        if (!c) c = &o->addComponent(*pc.type);
+        for (const PreparedField& f : pc.fields) {
+            if (!f.entry) {
+                c->setEnabled(f.enabled);
+                continue;
+            }
+            sink.site = &f;
+            f.step(*c, sink);
+        }
+    }
+    for (const PreparedNode& k : n.children) spawnNode(k, o, fileRoot, file);
+    return o;
+}
+
+GameObject* SceneLoader::spawn(const PreparedTemplate& t, Vec3 position, Quat rotation, GameObject* parent) {
+    engine_.beginBatch();
+    const size_t mark = tSpawnRefs.size();
+    GameObject* root = spawnNode(t.root, parent, nullptr, *t.file);
+    root->source_ = t.copySource;
+    root->setPosition(position);
+    root->setRotation(rotation);
+    bool ok = true;
+    for (size_t i = mark; i < tSpawnRefs.size() && ok; ++i) {
+        const SpawnRef& r = tSpawnRefs[i];
+        std::string err;
+        GameObject* target = resolvePrepared(*r.path, r.self, r.root, err);
+        if (err.empty()) r.assign(r.target, target, err);
+        if (!err.empty()) ok = fail(*r.file, r.site->pointer, "field '" + r.site->field + "': " + err);
+    }
+    tSpawnRefs.resize(mark);
+    return finish(root, ok);
 }
 
 // ---- field helpers shared by the codecs -------------------------------------------------

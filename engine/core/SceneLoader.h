@@ -12,6 +12,8 @@ namespace engine {
 
 class Engine;
 class GameObject;
+struct PreparedNode;
+struct PreparedTemplate;
 
 // Builds scene objects from data: a whole scene, a template copy, or a copy of
 // a live object. Fields are read through each component type's table; object
@@ -26,7 +28,13 @@ public:
 
     // Builds every root object of a scene file ({"objects": [...]}); returns the roots.
     bool buildScene(const std::shared_ptr<const DataFile>& file, std::vector<GameObject*>& roots, std::string& error);
+    // A copy of a template: made from its prepared form when it has one, else from its data.
     GameObject* instantiate(const TemplateAsset& t, Vec3 position, Quat rotation, GameObject* parent);
+    // A copy made from the template's data, whatever Resources holds; the same objects as instantiate.
+    GameObject* instantiateFromData(const TemplateAsset& t, Vec3 position, Quat rotation, GameObject* parent);
+    // Reads a checked template for making copies; null if it cannot be read ahead (it is then
+    // made from its data, which reports any fault as before).
+    std::shared_ptr<const PreparedTemplate> prepare(const TemplateAsset& t);
     GameObject* copy(const GameObject& original, Vec3 position, Quat rotation);
     // Builds a template once and throws the result away: its faults surface at load.
     bool validate(const TemplateAsset& t, std::string& error);
@@ -63,6 +71,10 @@ private:
     bool applyObjectFields(GameObject& o, const nlohmann::json& node, const std::string& pointer, const Scope& scope);
     bool applyComponent(GameObject& o, const nlohmann::json& comp, const std::string& pointer, const Scope& scope);
     bool resolveDeferred();
+    bool prepareNode(const nlohmann::json& node, const std::string& pointer, const Scope& scope,
+                     const std::shared_ptr<const ObjectSource>& up, PreparedNode& out);
+    GameObject* spawn(const PreparedTemplate& t, Vec3 position, Quat rotation, GameObject* parent);
+    GameObject* spawnNode(const PreparedNode& node, GameObject* parent, GameObject* fileRoot, const DataFile& file);
     GameObject* resolvePath(const std::string& path, GameObject* self, const Scope& scope, std::string& error);
     bool fail(const DataFile& file, const std::string& pointer, const std::string& message);
     GameObject* finish(GameObject* root, bool ok);
