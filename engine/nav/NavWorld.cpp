@@ -169,6 +169,7 @@ void NavWorld::clear() {
     redirected_ = 0;
     refused_ = 0;
     islands_.clear();
+    landings_.reset();
 }
 
 bool NavWorld::isBuilt() const { return dt_ != nullptr; }
@@ -407,6 +408,7 @@ bool NavWorld::build(const StaticGeometry& geometry, const std::vector<OffMeshLi
 
     dt_ = std::move(detour);
     islands_.build(*dt_->mesh);
+    landings_ = std::make_unique<LandingCache>();
     settings_ = s;
     crowdToId_.assign(s.maxAgents, -1);
     error.clear();
@@ -583,7 +585,11 @@ void NavWorld::plan(Agent& a, Vec3 target) {
     dtPolyRef ref = 0;
     float nearest[3];
     const dtCrowdAgent* ag = dt_->crowd->getAgent(a.slot);
-    const MeshSearch::Reach reach = search().destination(ag->corridor.getFirstPoly(), ag->npos, F3(target), ref, nearest);
+    const dtPolyRef from = ag->corridor.getFirstPoly();
+    const MeshSearch s = search();
+    const F3 t(target);
+    const MeshSearch::Landing& landing = landings_->find(s, t, islands_.island(*dt_->mesh, from));
+    const MeshSearch::Reach reach = s.destination(from, ag->npos, t, landing, ref, nearest);
     a.redirected = reach == MeshSearch::Reach::Redirected;
     if (reach == MeshSearch::Reach::None) {
         // Nowhere to walk to: stand still rather than keep the old path.

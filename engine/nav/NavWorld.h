@@ -65,6 +65,7 @@ struct NavSettings {
 
 using AgentId = int;
 struct MeshSearch;
+class LandingCache;
 
 struct AgentParams {
     float radius = 0.4f, height = 2.0f, speed = 3.5f, acceleration = 8.0f, stoppingDistance = 0.0f;
@@ -189,6 +190,7 @@ private:
     std::int64_t redirected_ = 0;
     std::int64_t refused_ = 0;
     MeshIslands islands_;
+    std::unique_ptr<LandingCache> landings_;  // made with the mesh
 };
 
 }  // namespace engine::nav
