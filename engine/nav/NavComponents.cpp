@@ -80,6 +80,7 @@ bool NavSystem::rebuild() {
     std::string error;
     // A build drops every agent: they are placed again on the new mesh.
     for (NavMeshAgent* a : agents_) a->id_ = -1;
+    unplacedInList_ = agents_.size();
     if (!world_.build(geometry, links, settings, error)) {
         // Name the data the settings came from, so the fault can be found in the files.
         const auto* source = settingsObject ? settingsObject->source().get() : nullptr;
@@ -96,6 +97,7 @@ void NavSystem::place(NavMeshAgent& a) {
     if (!world_.isBuilt()) return;
     Vec3 p = a.gameObject().position() - Vec3::up() * a.baseOffset;
     a.id_ = world_.addAgent(p, a.params());
+    if (a.id_ >= 0) --unplacedInList_;
     if (a.id_ < 0) {
         // Tried again every navigation step; said once.
         if (!a.everUnplaced_) {
@@ -114,11 +116,13 @@ void NavSystem::place(NavMeshAgent& a) {
 void NavSystem::add(NavMeshAgent& a) {
     a.system_ = this;
     agents_.add(a);
+    if (a.id_ < 0) ++unplacedInList_;
     place(a);
 }
 
 void NavSystem::remove(NavMeshAgent& a) {
     agents_.remove(a);
+    if (a.id_ < 0) --unplacedInList_;
     if (a.id_ >= 0 && world_.isBuilt()) world_.removeAgent(a.id_);
     a.id_ = -1;
     a.system_ = nullptr;
@@ -128,8 +132,9 @@ void NavSystem::step() {
     if (!world_.isBuilt() || agents_.empty()) return;
     const float dt = engine_.time().frameDt;
     world_.update(dt);
-    for (NavMeshAgent* a : agents_)
-        if (a->id_ < 0) place(*a);
+    if (unplacedInList_ > 0)
+        for (NavMeshAgent* a : agents_)
+            if (a->id_ < 0) place(*a);
     // Where each body goes and how it turns, on the workers: reads of the navigation world
     // and of each agent's own object. The objects change afterwards, here, in list order.
     const size_t n = agents_.size();

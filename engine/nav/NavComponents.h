@@ -147,6 +147,7 @@ private:
     std::vector<Move> moves_;  // by list index, kept between steps
     long long unplaced_ = 0;
     long long stalledLeaders_ = 0;
+    size_t unplacedInList_ = 0;  // listed agents with no place on the mesh, tried every step
 };
 
 // Adds "nav" (NavStats) to the report of a run that has a navigation mesh.
