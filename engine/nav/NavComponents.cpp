@@ -12,6 +12,8 @@ namespace engine {
 
 namespace {
 constexpr int kMoveGrain = 128;  // agents per task: a few lookups and a turn each
+// The bodies lie far apart in memory: the write-back asks for them this many agents ahead.
+constexpr size_t kPrefetchAhead = 8;
 }  // namespace
 
 void NavGeometry::describe(Fields& f) {
@@ -143,9 +145,15 @@ void NavSystem::step() {
         for (int i = b; i < e; ++i) plan(*agents_[static_cast<size_t>(i)], dt, moves_[static_cast<size_t>(i)]);
     });
     for (size_t i = 0; i < n; ++i) {
+        if (i + kPrefetchAhead < n) {
+            const char* ahead = reinterpret_cast<const char*>(moves_[i + kPrefetchAhead].object);
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + 64);
+            __builtin_prefetch(&agents_[i + kPrefetchAhead]->facing_);
+        }
         const Move& m = moves_[i];
         NavMeshAgent& a = *agents_[i];
-        GameObject& o = a.gameObject();
+        GameObject& o = *m.object;
         if (m.turn) {
             o.setRotation(m.rotation);
             a.facing_ = o.localRotation();
@@ -155,9 +163,10 @@ void NavSystem::step() {
 }
 
 void NavSystem::plan(NavMeshAgent& a, float dt, Move& m) const {
+    m.object = &a.gameObject();
     m.turn = m.move = false;
     if (a.id_ < 0) return;
-    const GameObject& o = a.gameObject();
+    const GameObject& o = *m.object;
     const bool carried = !a.autoTraverseOffMeshLink && world_.isOnLink(a.id_);
     // The body turns toward where it walks unless game code turned it since the last step.
     const Quat now = o.localRotation();

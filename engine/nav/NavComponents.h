@@ -133,6 +133,7 @@ public:
 private:
     // What one step does to an agent's object.
     struct Move {
+        GameObject* object = nullptr;
         bool turn = false, move = false;
         Quat rotation;
         Vec3 position;
