@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/nav/MeshIslands.h"
+
 class dtNavMeshQuery;
 class dtQueryFilter;
 
@@ -54,6 +56,17 @@ class LandingCache {
 public:
     void clear();
     const MeshSearch::Landing& find(const MeshSearch& search, const float* target, int own);
+    // The landing for a walker standing on the polygon `fromPoly()` returns. That is asked
+    // only when the answer depends on the walker's island: a target on the mesh, or with
+    // no mesh near at all, lands the same for everyone (and the corridor stays unread).
+    template <class FromPoly>
+    MeshSearch::Landing forWalker(const MeshSearch& search, const float* target, FromPoly&& fromPoly) {
+        // With no island the wide search takes any polygon: if that finds none, no island's does.
+        const MeshSearch::Landing any = find(search, target, -1);
+        if (any.reach != MeshSearch::Reach::Redirected) return any;
+        const int own = search.islands.island(search.mesh, fromPoly());
+        return own < 0 ? any : find(search, target, own);
+    }
 
 private:
     struct Entry {

@@ -591,10 +591,13 @@ void NavWorld::plan(Agent& a, Vec3 target) {
     dtPolyRef ref = 0;
     float nearest[3];
     const dtCrowdAgent* ag = dt_->crowd->getAgent(a.slot);
-    const dtPolyRef from = ag->corridor.getFirstPoly();
     const MeshSearch s = search();
     const F3 t(target);
-    const MeshSearch::Landing& landing = landings_->find(s, t, islands_.island(*dt_->mesh, from));
+    // Where the agent stands matters only for a target it may not reach; most land the
+    // same for everyone, and its corridor is not read for them.
+    dtPolyRef from = 0;
+    const MeshSearch::Landing landing =
+        landings_->forWalker(s, t, [&] { return from = ag->corridor.getFirstPoly(); });
     const MeshSearch::Reach reach = s.destination(from, ag->npos, t, landing, ref, nearest);
     a.redirected = reach == MeshSearch::Reach::Redirected;
     if (reach == MeshSearch::Reach::None) {

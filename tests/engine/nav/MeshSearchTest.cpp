@@ -77,6 +77,28 @@ TEST_F(Landings, TheCacheAnswersAsTheSearchDoesForEveryTargetAndIsland) {
             }
     // The table of targets reaches every kind of answer.
     for (int r : reaches) EXPECT_GT(r, 0);
+    // A walker's landing, its island looked up only when it matters, is the one for its
+    // island: walkers on either plate and one not on the mesh.
+    std::vector<dtPolyRef> walkers = {0};
+    for (Vec3 at : {Vec3{0, 0, -10}, Vec3{0, 0, 35}}) {
+        const float p[3] = {at.x, at.y, at.z}, ext[3] = {1, 2, 1};
+        float onMesh[3];
+        dtPolyRef ref = 0;
+        query->findNearestPoly(p, ext, &filter, &ref, onMesh);
+        ASSERT_NE(ref, 0u);
+        walkers.push_back(ref);
+    }
+    ASSERT_NE(islands.island(*world.navMesh(), walkers[1]), islands.island(*world.navMesh(), walkers[2]));
+    LandingCache shared;
+    for (const Vec3& t : targets)
+        for (dtPolyRef from : walkers) {
+            const float p[3] = {t.x, t.y, t.z};
+            expectSame(shared.forWalker(s, p, [&] { return from; }),
+                       s.landing(p, islands.island(*world.navMesh(), from)),
+                       std::to_string(t.x) + ", " + std::to_string(t.y) + ", " + std::to_string(t.z) + " from " +
+                           std::to_string(from));
+            if (HasFatalFailure()) return;
+        }
     // A cleared cache answers again, from scratch.
     cache.clear();
     const float p[3] = {0, 0, 0.4f};
