@@ -75,6 +75,8 @@ bool Crowd::init(int maxAgents, float maxAgentRadius, const dtNavMesh* mesh) {
         if (!a.corridor.init(kMaxPath)) return false;
     }
     detail_.assign(static_cast<size_t>(maxAgents), Detail::Near);
+    used_.assign(static_cast<size_t>(maxAgents), 0);
+    walking_.assign(static_cast<size_t>(maxAgents), 0);
     queued_.assign(static_cast<size_t>(maxAgents), 0);
     replan_.assign(static_cast<size_t>(maxAgents), 0);
     for (auto& p : passPos_) p.assign(static_cast<size_t>(maxAgents) * 3, 0);
@@ -102,13 +104,9 @@ Crowd::Worker& Crowd::worker(int index) {
 }
 
 int Crowd::addAgent(const float* position, const dtCrowdAgentParams* params) {
-    int slot = -1;
-    for (int i = 0; i < maxAgents_; ++i)
-        if (!agents_[static_cast<size_t>(i)].active) {
-            slot = i;
-            break;
-        }
-    if (slot < 0) return -1;
+    const auto freeSlot = std::find(used_.begin(), used_.end(), 0);
+    if (freeSlot == used_.end()) return -1;
+    const int slot = static_cast<int>(freeSlot - used_.begin());
     dtCrowdAgent& a = agents_[static_cast<size_t>(slot)];
     updateAgentParameters(slot, params);
     dtPolyRef ref = 0;
@@ -134,6 +132,8 @@ int Crowd::addAgent(const float* position, const dtCrowdAgentParams* params) {
     a.targetReplan = false;
     a.targetPathqRef = 0;
     a.active = true;
+    used_[static_cast<size_t>(slot)] = 1;
+    walking_[static_cast<size_t>(slot)] = a.state == DT_CROWDAGENT_STATE_WALKING;
     detail_[static_cast<size_t>(slot)] = Detail::Near;
     return slot;
 }
@@ -141,6 +141,7 @@ int Crowd::addAgent(const float* position, const dtCrowdAgentParams* params) {
 void Crowd::removeAgent(int slot) {
     if (slot < 0 || slot >= maxAgents_) return;
     agents_[static_cast<size_t>(slot)].active = false;
+    used_[static_cast<size_t>(slot)] = walking_[static_cast<size_t>(slot)] = 0;
 }
 
 void Crowd::updateAgentParameters(int slot, const dtCrowdAgentParams* params) {
@@ -188,6 +189,7 @@ void Crowd::checkPaths(int slot, Worker& w, float dt) {
             a.boundary.reset();
             a.partial = false;
             a.state = DT_CROWDAGENT_STATE_INVALID;
+            walking_[static_cast<size_t>(slot)] = 0;
             return;
         }
         a.corridor.fixPathStart(ref, nearest);
@@ -436,8 +438,7 @@ void Crowd::update(float dt) {
 
     active_.clear();
     for (int i = 0; i < maxAgents_; ++i)
-        if (agents_[static_cast<size_t>(i)].active && agents_[static_cast<size_t>(i)].state == DT_CROWDAGENT_STATE_WALKING)
-            active_.push_back(i);
+        if (walking_[static_cast<size_t>(i)]) active_.push_back(i);
     const int n = static_cast<int>(active_.size());
     auto each = [&](auto&& f) {
         parallelFor(n, kGrain, [&](int b, int e, int wi) {
@@ -498,18 +499,23 @@ void Crowd::update(float dt) {
     // The packed copies are what the neighbour phases read of other agents: positions stay
     // put until integration, velocities are copied before it, and steering writes each
     // agent's desired velocity there as well as into its record.
+    // The items go in by their place in slot order, so the workers can fill them.
     grid_.clear(maxAgentRadius_ * 3);
-    for (int s : active_) {
-        const dtCrowdAgent& a = agents_[static_cast<size_t>(s)];
-        const size_t i = static_cast<size_t>(s);
-        const float r = a.params.radius;
-        grid_.add(static_cast<std::uint16_t>(s), a.npos[0] - r, a.npos[2] - r, a.npos[0] + r, a.npos[2] + r);
-        float* spot = &spots_[i * 4];
-        dtVcopy(spot, a.npos);
-        spot[3] = a.params.height;
-        radius_[i] = r;
-        dtVcopy(&vel_[i * 3], a.vel);
-    }
+    grid_.setCount(n);
+    parallelFor(n, kGrain * 4, [&](int b, int e, int) {
+        for (int k = b; k < e; ++k) {
+            const int s = active_[static_cast<size_t>(k)];
+            const dtCrowdAgent& a = agents_[static_cast<size_t>(s)];
+            const size_t i = static_cast<size_t>(s);
+            const float r = a.params.radius;
+            grid_.set(k, static_cast<std::uint16_t>(s), a.npos[0] - r, a.npos[2] - r, a.npos[0] + r, a.npos[2] + r);
+            float* spot = &spots_[i * 4];
+            dtVcopy(spot, a.npos);
+            spot[3] = a.params.height;
+            radius_[i] = r;
+            dtVcopy(&vel_[i * 3], a.vel);
+        }
+    });
     grid_.build();
     each([&](int s, Worker& w) {
         dtCrowdAgent& a = agents_[static_cast<size_t>(s)];

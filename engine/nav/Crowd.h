@@ -82,6 +82,9 @@ private:
     const dtNavMesh* mesh_ = nullptr;
     std::unique_ptr<dtCrowdAgent[]> agents_;
     std::vector<int> active_;  // slots walking this update, in slot order
+    // Per slot, whether it is taken and whether it walks (active and state kept apart
+    // from the records, which are scanned every update and far apart in memory).
+    std::vector<std::uint8_t> used_, walking_;
     std::vector<Detail> detail_;
     std::vector<std::uint8_t> queued_, replan_;
     std::vector<int> queue_;

@@ -4,6 +4,7 @@
 #include <DetourNavMeshQuery.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/nav/MeshIslands.h"
 
@@ -66,19 +67,34 @@ bool MeshSearch::nearestIn(const float* center, const float* halfExtents, int is
     return ref != 0;
 }
 
+MeshSearch::Landing MeshSearch::landing(const float* target, int own) const {
+    Landing l;
+    // Detour's nearest polygon is one whose bounds meet the box; its point may be far off.
+    query.findNearestPoly(target, kNearExtents, &filter, &l.ref, l.point);
+    if (l.ref && withinBox(l.point, target, kNearExtents)) {
+        l.reach = Reach::OnMesh;
+        return l;
+    }
+    // Nothing the walker can reach near it: the nearest mesh at all, for a partial path.
+    if (!nearestIn(target, kWideExtents, own, l.ref, l.point) &&
+        (own < 0 || !nearestIn(target, kWideExtents, -1, l.ref, l.point))) {
+        l.ref = 0;
+        return l;
+    }
+    l.reach = Reach::Redirected;
+    return l;
+}
+
 MeshSearch::Reach MeshSearch::destination(dtPolyRef from, const float* fromPos, const float* target, dtPolyRef& ref,
                                           float* nearest) const {
-    ref = 0;
-    // Detour's nearest polygon is one whose bounds meet the box; its point may be far off.
-    query.findNearestPoly(target, kNearExtents, &filter, &ref, nearest);
-    if (ref && withinBox(nearest, target, kNearExtents)) return Reach::OnMesh;
-    const int own = islands.island(mesh, from);
-    // Nothing the walker can reach near it: the nearest mesh at all, for a partial path.
-    if (!nearestIn(target, kWideExtents, own, ref, nearest) &&
-        (own < 0 || !nearestIn(target, kWideExtents, -1, ref, nearest)))
-        return Reach::None;
-    float point[3];
-    dtVcopy(point, nearest);
+    return destination(from, fromPos, target, landing(target, islands.island(mesh, from)), ref, nearest);
+}
+
+MeshSearch::Reach MeshSearch::destination(dtPolyRef from, const float* fromPos, const float* target,
+                                          const Landing& landing, dtPolyRef& ref, float* nearest) const {
+    ref = landing.ref;
+    dtVcopy(nearest, landing.point);
+    if (landing.reach != Reach::Redirected) return landing.reach;
     if (from) {
         float t = 0, normal[3];
         dtPolyRef path[kMaxRayPolys];
@@ -87,7 +103,7 @@ MeshSearch::Reach MeshSearch::destination(dtPolyRef from, const float* fromPos, 
         if (n > 0 && n < kMaxRayPolys && t < 1.0f) {
             float hit[3];
             dtVlerp(hit, fromPos, target, t);
-            if (std::sqrt(dtVdist2DSqr(hit, target)) <= std::sqrt(dtVdist2DSqr(point, target)) + kStraightSlack) {
+            if (std::sqrt(dtVdist2DSqr(hit, target)) <= std::sqrt(dtVdist2DSqr(landing.point, target)) + kStraightSlack) {
                 float h = 0;
                 if (dtStatusSucceed(query.getPolyHeight(path[n - 1], hit, &h))) hit[1] = h;
                 ref = path[n - 1];
@@ -96,6 +112,36 @@ MeshSearch::Reach MeshSearch::destination(dtPolyRef from, const float* fromPos, 
         }
     }
     return Reach::Redirected;
+}
+
+void LandingCache::clear() {
+    // Entries of an older stamp read as empty; the stamp wraps only after 2^32 clears.
+    if (++stamp_ == 0) {
+        for (Entry& e : table_) e.stamp = 0;
+        stamp_ = 1;
+    }
+    used_ = 0;
+}
+
+const MeshSearch::Landing& LandingCache::find(const MeshSearch& search, const float* target, int own) {
+    if (table_.empty()) table_.resize(kSize);
+    if (used_ >= kSize / 2) clear();
+    std::uint32_t key[3];
+    std::memcpy(key, target, sizeof key);
+    std::uint32_t h = static_cast<std::uint32_t>(own) * 0x9e3779b9u;
+    for (std::uint32_t k : key) h = (h ^ k) * 0x85ebca6bu, h ^= h >> 13;
+    for (std::uint32_t i = h & (kSize - 1);; i = (i + 1) & (kSize - 1)) {
+        Entry& e = table_[i];
+        if (e.stamp != stamp_) {
+            e.stamp = stamp_;
+            std::memcpy(e.key, key, sizeof key);
+            e.own = own;
+            e.landing = search.landing(target, own);
+            ++used_;
+            return e.landing;
+        }
+        if (e.own == own && std::memcmp(e.key, key, sizeof key) == 0) return e.landing;
+    }
 }
 
 bool MeshSearch::standingPoint(const float* position, const float* nearHalfExtents, dtPolyRef& ref,

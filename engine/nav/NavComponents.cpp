@@ -12,6 +12,8 @@ namespace engine {
 
 namespace {
 constexpr int kMoveGrain = 128;  // agents per task: a few lookups and a turn each
+// The bodies lie far apart in memory: the write-back asks for them this many agents ahead.
+constexpr size_t kPrefetchAhead = 8;
 }  // namespace
 
 void NavGeometry::describe(Fields& f) {
@@ -80,6 +82,7 @@ bool NavSystem::rebuild() {
     std::string error;
     // A build drops every agent: they are placed again on the new mesh.
     for (NavMeshAgent* a : agents_) a->id_ = -1;
+    unplacedInList_ = agents_.size();
     if (!world_.build(geometry, links, settings, error)) {
         // Name the data the settings came from, so the fault can be found in the files.
         const auto* source = settingsObject ? settingsObject->source().get() : nullptr;
@@ -96,6 +99,7 @@ void NavSystem::place(NavMeshAgent& a) {
     if (!world_.isBuilt()) return;
     Vec3 p = a.gameObject().position() - Vec3::up() * a.baseOffset;
     a.id_ = world_.addAgent(p, a.params());
+    if (a.id_ >= 0) --unplacedInList_;
     if (a.id_ < 0) {
         // Tried again every navigation step; said once.
         if (!a.everUnplaced_) {
@@ -114,11 +118,13 @@ void NavSystem::place(NavMeshAgent& a) {
 void NavSystem::add(NavMeshAgent& a) {
     a.system_ = this;
     agents_.add(a);
+    if (a.id_ < 0) ++unplacedInList_;
     place(a);
 }
 
 void NavSystem::remove(NavMeshAgent& a) {
     agents_.remove(a);
+    if (a.id_ < 0) --unplacedInList_;
     if (a.id_ >= 0 && world_.isBuilt()) world_.removeAgent(a.id_);
     a.id_ = -1;
     a.system_ = nullptr;
@@ -128,8 +134,9 @@ void NavSystem::step() {
     if (!world_.isBuilt() || agents_.empty()) return;
     const float dt = engine_.time().frameDt;
     world_.update(dt);
-    for (NavMeshAgent* a : agents_)
-        if (a->id_ < 0) place(*a);
+    if (unplacedInList_ > 0)
+        for (NavMeshAgent* a : agents_)
+            if (a->id_ < 0) place(*a);
     // Where each body goes and how it turns, on the workers: reads of the navigation world
     // and of each agent's own object. The objects change afterwards, here, in list order.
     const size_t n = agents_.size();
@@ -138,9 +145,15 @@ void NavSystem::step() {
         for (int i = b; i < e; ++i) plan(*agents_[static_cast<size_t>(i)], dt, moves_[static_cast<size_t>(i)]);
     });
     for (size_t i = 0; i < n; ++i) {
+        if (i + kPrefetchAhead < n) {
+            const char* ahead = reinterpret_cast<const char*>(moves_[i + kPrefetchAhead].object);
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + 64);
+            __builtin_prefetch(&agents_[i + kPrefetchAhead]->facing_);
+        }
         const Move& m = moves_[i];
         NavMeshAgent& a = *agents_[i];
-        GameObject& o = a.gameObject();
+        GameObject& o = *m.object;
         if (m.turn) {
             o.setRotation(m.rotation);
             a.facing_ = o.localRotation();
@@ -150,9 +163,10 @@ void NavSystem::step() {
 }
 
 void NavSystem::plan(NavMeshAgent& a, float dt, Move& m) const {
+    m.object = &a.gameObject();
     m.turn = m.move = false;
     if (a.id_ < 0) return;
-    const GameObject& o = a.gameObject();
+    const GameObject& o = *m.object;
     const bool carried = !a.autoTraverseOffMeshLink && world_.isOnLink(a.id_);
     // The body turns toward where it walks unless game code turned it since the last step.
     const Quat now = o.localRotation();

@@ -133,6 +133,7 @@ public:
 private:
     // What one step does to an agent's object.
     struct Move {
+        GameObject* object = nullptr;
         bool turn = false, move = false;
         Quat rotation;
         Vec3 position;
@@ -147,6 +148,7 @@ private:
     std::vector<Move> moves_;  // by list index, kept between steps
     long long unplaced_ = 0;
     long long stalledLeaders_ = 0;
+    size_t unplacedInList_ = 0;  // listed agents with no place on the mesh, tried every step
 };
 
 // Adds "nav" (NavStats) to the report of a run that has a navigation mesh.

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "engine/core/Log.h"
+#include "engine/core/Workers.h"
 #include "engine/nav/Crowd.h"
 #include "engine/nav/MeshSearch.h"
 
@@ -32,6 +33,7 @@ constexpr float kRetargetSlack = 0.25f;
 // A stopped agent walks on only once its destination is this much past its stopping
 // distance, so a jittering target does not start and stop it every step.
 constexpr float kStopHysteresis = 0.25f;
+constexpr int kSettleGrain = 256;  // agents per task after the crowd update: a few reads each
 const float kTargetExtents[3] = {2.0f, 4.0f, 2.0f};
 const float kFarExtents[3] = {20.0f, 50.0f, 20.0f};
 
@@ -162,6 +164,8 @@ void NavWorld::clear() {
     freeIds_.clear();
     crowdToId_.clear();
     busySlots_.clear();
+    onLink_.clear();
+    needsMain_.clear();
     liveAgents_ = 0;
     farAgents_ = 0;
     replans_ = 0;
@@ -169,6 +173,7 @@ void NavWorld::clear() {
     redirected_ = 0;
     refused_ = 0;
     islands_.clear();
+    landings_.reset();
 }
 
 bool NavWorld::isBuilt() const { return dt_ != nullptr; }
@@ -407,6 +412,7 @@ bool NavWorld::build(const StaticGeometry& geometry, const std::vector<OffMeshLi
 
     dt_ = std::move(detour);
     islands_.build(*dt_->mesh);
+    landings_ = std::make_unique<LandingCache>();
     settings_ = s;
     crowdToId_.assign(s.maxAgents, -1);
     error.clear();
@@ -498,6 +504,7 @@ AgentId NavWorld::addAgent(Vec3 position, const AgentParams& params) {
     } else {
         id = static_cast<AgentId>(agents_.size());
         agents_.emplace_back();
+        onLink_.push_back(0);
     }
     Agent& a = agents_[id];
     a = Agent{};
@@ -526,7 +533,7 @@ bool NavWorld::insertAt(Agent& a, Vec3 position) {
     a.slot = slot;
     crowdToId_[slot] = a.id;
     dt_->crowd->setDetail(slot, a.detail);
-    a.link = LinkState::None;
+    setLink(a, LinkState::None);
     a.completeAsked = false;
     a.vel = {};
     if (a.hasDestination && !a.stopped) {
@@ -570,6 +577,7 @@ void NavWorld::removeAgent(AgentId id) {
     leaveCrowd(*a);
     if (a->detail == Detail::Far) --farAgents_;
     *a = Agent{};
+    onLink_[static_cast<size_t>(id)] = 0;
     freeIds_.push_back(id);
     --liveAgents_;
 }
@@ -583,7 +591,14 @@ void NavWorld::plan(Agent& a, Vec3 target) {
     dtPolyRef ref = 0;
     float nearest[3];
     const dtCrowdAgent* ag = dt_->crowd->getAgent(a.slot);
-    const MeshSearch::Reach reach = search().destination(ag->corridor.getFirstPoly(), ag->npos, F3(target), ref, nearest);
+    const MeshSearch s = search();
+    const F3 t(target);
+    // Where the agent stands matters only for a target it may not reach; most land the
+    // same for everyone, and its corridor is not read for them.
+    dtPolyRef from = 0;
+    const MeshSearch::Landing landing =
+        landings_->forWalker(s, t, [&] { return from = ag->corridor.getFirstPoly(); });
+    const MeshSearch::Reach reach = s.destination(from, ag->npos, t, landing, ref, nearest);
     a.redirected = reach == MeshSearch::Reach::Redirected;
     if (reach == MeshSearch::Reach::None) {
         // Nowhere to walk to: stand still rather than keep the old path.
@@ -749,10 +764,10 @@ void NavWorld::warp(AgentId id, Vec3 position) {
     if (a->slot < 0 || a->link == LinkState::CrowdCrossing) {
         leaveCrowd(*a);
         a->path.clear();
-        a->link = LinkState::None;
+        setLink(*a, LinkState::None);
         if (!insertAt(*a, toVec(nearest))) {
             a->pos = a->linkEnd = toVec(nearest);
-            a->link = LinkState::PendingInsert;
+            setLink(*a, LinkState::PendingInsert);
         }
         return;
     }
@@ -783,12 +798,16 @@ void NavWorld::setAutoTraverseLinks(AgentId id, bool on) {
     Agent* a = find(id);
     if (!a) return;
     a->params.autoTraverseLinks = on;
-    if (on && a->link == LinkState::Waiting) a->link = LinkState::Crossing;
+    if (on && a->link == LinkState::Waiting) setLink(*a, LinkState::Crossing);
 }
 
 bool NavWorld::isOnLink(AgentId id) const {
-    const Agent* a = find(id);
-    return a && a->link != LinkState::None && a->link != LinkState::PendingInsert;
+    return id >= 0 && id < static_cast<int>(onLink_.size()) && onLink_[static_cast<size_t>(id)];
+}
+
+void NavWorld::setLink(Agent& a, LinkState state) {
+    a.link = state;
+    onLink_[static_cast<size_t>(a.id)] = state != LinkState::None && state != LinkState::PendingInsert;
 }
 
 Vec3 NavWorld::linkStart(AgentId id) const {
@@ -808,7 +827,7 @@ void NavWorld::completeLink(AgentId id) {
     if (!a) return;
     if (a->link == LinkState::Waiting) {
         a->pos = a->linkEnd;
-        if (!insertAt(*a, a->linkEnd)) a->link = LinkState::PendingInsert;
+        if (!insertAt(*a, a->linkEnd)) setLink(*a, LinkState::PendingInsert);
     } else if (a->link == LinkState::CrowdCrossing) {
         a->completeAsked = true;
     }
@@ -831,7 +850,7 @@ void NavWorld::enterLink(Agent& a) {
     a.targetRef = ag->targetRef;
     dtVcopy(a.targetPos, ag->targetPos);
     leaveCrowd(a);
-    a.link = a.params.autoTraverseLinks ? LinkState::Crossing : LinkState::Waiting;
+    setLink(a, a.params.autoTraverseLinks ? LinkState::Crossing : LinkState::Waiting);
 }
 
 void NavWorld::crossLink(Agent& a, float dt) {
@@ -843,7 +862,7 @@ void NavWorld::crossLink(Agent& a, float dt) {
     if (!a.reachedLinkStart) {
         a.reachedLinkStart = true;
     } else if (!insertAt(a, a.linkEnd)) {
-        a.link = LinkState::PendingInsert;
+        setLink(a, LinkState::PendingInsert);
     }
 }
 
@@ -869,7 +888,7 @@ void NavWorld::afterCrowdUpdate(Agent& a, float dt) {
     if (a.link == LinkState::CrowdCrossing) {
         if (ag->state == DT_CROWDAGENT_STATE_OFFMESH) return;
         if (a.params.autoTraverseLinks || a.completeAsked) {
-            a.link = LinkState::None;
+            setLink(a, LinkState::None);
             a.completeAsked = false;
             return;
         }
@@ -881,13 +900,13 @@ void NavWorld::afterCrowdUpdate(Agent& a, float dt) {
         a.targetRef = e->targetRef;
         dtVcopy(a.targetPos, e->targetPos);
         leaveCrowd(a);
-        a.link = LinkState::Waiting;
+        setLink(a, LinkState::Waiting);
         return;
     }
     if (ag->state == DT_CROWDAGENT_STATE_OFFMESH) {
         // Detour started its own traversal (a path planned right at a link); the corridor
         // already stands at the link's far end.
-        a.link = LinkState::CrowdCrossing;
+        setLink(a, LinkState::CrowdCrossing);
         a.pos = toVec(ag->npos);
         findLinkEnds(toVec(ag->corridor.getPos()), a.linkStart, a.linkEnd);
         return;
@@ -899,19 +918,38 @@ void NavWorld::afterCrowdUpdate(Agent& a, float dt) {
         retarget(a, a.destination);
         if (ag->targetState != DT_CROWDAGENT_TARGET_VALID) return;
     }
-    if (ag->ncorners > 0 && (ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_OFFMESH_CONNECTION)) {
-        float reach = ag->params.radius * kLinkTriggerRadii + ag->params.maxSpeed * dt + kLinkTriggerMargin;
-        if (dist2DSqr(&ag->cornerVerts[(ag->ncorners - 1) * 3], toVec(ag->npos)) < reach * reach) {
-            enterLink(a);
-            return;
-        }
+    if (nearLink(a, dt)) {
+        enterLink(a);
+        return;
     }
-    if (a.params.stoppingDistance > 0) {
-        // Brake early enough to come to rest at the stopping distance, not past it.
-        float v2 = dtVlenSqr(ag->vel);
-        float braking = ag->params.maxAcceleration > 0 ? v2 / (2 * ag->params.maxAcceleration) : 0;
-        if (remainingDistance(a.id) <= a.params.stoppingDistance + braking) stop(a);
-    }
+    brake(a);
+}
+
+bool NavWorld::nearLink(const Agent& a, float dt) const {
+    const dtCrowdAgent* ag = dt_->crowd->getAgent(a.slot);
+    if (ag->ncorners == 0 || !(ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_OFFMESH_CONNECTION)) return false;
+    float reach = ag->params.radius * kLinkTriggerRadii + ag->params.maxSpeed * dt + kLinkTriggerMargin;
+    return dist2DSqr(&ag->cornerVerts[(ag->ncorners - 1) * 3], toVec(ag->npos)) < reach * reach;
+}
+
+void NavWorld::brake(Agent& a) {
+    if (!(a.params.stoppingDistance > 0)) return;
+    const dtCrowdAgent* ag = dt_->crowd->getAgent(a.slot);
+    // Brake early enough to come to rest at the stopping distance, not past it.
+    float v2 = dtVlenSqr(ag->vel);
+    float braking = ag->params.maxAcceleration > 0 ? v2 / (2 * ag->params.maxAcceleration) : 0;
+    if (remainingDistance(a.id) <= a.params.stoppingDistance + braking) stop(a);
+}
+
+bool NavWorld::settleOnWorker(Agent& a, float dt) {
+    const dtCrowdAgent* ag = dt_->crowd->getAgent(a.slot);
+    if (a.link == LinkState::CrowdCrossing || ag->state == DT_CROWDAGENT_STATE_OFFMESH) return true;
+    if (ag->state != DT_CROWDAGENT_STATE_WALKING || a.stopped || !a.hasDestination ||
+        ag->targetState != DT_CROWDAGENT_TARGET_VALID)
+        return false;
+    if (a.pendingRetarget || nearLink(a, dt)) return true;
+    brake(a);
+    return false;
 }
 
 void NavWorld::update(float dt) {
@@ -934,8 +972,19 @@ void NavWorld::update(float dt) {
             ++i;
         }
     }
-    for (Agent& a : agents_)
-        if (a.alive && a.slot >= 0) afterCrowdUpdate(a, dt);
+    // Most agents only walk on or stop, which touches nothing but themselves: that is
+    // settled on the workers. Those that retarget, plan or take a link (shared search
+    // state, the crowd's queue, the counts) go on here, in id order as before.
+    const int n = static_cast<int>(agents_.size());
+    needsMain_.resize(agents_.size());
+    parallelFor(n, kSettleGrain, [&](int b, int e, int) {
+        for (int i = b; i < e; ++i) {
+            Agent& a = agents_[static_cast<size_t>(i)];
+            needsMain_[static_cast<size_t>(i)] = a.alive && a.slot >= 0 && settleOnWorker(a, dt);
+        }
+    });
+    for (int i = 0; i < n; ++i)
+        if (needsMain_[static_cast<size_t>(i)]) afterCrowdUpdate(agents_[static_cast<size_t>(i)], dt);
 }
 
 }  // namespace engine::nav

@@ -65,6 +65,7 @@ struct NavSettings {
 
 using AgentId = int;
 struct MeshSearch;
+class LandingCache;
 
 struct AgentParams {
     float radius = 0.4f, height = 2.0f, speed = 3.5f, acceleration = 8.0f, stoppingDistance = 0.0f;
@@ -167,6 +168,12 @@ private:
     void plan(Agent& a, Vec3 target);
     void retarget(Agent& a, Vec3 target);
     void afterCrowdUpdate(Agent& a, float dt);
+    // The part of afterCrowdUpdate that touches only the agent (braking to its stopping
+    // distance), safe on a worker; true when the rest must run on the main thread.
+    bool settleOnWorker(Agent& a, float dt);
+    bool nearLink(const Agent& a, float dt) const;
+    void brake(Agent& a);
+    void setLink(Agent& a, LinkState state);
     void enterLink(Agent& a);
     void leaveCrowd(Agent& a);
     bool insertAt(Agent& a, Vec3 position);
@@ -182,6 +189,10 @@ private:
     std::vector<AgentId> freeIds_;
     std::vector<AgentId> crowdToId_;
     std::vector<int> busySlots_;  // crowd slots still running Detour's own link animation
+    // By agent id, what isOnLink answers: polled for every agent every frame, kept apart
+    // from the records.
+    std::vector<std::uint8_t> onLink_;
+    std::vector<std::uint8_t> needsMain_;  // by id, during update
     int liveAgents_ = 0;
     int farAgents_ = 0;
     std::int64_t replans_ = 0;
@@ -189,6 +200,7 @@ private:
     std::int64_t redirected_ = 0;
     std::int64_t refused_ = 0;
     MeshIslands islands_;
+    std::unique_ptr<LandingCache> landings_;  // made with the mesh
 };
 
 }  // namespace engine::nav

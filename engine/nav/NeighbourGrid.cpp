@@ -29,6 +29,12 @@ void NeighbourGrid::add(std::uint16_t id, float minX, float minZ, float maxX, fl
     items_.push_back({id, cellOf(minX), cellOf(minZ), cellOf(maxX), cellOf(maxZ)});
 }
 
+void NeighbourGrid::setCount(int count) { items_.resize(static_cast<size_t>(std::max(count, 0))); }
+
+void NeighbourGrid::set(int index, std::uint16_t id, float minX, float minZ, float maxX, float maxZ) {
+    items_[static_cast<size_t>(index)] = {id, cellOf(minX), cellOf(minZ), cellOf(maxX), cellOf(maxZ)};
+}
+
 int NeighbourGrid::windowIndex(int x, int z) const {
     x = std::clamp(x - originX_, 0, width_ - 1);
     z = std::clamp(z - originZ_, 0, height_ - 1);

@@ -22,6 +22,10 @@ public:
     // Forgets every item; the next items go into cells of this size.
     void clear(float cellSize);
     void add(std::uint16_t id, float minX, float minZ, float maxX, float maxZ);
+    // Instead of add(), for filling from several threads: `count` items, each then set once
+    // by its place in the order add() would have given them.
+    void setCount(int count);
+    void set(int index, std::uint16_t id, float minX, float minZ, float maxX, float maxZ);
     // Sorts the items added since clear() into their cells: call before querying.
     void build();
     // Safe to call from several threads at once between builds.

@@ -43,7 +43,8 @@ std::vector<Footprint> place(const Layout& l, unsigned seed) {
 }  // namespace
 
 // The crowd's choice of neighbours keeps Detour's: the same ids in the same order with the
-// same cut-off, for every agent's query box and for boxes anywhere else.
+// same cut-off, for every agent's query box and for boxes anywhere else, however the grid
+// was filled.
 TEST(NeighbourGrid, ListsWhatDetoursProximityGridListsInTheSameOrder) {
     const Layout layouts[] = {
         {"packed horde", 600, 12, 3, 0, 32},
@@ -66,6 +67,15 @@ TEST(NeighbourGrid, ListsWhatDetoursProximityGridListsInTheSameOrder) {
             grid.add(static_cast<std::uint16_t>(i), f.x - f.r, f.z - f.r, f.x + f.r, f.z + f.r);
         }
         grid.build();
+        // Filled by index, last first, as workers may fill it: the same grid.
+        NeighbourGrid byIndex;
+        byIndex.clear(cell);
+        byIndex.setCount(static_cast<int>(agents.size()));
+        for (size_t i = agents.size(); i-- > 0;) {
+            const Footprint& f = agents[i];
+            byIndex.set(static_cast<int>(i), static_cast<std::uint16_t>(i), f.x - f.r, f.z - f.r, f.x + f.r, f.z + f.r);
+        }
+        byIndex.build();
         std::vector<Footprint> boxes = agents;
         for (Footprint& b : boxes) b.r = 4.8f;
         boxes.push_back({-5000, 3000, 4});  // over empty ground
@@ -88,6 +98,9 @@ TEST(NeighbourGrid, ListsWhatDetoursProximityGridListsInTheSameOrder) {
             int ng = grid.query(b.x - range, b.z - range, b.x + range, b.z + range, got, l.maxIds);
             ASSERT_EQ(nw, ng) << "box at " << b.x << ", " << b.z;
             for (int i = 0; i < nw; ++i) ASSERT_EQ(want[i], got[i]) << "entry " << i;
+            std::uint16_t filled[32];
+            ASSERT_EQ(byIndex.query(b.x - range, b.z - range, b.x + range, b.z + range, filled, l.maxIds), ng);
+            for (int i = 0; i < ng; ++i) ASSERT_EQ(filled[i], got[i]) << "entry " << i << " of the grid filled by index";
             compared += nw;
             full += nw == l.maxIds;
         }
