@@ -207,30 +207,37 @@ void TriggerWorld::buildGrid() {
     gridSlots_.clear();
     largeSlots_.clear();
     items_.resize(bodies_.size());
+    // Each collider's cells depend on it alone: worked out on the workers, gathered in slot order.
+    parallelFor(static_cast<int>(bodies_.size()), kItemGrain, [this](int from, int to, int) {
+        for (int i = from; i < to; ++i) {
+            const auto slot = static_cast<std::size_t>(i);
+            const Body& b = bodies_[slot];
+            GridItem& item = items_[slot];
+            item.placement = kOutOfStep;
+            if (b.id == 0 || !b.enabled || !finite(b.world.boundsMin) || !finite(b.world.boundsMax)) continue;
+            item.boundsMin = b.world.boundsMin;
+            item.boundsMax = b.world.boundsMax;
+            item.trigger = b.trigger;
+            item.lo[0] = cellCoord(item.boundsMin.x);
+            item.lo[1] = cellCoord(item.boundsMin.y);
+            item.lo[2] = cellCoord(item.boundsMin.z);
+            item.hi[0] = cellCoord(item.boundsMax.x);
+            item.hi[1] = cellCoord(item.boundsMax.y);
+            item.hi[2] = cellCoord(item.boundsMax.z);
+            std::uint64_t cells = 1;
+            for (int k = 0; k < 3; ++k) cells *= static_cast<std::uint64_t>(item.hi[k] - item.lo[k] + 1);
+            item.cells = cells;
+            item.placement = cells > static_cast<std::uint64_t>(kMaxCellsPerCollider) ? kLarge : kInGrid;
+        }
+    });
     std::size_t total = 0;
-    for (std::uint32_t slot = 0; slot < bodies_.size(); ++slot) {
-        const Body& b = bodies_[slot];
-        GridItem& item = items_[slot];
-        item.placement = kOutOfStep;
-        if (b.id == 0 || !b.enabled || !finite(b.world.boundsMin) || !finite(b.world.boundsMax)) continue;
-        item.boundsMin = b.world.boundsMin;
-        item.boundsMax = b.world.boundsMax;
-        item.trigger = b.trigger;
-        item.lo[0] = cellCoord(item.boundsMin.x);
-        item.lo[1] = cellCoord(item.boundsMin.y);
-        item.lo[2] = cellCoord(item.boundsMin.z);
-        item.hi[0] = cellCoord(item.boundsMax.x);
-        item.hi[1] = cellCoord(item.boundsMax.y);
-        item.hi[2] = cellCoord(item.boundsMax.z);
-        std::uint64_t cells = 1;
-        for (int i = 0; i < 3; ++i) cells *= static_cast<std::uint64_t>(item.hi[i] - item.lo[i] + 1);
-        if (cells > static_cast<std::uint64_t>(kMaxCellsPerCollider)) {
-            item.placement = kLarge;
+    for (std::uint32_t slot = 0; slot < items_.size(); ++slot) {
+        const GridItem& item = items_[slot];
+        if (item.placement == kLarge) {
             largeSlots_.push_back(slot);
-        } else {
-            item.placement = kInGrid;
+        } else if (item.placement == kInGrid) {
             gridSlots_.push_back(slot);
-            total += cells;
+            total += item.cells;
         }
     }
 

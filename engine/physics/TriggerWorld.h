@@ -88,6 +88,7 @@ private:
     struct GridItem {
         Vec3 boundsMin, boundsMax;
         std::int32_t lo[3], hi[3];  // cells covered
+        std::uint64_t cells;        // how many
         std::uint8_t placement;     // kOutOfStep, kInGrid or kLarge
         bool trigger;
     };
@@ -126,6 +127,7 @@ private:
         std::uint32_t a, b;
     };
     static constexpr int kQueryGrain = 128;
+    static constexpr int kItemGrain = 512;
     // Appends the pairs in overlap that `slot` speaks for; reads only.
     void queryGrid(std::uint32_t slot, std::vector<SlotPair>& found) const;
     void queryLarge(std::uint32_t slot, std::vector<Contact>& entered);

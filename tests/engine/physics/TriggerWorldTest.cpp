@@ -193,7 +193,7 @@ TEST(TriggerWorldBroadphase, MatchesAllPairsOnARandomScene) {
         random::seed(20240611);
         TriggerWorld world(cellSize);
         std::vector<Item> items;
-        for (int i = 0; i < 300; ++i) {
+        for (int i = 0; i < 700; ++i) {  // enough to split over workers
             Item it{0, randomShape(), randomPose(), random::range(0, 3) == 0};
             if (i % 100 == 0) {  // a zone far larger than the grid allows per collider
                 it.shape = {ShapeType::Box, {}, 0.5f, 2.0f, {12, 3, 8}};
