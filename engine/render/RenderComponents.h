@@ -7,6 +7,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Fields.h"
+#include "engine/core/GameObject.h"
 #include "engine/math/Mat4.h"
 #include "engine/render/PoseSource.h"
 #include "engine/render/RenderBackend.h"
@@ -127,8 +128,8 @@ public:
 };
 
 // What the render list keeps of an enabled renderer, in one array, so that the
-// thousands it culls cost it a read of this and of their objects' first cache
-// lines, not of the renderers themselves.
+// thousands it culls cost it a read of this and of their objects' packed placements
+// (Engine::placements), not of the renderers or the objects themselves.
 struct RenderSlot {
     MeshRenderer* renderer = nullptr;
     GameObject* object = nullptr;
@@ -140,13 +141,15 @@ struct RenderSlot {
     // How far its pieces reach past the object's origin (0 without pieces), kept here so
     // that culling a burst needs no read of its renderer.
     float piecesReach = 0;
-    std::uint32_t pieces = 0;  // how many copies it draws as, when it has pieces
+    std::uint32_t pieces = 0;     // how many copies it draws as, when it has pieces
+    std::uint32_t placement = 0;  // the object's index in Engine::placements
 };
 
 // The engine's list of renderers to draw and lights, kept by their own
 // enable/disable/destroy hooks (see Engine::service).
 class RenderRegistry {
 public:
+    explicit RenderRegistry(Engine& engine) : engine_(engine) {}
     void add(MeshRenderer& r);
     void remove(MeshRenderer& r);
     // A renderer's pieces changed.
@@ -161,8 +164,11 @@ public:
     std::vector<RenderSlot>& slots() { return slots_; }
     // The first light still enabled, or null.
     const DirectionalLight* light() const;
+    // Where the objects of the slots are (RenderSlot::placement).
+    const std::vector<Placement>& placements() const;
 
 private:
+    Engine& engine_;
     std::vector<MeshRenderer*> renderers_;
     std::vector<RenderSlot> slots_;
     std::vector<DirectionalLight*> lights_;

@@ -56,17 +56,56 @@ void placement(const GameObject& o, Vec3& center, float& scale) {
     }
 }
 
+// The world matrix from the packed copies, by the same products GameObject::worldMatrix
+// makes; false when an ancestor keeps no copy.
+bool worldFromCopies(const std::vector<Placement>& placements, const Placement& at, Mat4& world) {
+    const Mat4 local = Mat4::trs(at.position, at.rotation, at.scale);
+    if (at.parent == 0) {
+        world = local;
+        return true;
+    }
+    if (at.parent == Placement::kUntracked || !worldFromCopies(placements, placements[at.parent - 1], world))
+        return false;
+    world = world * local;
+    return true;
+}
+
+// The same as above from the packed copies; the object itself is read only when an
+// ancestor keeps no copy.
+void placement(const std::vector<Placement>& placements, const Placement& at, const GameObject& o, Vec3& center,
+               float& scale) {
+    if (at.parent == 0) {
+        center = at.position;
+        scale = largest(at.scale);
+        return;
+    }
+    if (at.parent == Placement::kUntracked) return placement(o, center, scale);
+    const Placement& p = placements[at.parent - 1];
+    if (p.parent == 0) {
+        const Vec3 s = p.scale;
+        center = p.position + p.rotation * Vec3{s.x * at.position.x, s.y * at.position.y, s.z * at.position.z};
+        scale = largest(s) * largest(at.scale);
+        return;
+    }
+    Mat4 world;
+    if (!worldFromCopies(placements, at, world)) return placement(o, center, scale);
+    center = world.translation();
+    scale = std::max({columnLength(world, 0), columnLength(world, 1), columnLength(world, 2)});
+}
+
 // Poses swing limbs past the resting outline; a margin keeps them from popping at the edges.
 constexpr float kPoseMargin = 1.25f;
 
-// Objects lie scattered over the heap, and most renderers are culled after a few loads:
-// asking for the objects some renderers ahead lets the memory fetch many at once instead
-// of the loop waiting on each load in turn.
+// Renderers and objects lie scattered over the heap: asking for those of the units some
+// places ahead in view lets the memory fetch many at once instead of the loop waiting on
+// each load in turn.
 constexpr std::size_t kAhead = 8;
 
+// Every cache line of the bytes, the last one included when they do not start on a line.
 void prefetch(const void* p, std::size_t bytes) {
     const char* c = static_cast<const char*>(p);
     for (std::size_t at = 0; at < bytes; at += 64) __builtin_prefetch(c + at);
+    __builtin_prefetch(c + bytes - 1);
 }
 
 }  // namespace
@@ -114,16 +153,22 @@ void RenderList::build(RenderRegistry& registry, RenderAssets& assets, const Vie
         return visible;
     };
 
+    // Culling reads the slots and the objects' packed placements straight through; the
+    // objects and renderers themselves only for what is in view.
+    const std::vector<Placement>& placements = registry.placements();
     const std::size_t count = slots.size();
     for (std::size_t i = 0; i < count; ++i) {
+        // The copies lie in the order objects asked for them, not in the slots' order:
+        // ask for each one a few slots ahead, and for its parent's once the copy is in.
+        if (i + 2 * kAhead < count) prefetch(&placements[slots[i + 2 * kAhead].placement], sizeof(Placement));
         if (i + kAhead < count) {
-            // The first cache line of each object: what culling reads of it.
-            __builtin_prefetch(slots[i + kAhead].object);
-            if (slots[i + kAhead].parentHint) __builtin_prefetch(slots[i + kAhead].parentHint);
+            const std::uint32_t parent = placements[slots[i + kAhead].placement].parent;
+            if (parent != 0 && parent != Placement::kUntracked) prefetch(&placements[parent - 1], sizeof(Placement));
         }
         RenderSlot& slot = slots[i];
+        const Placement& at = placements[slot.placement];
         // The registry holds enabled renderers only; the object may be inactive.
-        if (!slot.object->activeInHierarchy()) continue;
+        if (!at.active) continue;
         // Culled by the model it had when last drawn; its name is checked once it is in
         // view, so the thousands out of view cost no string compares.
         if (slot.modelBy != assets.serial() || !slot.model) {
@@ -136,7 +181,7 @@ void RenderList::build(RenderRegistry& registry, RenderAssets& assets, const Vie
 
         Vec3 center;
         float scale = 1;
-        placement(*slot.object, center, scale);
+        placement(placements, at, *slot.object, center, scale);
         // A renderer with pieces is culled whole by a sphere around all of them here,
         // and piece by piece below.
         if (!inView(center, entry->radius * scale * kPoseMargin + slot.piecesReach)) {
