@@ -20,8 +20,7 @@ void RenderRegistry::add(MeshRenderer& r) {
     r.registryIndex_ = static_cast<int>(renderers_.size());
     renderers_.push_back(&r);
     GameObject& o = r.gameObject();
-    slots_.push_back({&r, &o, o.parent(), nullptr, 0, r.piecesReach_, static_cast<std::uint32_t>(r.pieces_.size()),
-                      o.trackPlacement()});
+    slots_.push_back({&r, &o, nullptr, 0, r.piecesReach_, static_cast<std::uint32_t>(r.pieces_.size()), o.trackPlacement()});
 }
 
 void RenderRegistry::remove(MeshRenderer& r) {

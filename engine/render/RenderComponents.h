@@ -133,9 +133,6 @@ public:
 struct RenderSlot {
     MeshRenderer* renderer = nullptr;
     GameObject* object = nullptr;
-    // The object's parent when the renderer was enabled: only ever a hint to fetch
-    // ahead, never followed (the parent may have changed or gone since).
-    const void* parentHint = nullptr;
     const ModelEntry* model = nullptr;  // the model it is culled by
     std::uint64_t modelBy = 0;          // the RenderAssets serial `model` is from
     // How far its pieces reach past the object's origin (0 without pieces), kept here so

@@ -191,13 +191,11 @@ void RenderList::build(RenderRegistry& registry, RenderAssets& assets, const Vie
         visible_.push_back(static_cast<std::uint32_t>(i));
     }
 
-    // The few in view: now the renderers themselves, and the objects' world matrices.
+    // The few in view: now the renderers themselves.
     for (std::size_t j = 0; j < visible_.size(); ++j) {
         if (j + kAhead < visible_.size()) {
             const RenderSlot& next = slots[visible_[j + kAhead]];
             prefetch(next.renderer, sizeof(MeshRenderer));
-            prefetch(next.object, sizeof(GameObject));
-            if (next.parentHint) prefetch(next.parentHint, sizeof(GameObject));
         }
         RenderSlot& slot = slots[visible_[j]];
         const ModelEntry* entry = slot.model;
@@ -209,7 +207,11 @@ void RenderList::build(RenderRegistry& registry, RenderAssets& assets, const Vie
                 continue;
             }
         }
-        const Mat4 world = slot.object->worldMatrix();
+        // From the copies as well (the same products as the object's own world matrix),
+        // so that the objects are read only when an ancestor keeps no copy.
+        const Placement& at = placements[slot.placement];
+        Mat4 world;
+        if (!worldFromCopies(placements, at, world)) world = slot.object->worldMatrix();
         const float sx = columnLength(world, 0), sz = columnLength(world, 2);
         // Only a drawn renderer needs its texture.
         if (r->textureBy_ != assets.serial() || r->resolvedTexture_ != r->texture.name) {
@@ -270,7 +272,7 @@ void RenderList::build(RenderRegistry& registry, RenderAssets& assets, const Vie
         // Each piece culled by its own sphere, as if it were an object of its own.
         Vec3 center;
         float scale = 1;
-        placement(*slot.object, center, scale);
+        placement(placements, at, *slot.object, center, scale);
         const float radius = entry->radius * scale * kPoseMargin;
         for (const Vec3& offset : r->pieces_) {
             if (!inView(center + offset, radius)) {
