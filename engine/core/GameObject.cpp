@@ -60,6 +60,7 @@ void GameObject::copyPlacement() {
     Placement& p = engine_->placements_[placement_ - 1];
     p.position = localPosition_;
     p.active = activeInHierarchy_;
+    p.version = p.version + 1;
     p.rotation = localRotation_;
     p.scale = localScale_;
     p.parent = !parent_ ? 0 : parent_->placement_ ? parent_->placement_ : Placement::kUntracked;

@@ -28,8 +28,11 @@ struct TagList;
 // instead of waiting on each object's own cache line.
 struct Placement {
     static constexpr std::uint32_t kUntracked = UINT32_MAX;
+    static constexpr std::uint32_t kNoVersion = UINT32_MAX;  // above every version
     Vec3 position;  // local, as the object's
-    bool active = false;  // activeInHierarchy
+    std::uint32_t active : 1 = 0;  // activeInHierarchy
+    // Moves on (wrapping) with every copy, so a reader can tell whether it changed.
+    std::uint32_t version : 31 = 0;
     Quat rotation;
     Vec3 scale{1, 1, 1};
     // The parent's index in the array plus one; 0 without a parent, kUntracked for a

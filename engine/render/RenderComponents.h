@@ -140,6 +140,11 @@ struct RenderSlot {
     float piecesReach = 0;
     std::uint32_t pieces = 0;     // how many copies it draws as, when it has pieces
     std::uint32_t placement = 0;  // the object's index in Engine::placements
+    // Where culling last found an object under a grandparent, and the versions of the
+    // three copies it was found from (none matches a version at first).
+    std::uint32_t deepVersions[3] = {Placement::kNoVersion, Placement::kNoVersion, Placement::kNoVersion};
+    Vec3 deepCenter{};
+    float deepScale = 0;
 };
 
 // The engine's list of renderers to draw and lights, kept by their own

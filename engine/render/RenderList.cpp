@@ -71,9 +71,11 @@ bool worldFromCopies(const std::vector<Placement>& placements, const Placement& 
 }
 
 // The same as above from the packed copies; the object itself is read only when an
-// ancestor keeps no copy.
-void placement(const std::vector<Placement>& placements, const Placement& at, const GameObject& o, Vec3& center,
+// ancestor keeps no copy. Below a grandparent the matrices cost more than the reads, so
+// the slot keeps the answer with the versions of the three copies it came from.
+void placement(const std::vector<Placement>& placements, const Placement& at, RenderSlot& slot, Vec3& center,
                float& scale) {
+    const GameObject& o = *slot.object;
     if (at.parent == 0) {
         center = at.position;
         scale = largest(at.scale);
@@ -87,10 +89,29 @@ void placement(const std::vector<Placement>& placements, const Placement& at, co
         scale = largest(s) * largest(at.scale);
         return;
     }
+    const bool cached = p.parent != Placement::kUntracked && placements[p.parent - 1].parent == 0;
+    if (cached) {
+        const Placement& g = placements[p.parent - 1];
+        // A copy's version moves on with every change of it, its parent included, and a
+        // parent outlives its children: the same three versions mean the same answer.
+        if (slot.deepVersions[0] == at.version && slot.deepVersions[1] == p.version &&
+            slot.deepVersions[2] == g.version) {
+            center = slot.deepCenter;
+            scale = slot.deepScale;
+            return;
+        }
+    }
     Mat4 world;
     if (!worldFromCopies(placements, at, world)) return placement(o, center, scale);
     center = world.translation();
     scale = std::max({columnLength(world, 0), columnLength(world, 1), columnLength(world, 2)});
+    if (cached) {
+        slot.deepVersions[0] = at.version;
+        slot.deepVersions[1] = p.version;
+        slot.deepVersions[2] = placements[p.parent - 1].version;
+        slot.deepCenter = center;
+        slot.deepScale = scale;
+    }
 }
 
 // Poses swing limbs past the resting outline; a margin keeps them from popping at the edges.
@@ -181,7 +202,7 @@ void RenderList::build(RenderRegistry& registry, RenderAssets& assets, const Vie
 
         Vec3 center;
         float scale = 1;
-        placement(placements, at, *slot.object, center, scale);
+        placement(placements, at, slot, center, scale);
         // A renderer with pieces is culled whole by a sphere around all of them here,
         // and piece by piece below.
         if (!inView(center, entry->radius * scale * kPoseMargin + slot.piecesReach)) {
@@ -272,7 +293,7 @@ void RenderList::build(RenderRegistry& registry, RenderAssets& assets, const Vie
         // Each piece culled by its own sphere, as if it were an object of its own.
         Vec3 center;
         float scale = 1;
-        placement(placements, at, *slot.object, center, scale);
+        placement(placements, at, slot, center, scale);
         const float radius = entry->radius * scale * kPoseMargin;
         for (const Vec3& offset : r->pieces_) {
             if (!inView(center + offset, radius)) {

@@ -349,6 +349,21 @@ TEST_F(RenderScene, UnitsChangedAfterTheirLastCullAreCulledWhereTheyNowAre) {
              o.a->setLocalPosition({1, 0, 0});
          },
          [](Objects& o) { o.c->setPosition({0, 0, -20}); }, false},
+        {"a parent moved off to the side under its own parent",
+         [](Objects& o) {
+             o.c->setPosition({0, 0, 20});
+             o.b->setParent(o.c, false);
+             o.a->setParent(o.b, false);
+         },
+         [](Objects& o) { o.b->setLocalPosition({300, 0, 0}); }, false},
+        {"under a grandparent, turned by its parent to come ahead",
+         [](Objects& o) {
+             o.c->setPosition({0, 0, 20});
+             o.b->setParent(o.c, false);
+             o.a->setParent(o.b, false);
+             o.a->setLocalPosition({0, 0, -40});
+         },
+         [](Objects& o) { o.b->setLocalRotation(Quat::euler(0, 180, 0)); }, true},
         {"hung under a parent behind the camera, keeping its local place",
          [](Objects& o) {
              o.a->setPosition({0, 0, 20});
