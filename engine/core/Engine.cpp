@@ -395,9 +395,27 @@ void Engine::destroyNow(GameObject& object) {
         removedFlags_.push_back(c->hookFlag_);
         removedHookEntries_ += static_cast<size_t>(std::popcount(c->type().hooks() & kListHooks));
     }
+    if (object.placement_) {
+        freePlacements_.push_back(object.placement_ - 1);
+        object.placement_ = 0;
+    }
     ObjectSlots::release(object.id_);
     destroyed_.push_back(&object);
     needsCompact_ = true;
+}
+
+void Engine::addPlacement(GameObject& object) {
+    if (object.placement_) return;
+    std::uint32_t at;
+    if (!freePlacements_.empty()) {
+        at = freePlacements_.back();
+        freePlacements_.pop_back();
+    } else {
+        at = static_cast<std::uint32_t>(placements_.size());
+        placements_.emplace_back();
+    }
+    object.placement_ = at + 1;
+    object.copyPlacement();
 }
 
 // The work here follows the removals, not the scene: hook lists keep their removed

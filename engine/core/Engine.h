@@ -81,6 +81,9 @@ public:
     // The tag's objects, active or not, in creation order (null when nothing carries it).
     const TagList* tagList(std::string_view tag) const;
     const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
+    // The packed placements of the objects that track theirs (GameObject::trackPlacement),
+    // current after every change; an index stays the object's until it is removed.
+    const std::vector<Placement>& placements() const { return placements_; }
 
     // ---- frames
     // One frame of the tick order, `wallDt` seconds of wall time long.
@@ -187,6 +190,7 @@ private:
     void runRoutines();
     void processRemovals();
     void destroyNow(GameObject& object);
+    void addPlacement(GameObject& object);
     void compact();
     void sweepHookLists();
     void dropFromTagLists();
@@ -196,6 +200,8 @@ private:
     void wake(const std::vector<GameObject*>& created);
 
     std::string assetRoot_;
+    std::vector<Placement> placements_;
+    std::vector<std::uint32_t> freePlacements_;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::unordered_map<std::string, TagList, TagHash, std::equal_to<>> byTag_;  // node-based: objects keep a pointer to theirs
     HookList updateList_, fixedList_, lateList_, guiList_, sceneLoadedList_;

@@ -56,6 +56,23 @@ GameObject::GameObject(Engine& engine, std::string name) : engine_(&engine), nam
 
 GameObject::~GameObject() = default;
 
+void GameObject::copyPlacement() {
+    Placement& p = engine_->placements_[placement_ - 1];
+    p.position = localPosition_;
+    p.active = activeInHierarchy_;
+    p.version = p.version + 1;
+    p.rotation = localRotation_;
+    p.scale = localScale_;
+    p.parent = !parent_ ? 0 : parent_->placement_ ? parent_->placement_ : Placement::kUntracked;
+}
+
+std::uint32_t GameObject::trackPlacement() {
+    // Ancestors first, so that each copy names its parent's.
+    if (parent_ && !parent_->placement_) parent_->trackPlacement();
+    if (!placement_) engine_->addPlacement(*this);
+    return placement_ - 1;
+}
+
 void GameObject::moved() {
     ++tagList_->version;
     posed();
@@ -122,6 +139,8 @@ void GameObject::setParent(GameObject* parent, bool worldPositionStays) {
         sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
     }
     parent_ = parent;
+    // A tracked object's copy names its parent's, so the new parent keeps one too.
+    if (placement_ && parent_ && !parent_->placement_) parent_->trackPlacement();
     posed();
     if (parent_) parent_->children_.push_back(this);
     moved();
@@ -131,6 +150,7 @@ void GameObject::setParent(GameObject* parent, bool worldPositionStays) {
         Vec3 ps = parent_ ? parent_->lossyScale() : Vec3::one();
         auto div = [](float a, float b) { return std::abs(b) > 1e-12f ? a / b : a; };
         localScale_ = {div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)};
+        posed();
     }
     refreshActiveInHierarchy(parent_ ? parent_->activeInHierarchy_ : true);
 }

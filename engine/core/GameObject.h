@@ -22,6 +22,24 @@ class Engine;
 struct ObjectSource;
 struct TagList;
 
+// An object's placement as a pass over thousands of objects reads it, kept in a packed
+// array by the engine for the objects that asked (see GameObject::trackPlacement):
+// copied on every change, so that such a pass reads the array straight through
+// instead of waiting on each object's own cache line.
+struct Placement {
+    static constexpr std::uint32_t kUntracked = UINT32_MAX;
+    static constexpr std::uint32_t kNoVersion = UINT32_MAX;  // above every version
+    Vec3 position;  // local, as the object's
+    std::uint32_t active : 1 = 0;  // activeInHierarchy
+    // Moves on (wrapping) with every copy, so a reader can tell whether it changed.
+    std::uint32_t version : 31 = 0;
+    Quat rotation;
+    Vec3 scale{1, 1, 1};
+    // The parent's index in the array plus one; 0 without a parent, kUntracked for a
+    // parent that keeps no copy.
+    std::uint32_t parent = 0;
+};
+
 // A scene object: name, tag, active flag, a transform in its parent's space,
 // children and components. Created and owned by the Engine. It starts on a cache
 // line, and its placement (parent, active flags, local transform, tag list) fills that
@@ -98,6 +116,10 @@ public:
     void getComponentsInChildren(std::vector<T*>& out) const;
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
+    // Keeps a copy of this object's placement, and of its ancestors', in the engine's
+    // packed array from now until the object goes; returns its index there.
+    std::uint32_t trackPlacement();
+
     Ref<GameObject> ref() { return Ref<GameObject>(this); }
     ObjectSlots::Id id() const { return id_; }
     // Order of creation across the whole run; searches list objects in this order.
@@ -111,7 +133,11 @@ private:
     GameObject(Engine& engine, std::string name);
     void refreshActiveInHierarchy(bool parentActive);
     void moved();
-    void posed() { poseStamp_ = ++lastPoseStamp_; }
+    void posed() {
+        poseStamp_ = ++lastPoseStamp_;
+        if (placement_) copyPlacement();
+    }
+    void copyPlacement();
     inline static std::uint64_t lastPoseStamp_ = 0;
 
     // The first cache line: the placement, and the tag list whose version every move bumps.
@@ -123,12 +149,14 @@ private:
     bool keepAlive_ = false;
     Quat localRotation_{};
     Vec3 localScale_{1, 1, 1};
+    std::uint32_t placement_ = 0;  // its index in the engine's placements plus one, 0 for none
     TagList* tagList_ = nullptr;
 
+    // Every change writes the stamp; the engine sits beside it for the packed copy.
     std::uint64_t poseStamp_ = ++lastPoseStamp_;
+    Engine* engine_;
     mutable std::uint64_t worldStamp_ = 0;  // the stamp world_ was computed at
     mutable Mat4 world_;
-    Engine* engine_;
     ObjectSlots::Id id_{};
     std::uint64_t creationIndex_ = 0;
     std::uint32_t routineCount_ = 0;  // its components' routines still running

@@ -19,8 +19,8 @@ void RenderRegistry::add(MeshRenderer& r) {
     if (r.registryIndex_ >= 0) return;
     r.registryIndex_ = static_cast<int>(renderers_.size());
     renderers_.push_back(&r);
-    slots_.push_back({&r, &r.gameObject(), r.gameObject().parent(), nullptr, 0, r.piecesReach_,
-                      static_cast<std::uint32_t>(r.pieces_.size())});
+    GameObject& o = r.gameObject();
+    slots_.push_back({&r, &o, nullptr, 0, r.piecesReach_, static_cast<std::uint32_t>(r.pieces_.size()), o.trackPlacement()});
 }
 
 void RenderRegistry::remove(MeshRenderer& r) {
@@ -57,6 +57,8 @@ void RenderRegistry::add(DirectionalLight& l) {
 }
 
 void RenderRegistry::remove(DirectionalLight& l) { std::erase(lights_, &l); }
+
+const std::vector<Placement>& RenderRegistry::placements() const { return engine_.placements(); }
 
 const DirectionalLight* RenderRegistry::light() const { return lights_.empty() ? nullptr : lights_.front(); }
 

@@ -7,6 +7,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Fields.h"
+#include "engine/core/GameObject.h"
 #include "engine/math/Mat4.h"
 #include "engine/render/PoseSource.h"
 #include "engine/render/RenderBackend.h"
@@ -127,26 +128,30 @@ public:
 };
 
 // What the render list keeps of an enabled renderer, in one array, so that the
-// thousands it culls cost it a read of this and of their objects' first cache
-// lines, not of the renderers themselves.
+// thousands it culls cost it a read of this and of their objects' packed placements
+// (Engine::placements), not of the renderers or the objects themselves.
 struct RenderSlot {
     MeshRenderer* renderer = nullptr;
     GameObject* object = nullptr;
-    // The object's parent when the renderer was enabled: only ever a hint to fetch
-    // ahead, never followed (the parent may have changed or gone since).
-    const void* parentHint = nullptr;
     const ModelEntry* model = nullptr;  // the model it is culled by
     std::uint64_t modelBy = 0;          // the RenderAssets serial `model` is from
     // How far its pieces reach past the object's origin (0 without pieces), kept here so
     // that culling a burst needs no read of its renderer.
     float piecesReach = 0;
-    std::uint32_t pieces = 0;  // how many copies it draws as, when it has pieces
+    std::uint32_t pieces = 0;     // how many copies it draws as, when it has pieces
+    std::uint32_t placement = 0;  // the object's index in Engine::placements
+    // Where culling last found an object under a grandparent, and the versions of the
+    // three copies it was found from (none matches a version at first).
+    std::uint32_t deepVersions[3] = {Placement::kNoVersion, Placement::kNoVersion, Placement::kNoVersion};
+    Vec3 deepCenter{};
+    float deepScale = 0;
 };
 
 // The engine's list of renderers to draw and lights, kept by their own
 // enable/disable/destroy hooks (see Engine::service).
 class RenderRegistry {
 public:
+    explicit RenderRegistry(Engine& engine) : engine_(engine) {}
     void add(MeshRenderer& r);
     void remove(MeshRenderer& r);
     // A renderer's pieces changed.
@@ -161,8 +166,11 @@ public:
     std::vector<RenderSlot>& slots() { return slots_; }
     // The first light still enabled, or null.
     const DirectionalLight* light() const;
+    // Where the objects of the slots are (RenderSlot::placement).
+    const std::vector<Placement>& placements() const;
 
 private:
+    Engine& engine_;
     std::vector<MeshRenderer*> renderers_;
     std::vector<RenderSlot> slots_;
     std::vector<DirectionalLight*> lights_;

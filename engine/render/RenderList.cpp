@@ -56,17 +56,77 @@ void placement(const GameObject& o, Vec3& center, float& scale) {
     }
 }
 
+// The world matrix from the packed copies, by the same products GameObject::worldMatrix
+// makes; false when an ancestor keeps no copy.
+bool worldFromCopies(const std::vector<Placement>& placements, const Placement& at, Mat4& world) {
+    const Mat4 local = Mat4::trs(at.position, at.rotation, at.scale);
+    if (at.parent == 0) {
+        world = local;
+        return true;
+    }
+    if (at.parent == Placement::kUntracked || !worldFromCopies(placements, placements[at.parent - 1], world))
+        return false;
+    world = world * local;
+    return true;
+}
+
+// The same as above from the packed copies; the object itself is read only when an
+// ancestor keeps no copy. Below a grandparent the matrices cost more than the reads, so
+// the slot keeps the answer with the versions of the three copies it came from.
+void placement(const std::vector<Placement>& placements, const Placement& at, RenderSlot& slot, Vec3& center,
+               float& scale) {
+    const GameObject& o = *slot.object;
+    if (at.parent == 0) {
+        center = at.position;
+        scale = largest(at.scale);
+        return;
+    }
+    if (at.parent == Placement::kUntracked) return placement(o, center, scale);
+    const Placement& p = placements[at.parent - 1];
+    if (p.parent == 0) {
+        const Vec3 s = p.scale;
+        center = p.position + p.rotation * Vec3{s.x * at.position.x, s.y * at.position.y, s.z * at.position.z};
+        scale = largest(s) * largest(at.scale);
+        return;
+    }
+    const bool cached = p.parent != Placement::kUntracked && placements[p.parent - 1].parent == 0;
+    if (cached) {
+        const Placement& g = placements[p.parent - 1];
+        // A copy's version moves on with every change of it, its parent included, and a
+        // parent outlives its children: the same three versions mean the same answer.
+        if (slot.deepVersions[0] == at.version && slot.deepVersions[1] == p.version &&
+            slot.deepVersions[2] == g.version) {
+            center = slot.deepCenter;
+            scale = slot.deepScale;
+            return;
+        }
+    }
+    Mat4 world;
+    if (!worldFromCopies(placements, at, world)) return placement(o, center, scale);
+    center = world.translation();
+    scale = std::max({columnLength(world, 0), columnLength(world, 1), columnLength(world, 2)});
+    if (cached) {
+        slot.deepVersions[0] = at.version;
+        slot.deepVersions[1] = p.version;
+        slot.deepVersions[2] = placements[p.parent - 1].version;
+        slot.deepCenter = center;
+        slot.deepScale = scale;
+    }
+}
+
 // Poses swing limbs past the resting outline; a margin keeps them from popping at the edges.
 constexpr float kPoseMargin = 1.25f;
 
-// Objects lie scattered over the heap, and most renderers are culled after a few loads:
-// asking for the objects some renderers ahead lets the memory fetch many at once instead
-// of the loop waiting on each load in turn.
+// Renderers and objects lie scattered over the heap: asking for those of the units some
+// places ahead in view lets the memory fetch many at once instead of the loop waiting on
+// each load in turn.
 constexpr std::size_t kAhead = 8;
 
+// Every cache line of the bytes, the last one included when they do not start on a line.
 void prefetch(const void* p, std::size_t bytes) {
     const char* c = static_cast<const char*>(p);
     for (std::size_t at = 0; at < bytes; at += 64) __builtin_prefetch(c + at);
+    __builtin_prefetch(c + bytes - 1);
 }
 
 }  // namespace
@@ -114,16 +174,22 @@ void RenderList::build(RenderRegistry& registry, RenderAssets& assets, const Vie
         return visible;
     };
 
+    // Culling reads the slots and the objects' packed placements straight through; the
+    // objects and renderers themselves only for what is in view.
+    const std::vector<Placement>& placements = registry.placements();
     const std::size_t count = slots.size();
     for (std::size_t i = 0; i < count; ++i) {
+        // The copies lie in the order objects asked for them, not in the slots' order:
+        // ask for each one a few slots ahead, and for its parent's once the copy is in.
+        if (i + 2 * kAhead < count) prefetch(&placements[slots[i + 2 * kAhead].placement], sizeof(Placement));
         if (i + kAhead < count) {
-            // The first cache line of each object: what culling reads of it.
-            __builtin_prefetch(slots[i + kAhead].object);
-            if (slots[i + kAhead].parentHint) __builtin_prefetch(slots[i + kAhead].parentHint);
+            const std::uint32_t parent = placements[slots[i + kAhead].placement].parent;
+            if (parent != 0 && parent != Placement::kUntracked) prefetch(&placements[parent - 1], sizeof(Placement));
         }
         RenderSlot& slot = slots[i];
+        const Placement& at = placements[slot.placement];
         // The registry holds enabled renderers only; the object may be inactive.
-        if (!slot.object->activeInHierarchy()) continue;
+        if (!at.active) continue;
         // Culled by the model it had when last drawn; its name is checked once it is in
         // view, so the thousands out of view cost no string compares.
         if (slot.modelBy != assets.serial() || !slot.model) {
@@ -136,7 +202,7 @@ void RenderList::build(RenderRegistry& registry, RenderAssets& assets, const Vie
 
         Vec3 center;
         float scale = 1;
-        placement(*slot.object, center, scale);
+        placement(placements, at, slot, center, scale);
         // A renderer with pieces is culled whole by a sphere around all of them here,
         // and piece by piece below.
         if (!inView(center, entry->radius * scale * kPoseMargin + slot.piecesReach)) {
@@ -146,13 +212,11 @@ void RenderList::build(RenderRegistry& registry, RenderAssets& assets, const Vie
         visible_.push_back(static_cast<std::uint32_t>(i));
     }
 
-    // The few in view: now the renderers themselves, and the objects' world matrices.
+    // The few in view: now the renderers themselves.
     for (std::size_t j = 0; j < visible_.size(); ++j) {
         if (j + kAhead < visible_.size()) {
             const RenderSlot& next = slots[visible_[j + kAhead]];
             prefetch(next.renderer, sizeof(MeshRenderer));
-            prefetch(next.object, sizeof(GameObject));
-            if (next.parentHint) prefetch(next.parentHint, sizeof(GameObject));
         }
         RenderSlot& slot = slots[visible_[j]];
         const ModelEntry* entry = slot.model;
@@ -164,7 +228,11 @@ void RenderList::build(RenderRegistry& registry, RenderAssets& assets, const Vie
                 continue;
             }
         }
-        const Mat4 world = slot.object->worldMatrix();
+        // From the copies as well (the same products as the object's own world matrix),
+        // so that the objects are read only when an ancestor keeps no copy.
+        const Placement& copy = placements[slot.placement];
+        Mat4 world;
+        if (!worldFromCopies(placements, copy, world)) world = slot.object->worldMatrix();
         const float sx = columnLength(world, 0), sz = columnLength(world, 2);
         // Only a drawn renderer needs its texture.
         if (r->textureBy_ != assets.serial() || r->resolvedTexture_ != r->texture.name) {
@@ -225,7 +293,7 @@ void RenderList::build(RenderRegistry& registry, RenderAssets& assets, const Vie
         // Each piece culled by its own sphere, as if it were an object of its own.
         Vec3 center;
         float scale = 1;
-        placement(*slot.object, center, scale);
+        placement(placements, copy, slot, center, scale);
         const float radius = entry->radius * scale * kPoseMargin;
         for (const Vec3& offset : r->pieces_) {
             if (!inView(center + offset, radius)) {

@@ -298,6 +298,136 @@ TEST_F(RenderScene, PiecesAreDrawnAndCulledEachWhereItsOffsetPutsIt) {
     }
 }
 
+// Culling reads packed copies of the placements, not the objects: every kind of change
+// made after a unit's last cull must reach them, or the unit is drawn where it was (or
+// not drawn where it now is). Each case draws once, changes, and draws again, its two
+// answers opposite, so a copy the change missed gives the first answer twice.
+TEST_F(RenderScene, UnitsChangedAfterTheirLastCullAreCulledWhereTheyNowAre) {
+    // The camera sits at the origin looking along +Z with a 90° view. `a` is the unit
+    // with the renderer; `b` and `c` are other objects a case may hang it under.
+    struct Objects {
+        GameObject* a;
+        GameObject* b;
+        GameObject* c;
+    };
+    struct Case {
+        const char* what;
+        void (*set)(Objects&);
+        void (*change)(Objects&);
+        bool drawnAfter;
+    };
+    const Case cases[] = {
+        {"a root moved behind the camera", [](Objects& o) { o.a->setPosition({0, 0, 20}); },
+         [](Objects& o) { o.a->setPosition({0, 0, -20}); }, false},
+        {"a root moved into view", [](Objects& o) { o.a->setPosition({0, 0, -20}); },
+         [](Objects& o) { o.a->setPosition({3, 0, 30}); }, true},
+        {"a parent moved behind the camera",
+         [](Objects& o) {
+             o.b->setPosition({0, 0, 20});
+             o.a->setParent(o.b, false);
+         },
+         [](Objects& o) { o.b->setPosition({0, 0, -20}); }, false},
+        {"a parent turned round brings its child ahead",
+         [](Objects& o) {
+             o.b->setPosition({0, 0, 20});
+             o.a->setParent(o.b, false);
+             o.a->setLocalPosition({0, 0, -40});
+         },
+         [](Objects& o) { o.b->setRotation(Quat::euler(0, 180, 0)); }, true},
+        {"a parent's scale carries its child out of view",
+         [](Objects& o) {
+             o.b->setPosition({0, 0, 20});
+             o.a->setParent(o.b, false);
+             o.a->setLocalPosition({8, 0, 0});
+         },
+         [](Objects& o) { o.b->setLocalScale({10, 1, 1}); }, false},
+        {"a grandparent moved behind the camera",
+         [](Objects& o) {
+             o.c->setPosition({0, 0, 20});
+             o.b->setParent(o.c, false);
+             o.a->setParent(o.b, false);
+             o.a->setLocalPosition({1, 0, 0});
+         },
+         [](Objects& o) { o.c->setPosition({0, 0, -20}); }, false},
+        {"a parent moved off to the side under its own parent",
+         [](Objects& o) {
+             o.c->setPosition({0, 0, 20});
+             o.b->setParent(o.c, false);
+             o.a->setParent(o.b, false);
+         },
+         [](Objects& o) { o.b->setLocalPosition({300, 0, 0}); }, false},
+        {"under a grandparent, turned by its parent to come ahead",
+         [](Objects& o) {
+             o.c->setPosition({0, 0, 20});
+             o.b->setParent(o.c, false);
+             o.a->setParent(o.b, false);
+             o.a->setLocalPosition({0, 0, -40});
+         },
+         [](Objects& o) { o.b->setLocalRotation(Quat::euler(0, 180, 0)); }, true},
+        {"hung under a parent behind the camera, keeping its local place",
+         [](Objects& o) {
+             o.a->setPosition({0, 0, 20});
+             o.b->setPosition({0, 0, -50});
+         },
+         [](Objects& o) { o.a->setParent(o.b, false); }, false},
+        {"its parent hung under an object far off to the side",
+         [](Objects& o) {
+             o.a->setParent(o.b, false);
+             o.b->setPosition({0, 0, 20});
+             o.c->setPosition({300, 0, 0});
+         },
+         [](Objects& o) { o.b->setParent(o.c, false); }, false},
+        {"taken from a turned parent, keeping its local place",
+         [](Objects& o) {
+             o.b->setPosition({0, 0, 20});
+             o.b->setRotation(Quat::euler(0, 180, 0));
+             o.a->setParent(o.b, false);
+             o.a->setLocalPosition({0, 0, -30});
+         },
+         [](Objects& o) { o.a->setParent(nullptr, false); }, false},
+        {"its parent switched off",
+         [](Objects& o) {
+             o.b->setPosition({0, 0, 20});
+             o.a->setParent(o.b, false);
+         },
+         [](Objects& o) { o.b->setActive(false); }, false},
+    };
+    for (const Case& c : cases) {
+        Objects o{nullptr, &engine.createObject("B"), &engine.createObject("C")};
+        MeshRenderer& r = unit({}, "figure");
+        o.a = &r.gameObject();
+        c.set(o);
+        frame();
+        EXPECT_EQ(renderer.stats().unitsDrawn, c.drawnAfter ? 0 : 1) << c.what << ", before the change";
+        c.change(o);
+        frame();
+        ASSERT_EQ(renderer.stats().unitsDrawn, c.drawnAfter ? 1 : 0) << c.what;
+        if (c.drawnAfter) {
+            const Mat4 world = o.a->worldMatrix();
+            const InstanceData& drawn = renderer.list().batches().at(0).instances.at(0);
+            for (int k = 0; k < 16; ++k) EXPECT_NEAR(drawn.model.m[k], world.m[k], 1e-4f) << c.what;
+        }
+        for (GameObject* g : {o.a, o.b, o.c}) engine.remove(g->root());
+        engine.tick(0.016f);
+    }
+
+    // A removed unit's copy goes to the next one made: each is culled at its own place.
+    MeshRenderer& gone = unit({0, 0, 20});
+    frame();
+    engine.remove(gone.gameObject());
+    engine.tick(0.016f);
+    MeshRenderer& behind = unit({0, 0, -20});
+    frame();
+    EXPECT_EQ(renderer.stats().unitsDrawn, 0) << "a new unit behind the camera, in a removed one's place";
+    MeshRenderer& ahead = unit({4, 0, 25});
+    frame();
+    ASSERT_EQ(renderer.stats().unitsDrawn, 1);
+    EXPECT_NEAR(distance(renderer.list().batches().at(0).instances.at(0).model.translation(), ahead.gameObject().position()), 0, 1e-4f);
+    behind.gameObject().setPosition({-4, 0, 25});
+    frame();
+    EXPECT_EQ(renderer.stats().unitsDrawn, 2);
+}
+
 TEST_F(RenderScene, ModelAndTextureNamesChangedInViewTakeEffectNextFrame) {
     assets.write("models/box.json", R"({"parts": [{"name": "body", "pivot": [0, 0, 0],
       "positions": [0,0,0, 1,0,0, 0,1,0], "normals": [0,0,1, 0,0,1, 0,0,1], "indices": [0, 1, 2]}]})");
