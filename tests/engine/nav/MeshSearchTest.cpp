@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "BuildingLevel.h"
 #include "engine/nav/MeshIslands.h"
 #include "engine/nav/MeshSearch.h"
 #include "engine/nav/NavWorld.h"
@@ -20,12 +21,8 @@ namespace {
 class Landings : public ::testing::Test {
 protected:
     void SetUp() override {
-        StaticGeometry g;
-        g.addGround({0, 0, 0}, 20, 20);
-        g.addGround({0, 0, 35}, 5, 5);
-        g.addBox({0, 2, 0}, {3, 2, 3});
         std::string error;
-        ASSERT_TRUE(world.build(g, {}, NavSettings{}, error)) << error;
+        ASSERT_TRUE(world.build(buildingLevelGeometry(), {}, NavSettings{}, error)) << error;
         query = dtAllocNavMeshQuery();
         ASSERT_TRUE(query && dtStatusSucceed(query->init(world.navMesh(), 256)));
         islands.build(*world.navMesh());

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "BuildingLevel.h"
 #include "engine/nav/NavWorld.h"
 
 using namespace engine;
@@ -17,18 +18,11 @@ void steps(NavWorld& world, int n) {
     for (int i = 0; i < n; ++i) world.update(kStep);
 }
 
-// A 40 m plate with a 6 m square building in the middle; the mesh stops short of its
-// faces by the agent radius and a cell or two (at about +-3.7). A second plate beyond a
-// 10 m gap (z from 30) is an island nothing walks to.
 class BuildingLevel : public ::testing::Test {
 protected:
     void SetUp() override {
-        StaticGeometry g;
-        g.addGround({0, 0, 0}, 20, 20);
-        g.addGround({0, 0, 35}, 5, 5);
-        g.addBox({0, 2, 0}, {3, 2, 3});
         std::string error;
-        ASSERT_TRUE(world.build(g, {}, NavSettings{}, error)) << error;
+        ASSERT_TRUE(world.build(buildingLevelGeometry(), {}, NavSettings{}, error)) << error;
     }
     NavWorld world;
 };
