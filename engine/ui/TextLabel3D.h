@@ -21,7 +21,7 @@ public:
 // Text floating at its object's position plus offset, centred on the projected
 // point. fontSize is in pixels on a 720-pixel-high screen and follows the
 // screen's height, like a canvas made for 720p. Labels that keep clear (the horde
-// counts) never cover one another: the UI pass lifts a later one above an earlier.
+// counts) never cover one another: the UI pass lifts a later-made one above an earlier.
 class TextLabel3D : public Component, public Registered<TextLabel3D> {
 public:
     static constexpr float kReferenceHeight = 720;

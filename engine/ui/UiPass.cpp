@@ -92,32 +92,51 @@ bool overlap(const Rect& a, const Rect& b) {
     return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
 }
 
-// Labels that keep clear are placed in the order they came: one that would cover a
-// label already placed goes up above it, again until it covers none. Each lift moves
-// it strictly higher, so the search ends.
+// Labels that keep clear are placed in their objects' creation order, which holds from
+// frame to frame (the register's order changes as labels leave, and two labels would
+// trade places): one that would cover a label already placed goes up above it, again
+// until it covers none. Each lift moves it strictly higher, so the search ends. All
+// labels are drawn in the register's order.
 void drawWorldLabels(Engine& engine, UiPainter& painter, const WorldProjector& projector) {
-    static std::vector<Rect> placed;  // kept between frames: no allocation once grown
-    placed.clear();
-    const float gap = 2 * std::max(painter.screenSize().y, 1.0f) / TextLabel3D::kReferenceHeight;
+    struct Clear {
+        TextLabel3D* label;
+        Rect box;
+        size_t drawOrder;
+    };
+    static std::vector<Clear> clear;  // kept between frames: no allocation once grown
+    clear.clear();
+    auto shown = [&](TextLabel3D& l) { return &l.gameObject().engine() == &engine && l.isActiveAndEnabled(); };
     for (size_t i = 0; i < TextLabel3D::registeredCount(); ++i) {
         TextLabel3D& l = TextLabel3D::registeredAt(i);
-        if (&l.gameObject().engine() != &engine || !l.isActiveAndEnabled()) continue;
-        if (!l.keepsClear()) {
-            l.draw(painter, projector);
-            continue;
-        }
-        Rect box;
-        if (!l.place(painter, projector, box)) continue;
+        if (Rect box; shown(l) && l.keepsClear() && l.place(painter, projector, box)) clear.push_back({&l, box, i});
+    }
+    auto created = [](const Clear& c) { return c.label->gameObject().creationIndex(); };
+    std::sort(clear.begin(), clear.end(), [&](const Clear& a, const Clear& b) {
+        return created(a) != created(b) ? created(a) < created(b) : a.drawOrder < b.drawOrder;
+    });
+    const float gap = 2 * std::max(painter.screenSize().y, 1.0f) / TextLabel3D::kReferenceHeight;
+    for (size_t k = 0; k < clear.size(); ++k) {
+        Rect& box = clear[k].box;
         for (bool moved = true; moved;) {
             moved = false;
-            for (const Rect& other : placed)
-                if (overlap(box, other)) {
-                    box.y = other.y - box.h - gap;
+            for (size_t j = 0; j < k; ++j)
+                if (overlap(box, clear[j].box)) {
+                    box.y = clear[j].box.y - box.h - gap;
                     moved = true;
                 }
         }
-        placed.push_back(box);
-        l.drawAt(painter, {box.x, box.y});
+    }
+    std::sort(clear.begin(), clear.end(), [](const Clear& a, const Clear& b) { return a.drawOrder < b.drawOrder; });
+    size_t next = 0;
+    for (size_t i = 0; i < TextLabel3D::registeredCount(); ++i) {
+        TextLabel3D& l = TextLabel3D::registeredAt(i);
+        if (!shown(l)) continue;
+        if (!l.keepsClear()) {
+            l.draw(painter, projector);
+        } else if (next < clear.size() && clear[next].drawOrder == i) {
+            l.drawAt(painter, {clear[next].box.x, clear[next].box.y});
+            ++next;
+        }
     }
 }
 

@@ -272,6 +272,33 @@ TEST(UiTextLabel3D, LabelsThatKeepClearAreLiftedAboveTheOnesPlacedBefore) {
         }
 }
 
+// The register reorders as labels leave; which of two labels gets lifted must not, or
+// they would trade places from one frame to the next.
+TEST(UiTextLabel3D, TheEarlierMadeOfTwoKeepsItsPlaceWhenOthersLeave) {
+    UiTestScene s;
+    FakeProjector projector;
+    GameObject& pop = s.e.createObject("Pop");  // first in the register, then gone
+    pop.addComponent<TextLabel3D>().setText("+1");
+    TextLabel3D* labels[2];
+    for (int i = 0; i < 2; ++i) {
+        GameObject& o = s.e.createObject("Leader" + std::to_string(i));
+        o.setPosition({0, 0, 1});
+        labels[i] = &o.addComponent<TextLabel3D>();
+        labels[i]->setText("<size=40>Hi</size>");
+        labels[i]->setKeepClear(true);
+    }
+    s.e.remove(pop);
+    s.e.tick(1.0f / 60);  // the last label takes the leaver's place in the register
+    RecordingPainter painter;
+    drawUi(s.e, painter, &projector);
+    std::vector<float> tops;
+    for (const auto* t : painter.of(Kind::Text)) tops.push_back(t->origin.y);
+    ASSERT_EQ(tops.size(), 2u);
+    // Drawn in the register's order, second-made first: it is the lifted one.
+    EXPECT_FLOAT_EQ(tops[0], 336 - 48 - 2);
+    EXPECT_FLOAT_EQ(tops[1], 336);
+}
+
 namespace {
 class TestHud : public Component {
 public:
