@@ -27,6 +27,12 @@ enum Hook : std::uint32_t {
     HookSceneLoaded = 1u << 8,
     HookOnDisable = 1u << 9,
     HookOnDestroy = 1u << 10,
+    // In place of HookUpdate for a type that declares `static constexpr bool
+    // kUpdateOnWorkers = true`: its update touches only its own object (pose, components),
+    // reads no pose that another update of the pass changes, spawns, removes and
+    // (de)activates nothing, logs nothing and draws no random number. Those updates run
+    // on the workers after the others.
+    HookUpdateOnWorkers = 1u << 11,
 };
 
 class Component {

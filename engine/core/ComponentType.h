@@ -58,7 +58,10 @@ constexpr std::uint32_t ComponentType::hooksOf() {
     if constexpr (!std::is_same_v<decltype(&T::onEnable), void (Component::*)()>) m |= HookOnEnable;
     if constexpr (!std::is_same_v<decltype(&T::onDisable), void (Component::*)()>) m |= HookOnDisable;
     if constexpr (!std::is_same_v<decltype(&T::start), void (Component::*)()>) m |= HookStart;
-    if constexpr (!std::is_same_v<decltype(&T::update), void (Component::*)()>) m |= HookUpdate;
+    if constexpr (!std::is_same_v<decltype(&T::update), void (Component::*)()>) {
+        if constexpr (requires { requires T::kUpdateOnWorkers; }) m |= HookUpdateOnWorkers;
+        else m |= HookUpdate;
+    }
     if constexpr (!std::is_same_v<decltype(&T::fixedUpdate), void (Component::*)()>) m |= HookFixedUpdate;
     if constexpr (!std::is_same_v<decltype(&T::lateUpdate), void (Component::*)()>) m |= HookLateUpdate;
     if constexpr (!std::is_same_v<decltype(&T::onTriggerEnter), void (Component::*)(Collider&)>) m |= HookTriggerEnter;

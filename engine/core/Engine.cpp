@@ -10,11 +10,13 @@
 #include "engine/core/Resources.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/Workers.h"
 
 namespace engine {
 
 namespace {
 Engine* gCurrent = nullptr;
+constexpr int kWorkerUpdateGrain = 128;  // updates per task: each is a few hundred nanoseconds
 }
 
 double detail::routineClock() { return gCurrent ? gCurrent->time().time : 0.0; }
@@ -180,6 +182,7 @@ Engine::HookList& Engine::hookList(Hook hook) {
 const Engine::HookList& Engine::hookList(Hook hook) const {
     switch (hook) {
         case HookUpdate: return updateList_;
+        case HookUpdateOnWorkers: return workerUpdateList_;
         case HookFixedUpdate: return fixedList_;
         case HookLateUpdate: return lateList_;
         case HookGui: return guiList_;
@@ -243,6 +246,7 @@ void Engine::flushStarts() {
         hookFlags_[c->hookFlag_] = c->isActiveAndEnabled() ? kFlagRuns : kFlagIdle;
         const HookEntry e{c, &c->gameObject(), c->hookFlag_};
         if (h & HookUpdate) updateList_.push_back(e);
+        if (h & HookUpdateOnWorkers) workerUpdateList_.push_back(e);
         if (h & HookFixedUpdate) fixedList_.push_back(e);
         if (h & HookLateUpdate) lateList_.push_back(e);
         if (h & HookGui) guiList_.push_back(e);
@@ -294,6 +298,7 @@ void Engine::tick(float wallDt) {
     ++time_.frameCount;
     flushStarts();
     runHook<&Component::update>(updateList_);
+    runUpdatesOnWorkers();
     // 5. routines whose wait is over
     runRoutines();
     // 6. navigation, 7. animation
@@ -318,6 +323,45 @@ void Engine::runFixedStep() {
     runHook<&Component::fixedUpdate>(fixedList_);
     for (auto& s : systems_[static_cast<int>(Stage::AfterFixedStep)]) s();
     time_.inFixedStep = false;
+}
+
+Engine::PosePass::PosePass(Engine& engine) : engine_(engine) {
+    assert(!GameObject::passStamps_ && "pose passes do not nest");
+    GameObject::passStamps_ = GameObject::lastPoseStamp_ + 1;
+}
+
+Engine::PosePass::~PosePass() {
+    // Past every stamp the pass can have given: no object is posed 2^32 times in one pass.
+    GameObject::lastPoseStamp_ = GameObject::passStamps_ + (std::uint64_t{1} << 32);
+    GameObject::passStamps_ = 0;
+    for (auto& [tag, list] : engine_.byTag_)
+        if (list.movedInPass.load(std::memory_order_relaxed)) {
+            list.movedInPass.store(false, std::memory_order_relaxed);
+            ++list.version;
+        }
+}
+
+void Engine::runUpdatesOnWorkers() {
+    const HookList& list = workerUpdateList_;
+    if (list.empty()) return;
+    // Moving a child reads its parent's cached matrix. Where that cache is current the
+    // read writes nothing, so the child moves on the workers; otherwise its siblings
+    // could all be filling the cache at once, so it moves afterwards, here, in order.
+    workerDeferred_.assign(list.size(), 0);
+    {
+        PosePass pass(*this);
+        parallelFor(static_cast<int>(list.size()), kWorkerUpdateGrain, [&](int b, int e, int) {
+            for (int i = b; i < e; ++i) {
+                const HookEntry& h = list[static_cast<size_t>(i)];
+                if (hookFlags_[h.flag] != kFlagRuns) continue;
+                const GameObject* parent = h.object->parent_;
+                if (parent && parent->worldStamp_ != parent->poseStamp()) workerDeferred_[static_cast<size_t>(i)] = 1;
+                else h.component->update();
+            }
+        });
+    }
+    for (size_t i = 0; i < list.size(); ++i)
+        if (workerDeferred_[i] && hookFlags_[list[i].flag] == kFlagRuns) list[i].component->update();
 }
 
 void Engine::runRoutines() {
@@ -434,10 +478,10 @@ void Engine::compact() {
 
 void Engine::sweepHookLists() {
     size_t entries = 0;
-    for (const HookList* list : {&updateList_, &fixedList_, &lateList_, &guiList_, &sceneLoadedList_})
+    for (const HookList* list : {&updateList_, &workerUpdateList_, &fixedList_, &lateList_, &guiList_, &sceneLoadedList_})
         entries += list->size();
     if (removedHookEntries_ == 0 || removedHookEntries_ * 4 < entries) return;
-    for (HookList* list : {&updateList_, &fixedList_, &lateList_, &guiList_, &sceneLoadedList_})
+    for (HookList* list : {&updateList_, &workerUpdateList_, &fixedList_, &lateList_, &guiList_, &sceneLoadedList_})
         std::erase_if(*list, [this](const HookEntry& e) { return hookFlags_[e.flag] == kFlagRemoved; });
     for (std::uint32_t f : removedFlags_) hookFlags_[f] = kFlagIdle;
     freeFlags_.insert(freeFlags_.end(), removedFlags_.begin(), removedFlags_.end());

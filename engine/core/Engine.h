@@ -1,8 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
-#include <typeindex>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -26,6 +26,12 @@ class Resources;
 struct TagList {
     std::vector<GameObject*> objects;
     std::uint64_t version = 0;
+    // Moves made on the workers only raise this; the pose pass's end moves version on.
+    std::atomic<bool> movedInPass{false};
+    void markMoved() {
+        // Read first: once raised, the line is only read, not bounced between the workers.
+        if (!movedInPass.load(std::memory_order_relaxed)) movedInPass.store(true, std::memory_order_relaxed);
+    }
 };
 
 class SceneManager;
@@ -96,6 +102,20 @@ public:
     // One fixed step alone (fixedUpdate of everything, then trigger contacts), as a
     // frame runs it: for benchmarks and tools that measure the physics step by itself.
     void fixedStep() { runFixedStep(); }
+
+    // While a pose pass is open, the workers may move, turn and scale objects: each object
+    // on one thread only, none whose ancestors the pass moves, and nothing may read the
+    // pose of an object that another thread moves. One at a time, on the main thread.
+    class PosePass {
+    public:
+        explicit PosePass(Engine& engine);
+        ~PosePass();
+        PosePass(const PosePass&) = delete;
+        PosePass& operator=(const PosePass&) = delete;
+
+    private:
+        Engine& engine_;
+    };
 
     // ---- services
     Resources& resources() { return *resources_; }
@@ -169,7 +189,8 @@ private:
     };
     using HookList = std::vector<HookEntry>;
     static constexpr std::uint32_t kNoFlag = UINT32_MAX;
-    static constexpr std::uint32_t kListHooks = HookUpdate | HookFixedUpdate | HookLateUpdate | HookGui | HookSceneLoaded;
+    static constexpr std::uint32_t kListHooks =
+        HookUpdate | HookUpdateOnWorkers | HookFixedUpdate | HookLateUpdate | HookGui | HookSceneLoaded;
     enum : std::uint8_t { kFlagIdle, kFlagRuns, kFlagRemoved };
     template <void (Component::*H)()>
     void runHook(const HookList& list) {
@@ -187,6 +208,7 @@ private:
     HookList& hookList(Hook hook);
     const HookList& hookList(Hook hook) const;
     void runFixedStep();
+    void runUpdatesOnWorkers();
     void runRoutines();
     void processRemovals();
     void destroyNow(GameObject& object);
@@ -204,8 +226,9 @@ private:
     std::vector<std::uint32_t> freePlacements_;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::unordered_map<std::string, TagList, TagHash, std::equal_to<>> byTag_;  // node-based: objects keep a pointer to theirs
-    HookList updateList_, fixedList_, lateList_, guiList_, sceneLoadedList_;
+    HookList updateList_, workerUpdateList_, fixedList_, lateList_, guiList_, sceneLoadedList_;
     std::vector<std::uint8_t> hookFlags_;
+    std::vector<std::uint8_t> workerDeferred_;  // by worker update list index: run after the pass
     std::vector<std::uint32_t> freeFlags_;     // reusable: no list names them any more
     std::vector<std::uint32_t> removedFlags_;  // of removed components, free after the next sweep
     size_t removedHookEntries_ = 0;

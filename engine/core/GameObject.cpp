@@ -74,7 +74,8 @@ std::uint32_t GameObject::trackPlacement() {
 }
 
 void GameObject::moved() {
-    ++tagList_->version;
+    if (passStamps_) tagList_->markMoved();  // the pass's end moves the version on
+    else ++tagList_->version;
     posed();
 }
 

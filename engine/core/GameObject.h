@@ -134,11 +134,15 @@ private:
     void refreshActiveInHierarchy(bool parentActive);
     void moved();
     void posed() {
-        poseStamp_ = ++lastPoseStamp_;
+        // In a pose pass (Engine::PosePass) the stamps come from the range set aside for it,
+        // each object counting on from the range's start: no thread writes a shared counter.
+        if (!passStamps_) poseStamp_ = ++lastPoseStamp_;
+        else poseStamp_ = poseStamp_ >= passStamps_ ? poseStamp_ + 1 : passStamps_;
         if (placement_) copyPlacement();
     }
     void copyPlacement();
     inline static std::uint64_t lastPoseStamp_ = 0;
+    inline static std::uint64_t passStamps_ = 0;  // the running pose pass's first stamp, or 0
 
     // The first cache line: the placement, and the tag list whose version every move bumps.
     GameObject* parent_ = nullptr;

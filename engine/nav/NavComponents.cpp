@@ -138,28 +138,40 @@ void NavSystem::step() {
         for (NavMeshAgent* a : agents_)
             if (a->id_ < 0) place(*a);
     // Where each body goes and how it turns, on the workers: reads of the navigation world
-    // and of each agent's own object. The objects change afterwards, here, in list order.
+    // and of each agent's own object. The bodies then move on the workers too, in a pose
+    // pass; a body with a parent reads the parent's cached matrix as it moves, so those
+    // move afterwards, here, in list order.
     const size_t n = agents_.size();
     moves_.resize(n);
     parallelFor(static_cast<int>(n), kMoveGrain, [&](int b, int e, int) {
         for (int i = b; i < e; ++i) plan(*agents_[static_cast<size_t>(i)], dt, moves_[static_cast<size_t>(i)]);
     });
-    for (size_t i = 0; i < n; ++i) {
-        if (i + kPrefetchAhead < n) {
-            const char* ahead = reinterpret_cast<const char*>(moves_[i + kPrefetchAhead].object);
-            __builtin_prefetch(ahead);
-            __builtin_prefetch(ahead + 64);
-            __builtin_prefetch(&agents_[i + kPrefetchAhead]->facing_);
-        }
-        const Move& m = moves_[i];
-        NavMeshAgent& a = *agents_[i];
-        GameObject& o = *m.object;
-        if (m.turn) {
-            o.setRotation(m.rotation);
-            a.facing_ = o.localRotation();
-        }
-        if (m.move) o.setPosition(m.position);
+    {
+        Engine::PosePass pass(engine_);
+        parallelFor(static_cast<int>(n), kMoveGrain, [&](int b, int e, int) {
+            for (int i = b; i < e; ++i) {
+                const size_t k = static_cast<size_t>(i);
+                if (k + kPrefetchAhead < static_cast<size_t>(e)) {
+                    const char* ahead = reinterpret_cast<const char*>(moves_[k + kPrefetchAhead].object);
+                    __builtin_prefetch(ahead);
+                    __builtin_prefetch(ahead + 64);
+                    __builtin_prefetch(&agents_[k + kPrefetchAhead]->facing_);
+                }
+                if (!moves_[k].object->parent()) apply(*agents_[k], moves_[k]);
+            }
+        });
     }
+    for (size_t i = 0; i < n; ++i)
+        if (moves_[i].object->parent()) apply(*agents_[i], moves_[i]);
+}
+
+void NavSystem::apply(NavMeshAgent& a, const Move& m) {
+    GameObject& o = *m.object;
+    if (m.turn) {
+        o.setRotation(m.rotation);
+        a.facing_ = o.localRotation();
+    }
+    if (m.move) o.setPosition(m.position);
 }
 
 void NavSystem::plan(NavMeshAgent& a, float dt, Move& m) const {

@@ -142,6 +142,7 @@ private:
     void place(NavMeshAgent& a);
     // Reads only: the world, the agent and its object (the agent's facing memory aside).
     void plan(NavMeshAgent& a, float dt, Move& m) const;
+    static void apply(NavMeshAgent& a, const Move& m);
     Engine& engine_;
     nav::NavWorld world_;
     SwapList<NavMeshAgent, &NavMeshAgent::listIndex_> agents_;

@@ -19,6 +19,8 @@ public:
     engine::Ref<engine::GameObject> transform_cached;
 
     static void describe(engine::Fields& f);
+    // Its update sets its own agent's body offset and its own cooldown.
+    static constexpr bool kUpdateOnWorkers = true;
 
     void SetDestination(engine::Vec3 pos);
     // Nothing in the game assigns the state: unconfigured controllers answer none.

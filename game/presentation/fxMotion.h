@@ -39,6 +39,10 @@ public:
         f.field("toCounter", &fxMotion::toCounter);
         f.field("pieces", &fxMotion::pieces);
     }
+    // Its update poses its own object and renderer; a flight to the counter reads the
+    // camera, which only late updates move.
+    static constexpr bool kUpdateOnWorkers = true;
+
     void awake() override;
     void start() override;
     void update() override;
