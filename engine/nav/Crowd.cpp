@@ -150,16 +150,23 @@ void Crowd::updateAgentParameters(int slot, const dtCrowdAgentParams* params) {
 }
 
 void Crowd::requestMoveTarget(int slot, dtPolyRef ref, const float* position) {
-    if (slot < 0 || slot >= maxAgents_ || !ref) return;
+    if (setMoveTarget(slot, ref, position)) enqueue(slot);
+}
+
+bool Crowd::setMoveTarget(int slot, dtPolyRef ref, const float* position) {
+    if (slot < 0 || slot >= maxAgents_ || !ref) return false;
     dtCrowdAgent& a = agents_[static_cast<size_t>(slot)];
     a.targetRef = ref;
     dtVcopy(a.targetPos, position);
     a.targetReplan = false;
     a.targetState = DT_CROWDAGENT_TARGET_REQUESTING;
-    if (!queued_[static_cast<size_t>(slot)]) {
-        queued_[static_cast<size_t>(slot)] = 1;
-        queue_.push_back(slot);
-    }
+    return true;
+}
+
+void Crowd::enqueue(int slot) {
+    if (slot < 0 || slot >= maxAgents_ || queued_[static_cast<size_t>(slot)]) return;
+    queued_[static_cast<size_t>(slot)] = 1;
+    queue_.push_back(slot);
 }
 
 void Crowd::requestMoveVelocity(int slot, const float* velocity) {

@@ -46,6 +46,10 @@ public:
     // Plans a path to `position` on polygon `ref`; the search runs in a later update
     // (searches are served first come, first served, a fixed number per update).
     void requestMoveTarget(int slot, dtPolyRef ref, const float* position);
+    // The same in two halves: the target, which touches only the agent (true when it must
+    // join the search queue), and the queue, which the agents share, joined in order.
+    bool setMoveTarget(int slot, dtPolyRef ref, const float* position);
+    void enqueue(int slot);
     // Walks at this velocity, with no path.
     void requestMoveVelocity(int slot, const float* velocity);
 

@@ -8,8 +8,10 @@
 #include <DetourPathQueue.h>
 #include <Recast.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "engine/core/Log.h"
 #include "engine/core/Workers.h"
@@ -34,6 +36,8 @@ constexpr float kRetargetSlack = 0.25f;
 // distance, so a jittering target does not start and stop it every step.
 constexpr float kStopHysteresis = 0.25f;
 constexpr int kSettleGrain = 256;  // agents per task after the crowd update: a few reads each
+constexpr int kRequestGrain = 64;   // agents per task applying destinations: a nudge or a plan each
+constexpr int kQueryNodes = 2048;   // the search nodes of every query the world makes
 const float kTargetExtents[3] = {2.0f, 4.0f, 2.0f};
 const float kFarExtents[3] = {20.0f, 50.0f, 20.0f};
 
@@ -155,10 +159,25 @@ struct NavWorld::Agent {
     float targetPos[3] = {};
 };
 
+struct NavWorld::Planner {
+    dtNavMeshQuery* query = nullptr;
+    bool ownsQuery = false;  // the first planner uses the world's own
+    LandingCache landings;
+    std::int64_t replans = 0, retargets = 0, redirected = 0, refused = 0;
+    Planner() = default;
+    Planner(const Planner&) = delete;
+    Planner& operator=(const Planner&) = delete;
+    ~Planner() {
+        if (ownsQuery) dtFreeNavMeshQuery(query);
+    }
+};
+
 NavWorld::NavWorld() = default;
 NavWorld::~NavWorld() = default;
 
 void NavWorld::clear() {
+    planners_.clear();  // their queries are on the mesh
+    requests_.clear();
     dt_.reset();
     agents_.clear();
     freeIds_.clear();
@@ -173,13 +192,13 @@ void NavWorld::clear() {
     redirected_ = 0;
     refused_ = 0;
     islands_.clear();
-    landings_.reset();
 }
 
 bool NavWorld::isBuilt() const { return dt_ != nullptr; }
 dtNavMesh* NavWorld::navMesh() const { return dt_ ? dt_->mesh : nullptr; }
 
 void NavWorld::agentIds(std::vector<AgentId>& out) const {
+    flush();
     out.clear();
     for (const Agent& a : agents_)
         if (a.alive) out.push_back(a.id);
@@ -377,7 +396,7 @@ bool NavWorld::build(const StaticGeometry& geometry, const std::vector<OffMeshLi
         return fail("could not initialise the mesh");
     }
     detour->query = dtAllocNavMeshQuery();
-    if (!detour->query || dtStatusFailed(detour->query->init(detour->mesh, 2048)))
+    if (!detour->query || dtStatusFailed(detour->query->init(detour->mesh, kQueryNodes)))
         return fail("could not initialise the mesh query");
     detour->crowd = std::make_unique<Crowd>();
     if (!detour->crowd->init(s.maxAgents, s.maxAgentRadius, detour->mesh))
@@ -412,7 +431,8 @@ bool NavWorld::build(const StaticGeometry& geometry, const std::vector<OffMeshLi
 
     dt_ = std::move(detour);
     islands_.build(*dt_->mesh);
-    landings_ = std::make_unique<LandingCache>();
+    planners_.push_back(std::make_unique<Planner>());
+    planners_[0]->query = dt_->query;
     settings_ = s;
     crowdToId_.assign(s.maxAgents, -1);
     error.clear();
@@ -430,7 +450,10 @@ Vec3 NavWorld::closestPoint(Vec3 point) const {
     return point;
 }
 
-MeshSearch NavWorld::search() const { return {*dt_->mesh, *dt_->query, *dt_->filter(), islands_}; }
+MeshSearch NavWorld::search() const { return search(*dt_->query); }
+MeshSearch NavWorld::search(const dtNavMeshQuery& query) const {
+    return {*dt_->mesh, query, *dt_->filter(), islands_};
+}
 
 bool NavWorld::clearLine(Vec3 from, Vec3 to) const { return dt_ && search().clearLine(F3(from), F3(to)); }
 
@@ -491,6 +514,7 @@ void NavWorld::crowdParams(const AgentParams& in, dtCrowdAgentParams& out) const
 }
 
 AgentId NavWorld::addAgent(Vec3 position, const AgentParams& params) {
+    flush();
     if (!dt_ || !finite(position)) return -1;
     dtPolyRef ref = 0;
     float nearest[3];
@@ -572,6 +596,7 @@ void NavWorld::leaveCrowd(Agent& a) {
 }
 
 void NavWorld::removeAgent(AgentId id) {
+    flush();
     Agent* a = find(id);
     if (!a) return;
     leaveCrowd(*a);
@@ -583,6 +608,25 @@ void NavWorld::removeAgent(AgentId id) {
 }
 
 void NavWorld::plan(Agent& a, Vec3 target) {
+    Planner& p = planner(0);
+    plan(a, target, p, nullptr);
+    addCounts(p);
+}
+
+void NavWorld::retarget(Agent& a, Vec3 target) {
+    Planner& p = planner(0);
+    retarget(a, target, p, nullptr);
+    addCounts(p);
+}
+
+void NavWorld::addCounts(Planner& p) {
+    replans_ += std::exchange(p.replans, 0);
+    retargets_ += std::exchange(p.retargets, 0);
+    redirected_ += std::exchange(p.redirected, 0);
+    refused_ += std::exchange(p.refused, 0);
+}
+
+void NavWorld::plan(Agent& a, Vec3 target, Planner& p, bool* queue) {
     a.requested = target;
     a.hasRequest = true;
     a.pendingRetarget = false;
@@ -591,88 +635,139 @@ void NavWorld::plan(Agent& a, Vec3 target) {
     dtPolyRef ref = 0;
     float nearest[3];
     const dtCrowdAgent* ag = dt_->crowd->getAgent(a.slot);
-    const MeshSearch s = search();
+    const MeshSearch s = search(*p.query);
     const F3 t(target);
     // Where the agent stands matters only for a target it may not reach; most land the
     // same for everyone, and its corridor is not read for them.
     dtPolyRef from = 0;
-    const MeshSearch::Landing landing =
-        landings_->forWalker(s, t, [&] { return from = ag->corridor.getFirstPoly(); });
+    const MeshSearch::Landing landing = p.landings.forWalker(s, t, [&] { return from = ag->corridor.getFirstPoly(); });
     const MeshSearch::Reach reach = s.destination(from, ag->npos, t, landing, ref, nearest);
     a.redirected = reach == MeshSearch::Reach::Redirected;
     if (reach == MeshSearch::Reach::None) {
         // Nowhere to walk to: stand still rather than keep the old path.
-        ++refused_;
+        ++p.refused;
         a.hasRequest = false;
         dt_->crowd->requestMoveVelocity(a.slot, F3(Vec3{}));
         return;
     }
-    if (a.redirected) ++redirected_;
-    dt_->crowd->requestMoveTarget(a.slot, ref, nearest);
-    ++replans_;
+    if (a.redirected) ++p.redirected;
+    if (!queue) dt_->crowd->requestMoveTarget(a.slot, ref, nearest);
+    else if (dt_->crowd->setMoveTarget(a.slot, ref, nearest)) *queue = true;
+    ++p.replans;
 }
 
-void NavWorld::retarget(Agent& a, Vec3 target) {
+void NavWorld::retarget(Agent& a, Vec3 target, Planner& p, bool* queue) {
     dtCrowdAgent* ag = dt_->crowd->getEditableAgent(a.slot);
     if (a.planGap < 0) a.planGap = dist2D(ag->corridor.getTarget(), a.requested);
     // Slides the path's end over the surface, extending or trimming the corridor at its
     // far end; it stops at walls, which is how a target behind one shows.
-    if (!ag->corridor.moveTargetPosition(F3(target), dt_->query, dt_->filter())) {
-        plan(a, target);
+    if (!ag->corridor.moveTargetPosition(F3(target), p.query, dt_->filter())) {
+        plan(a, target, p, queue);
         return;
     }
     const float* end = ag->corridor.getTarget();
     if (dist2D(end, target) > a.planGap + kRetargetSlack) {
-        plan(a, target);
+        plan(a, target, p, queue);
         return;
     }
     ag->targetRef = ag->corridor.getLastPoly();
     dtVcopy(ag->targetPos, end);
     a.requested = target;
     a.pendingRetarget = false;
-    ++retargets_;
+    ++p.retargets;
 }
 
-void NavWorld::setDestination(AgentId id, Vec3 target) {
-    Agent* a = find(id);
-    if (!a || !finite(target)) return;
-    a->destination = target;
-    a->hasDestination = true;
-    if (a->slot < 0) return;  // taken up when it comes back from its link
+void NavWorld::setDestination(AgentId id, Vec3 target) { requests_.push_back({id, target}); }
 
-    const dtCrowdAgent* ag = dt_->crowd->getAgent(a->slot);
-    if (a->stopped) {
-        float resume = a->params.stoppingDistance + kStopHysteresis;
-        if (dist2DSqr(ag->npos, target) <= resume * resume) return;
-        // It already came as near as the mesh allows to a point off the mesh.
-        if (a->redirected && a->hasRequest &&
-            distanceSquared(target, a->requested) <= settings_.retargetDistance * settings_.retargetDistance)
-            return;
-        plan(*a, target);
+void NavWorld::preparePlanners() {
+    while (static_cast<int>(planners_.size()) < workerCount()) {
+        auto p = std::make_unique<Planner>();
+        p->query = dtAllocNavMeshQuery();
+        p->ownsQuery = true;
+        if (!p->query || dtStatusFailed(p->query->init(dt_->mesh, kQueryNodes))) return;
+        planners_.push_back(std::move(p));
+    }
+}
+
+void NavWorld::applyRequests() {
+    const size_t n = requests_.size();
+    if (!dt_) {
+        requests_.clear();
         return;
     }
-    if (a->hasRequest) {
-        float d2 = distanceSquared(target, a->requested);
+    // Each agent's requests chained in call order. An agent's plans and nudges touch only
+    // that agent, the mesh and the planner's own cache, so the chains run on the workers;
+    // the crowd's search queue, which they share, is joined afterwards in call order.
+    requestNext_.assign(n, -1);
+    requestQueues_.assign(n, 0);
+    requestHeads_.clear();
+    if (requestTail_.size() < agents_.size()) requestTail_.resize(agents_.size(), -1);
+    for (size_t r = 0; r < n; ++r) {
+        const Request& q = requests_[r];
+        if (!find(q.id) || !finite(q.target)) continue;
+        int& tail = requestTail_[static_cast<size_t>(q.id)];
+        if (tail < 0) requestHeads_.push_back(static_cast<int>(r));
+        else requestNext_[static_cast<size_t>(tail)] = static_cast<int>(r);
+        tail = static_cast<int>(r);
+    }
+    for (int h : requestHeads_) requestTail_[static_cast<size_t>(requests_[static_cast<size_t>(h)].id)] = -1;
+    preparePlanners();
+    const int workers = static_cast<int>(planners_.size());
+    parallelFor(static_cast<int>(requestHeads_.size()), kRequestGrain, [&](int b, int e, int w) {
+        Planner& p = planner(std::min(w, workers - 1));
+        for (int k = b; k < e; ++k)
+            for (int r = requestHeads_[static_cast<size_t>(k)]; r >= 0; r = requestNext_[static_cast<size_t>(r)]) {
+                const Request& q = requests_[static_cast<size_t>(r)];
+                bool queue = false;
+                applyDestination(agents_[static_cast<size_t>(q.id)], q.target, p, queue);
+                requestQueues_[static_cast<size_t>(r)] = queue;
+            }
+    });
+    for (size_t r = 0; r < n; ++r)
+        if (requestQueues_[r]) dt_->crowd->enqueue(agents_[static_cast<size_t>(requests_[r].id)].slot);
+    for (auto& p : planners_) addCounts(*p);
+    requests_.clear();
+}
+
+void NavWorld::applyDestination(Agent& a, Vec3 target, Planner& p, bool& queue) {
+    a.destination = target;
+    a.hasDestination = true;
+    if (a.slot < 0) return;  // taken up when it comes back from its link
+
+    const dtCrowdAgent* ag = dt_->crowd->getAgent(a.slot);
+    if (a.stopped) {
+        float resume = a.params.stoppingDistance + kStopHysteresis;
+        if (dist2DSqr(ag->npos, target) <= resume * resume) return;
+        // It already came as near as the mesh allows to a point off the mesh.
+        if (a.redirected && a.hasRequest &&
+            distanceSquared(target, a.requested) <= settings_.retargetDistance * settings_.retargetDistance)
+            return;
+        plan(a, target, p, &queue);
+        return;
+    }
+    if (a.hasRequest) {
+        float d2 = distanceSquared(target, a.requested);
         if (d2 < 1e-10f) return;
         if (d2 <= settings_.retargetDistance * settings_.retargetDistance) {
             switch (ag->targetState) {
                 case DT_CROWDAGENT_TARGET_VALID:
-                    if (a->link == LinkState::None) retarget(*a, target);
-                    else a->pendingRetarget = true;
+                    if (a.link == LinkState::None) retarget(a, target, p, &queue);
+                    else a.pendingRetarget = true;
                     return;
                 case DT_CROWDAGENT_TARGET_REQUESTING:
                 case DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE:
                 case DT_CROWDAGENT_TARGET_WAITING_FOR_PATH:
-                    a->pendingRetarget = true;
+                    a.pendingRetarget = true;
                     return;
                 default: break;
             }
         }
     }
-    plan(*a, target);
+    plan(a, target, p, &queue);
 }
 
 void NavWorld::clearDestination(AgentId id) {
+    flush();
     Agent* a = find(id);
     if (!a) return;
     a->hasDestination = false;
@@ -689,6 +784,7 @@ void NavWorld::stop(Agent& a) {
 }
 
 void NavWorld::setParams(AgentId id, const AgentParams& params) {
+    flush();
     Agent* a = find(id);
     if (!a) return;
     a->params = params;
@@ -700,11 +796,13 @@ void NavWorld::setParams(AgentId id, const AgentParams& params) {
 }
 
 AgentParams NavWorld::params(AgentId id) const {
+    flush();
     const Agent* a = find(id);
     return a ? a->params : AgentParams{};
 }
 
 void NavWorld::setSpeed(AgentId id, float speed) {
+    flush();
     Agent* a = find(id);
     if (!a) return;
     AgentParams p = a->params;
@@ -713,24 +811,28 @@ void NavWorld::setSpeed(AgentId id, float speed) {
 }
 
 Vec3 NavWorld::position(AgentId id) const {
+    flush();
     const Agent* a = find(id);
     if (!a) return {};
     return a->slot >= 0 ? toVec(dt_->crowd->getAgent(a->slot)->npos) : a->pos;
 }
 
 Vec3 NavWorld::velocity(AgentId id) const {
+    flush();
     const Agent* a = find(id);
     if (!a) return {};
     return a->slot >= 0 ? toVec(dt_->crowd->getAgent(a->slot)->vel) : a->vel;
 }
 
 Vec3 NavWorld::destination(AgentId id) const {
+    flush();
     const Agent* a = find(id);
     if (!a) return {};
     return a->hasDestination ? a->destination : position(id);
 }
 
 bool NavWorld::hasPath(AgentId id) const {
+    flush();
     const Agent* a = find(id);
     if (!a || !a->hasDestination || a->stopped) return false;
     if (a->slot < 0) return a->hasRequest;
@@ -738,6 +840,7 @@ bool NavWorld::hasPath(AgentId id) const {
 }
 
 float NavWorld::remainingDistance(AgentId id) const {
+    flush();
     const Agent* a = find(id);
     if (!a || !a->hasDestination) return 0;
     if (a->slot < 0) return distance(a->pos, a->destination);
@@ -756,6 +859,7 @@ float NavWorld::remainingDistance(AgentId id) const {
 }
 
 void NavWorld::warp(AgentId id, Vec3 position) {
+    flush();
     Agent* a = find(id);
     if (!a || !finite(position)) return;
     dtPolyRef ref = 0;
@@ -787,6 +891,7 @@ void NavWorld::warp(AgentId id, Vec3 position) {
 // Links
 
 void NavWorld::setDetail(AgentId id, Detail detail) {
+    flush();
     Agent* a = find(id);
     if (!a || a->detail == detail) return;
     farAgents_ += detail == Detail::Far ? 1 : -1;
@@ -795,6 +900,7 @@ void NavWorld::setDetail(AgentId id, Detail detail) {
 }
 
 void NavWorld::setAutoTraverseLinks(AgentId id, bool on) {
+    flush();
     Agent* a = find(id);
     if (!a) return;
     a->params.autoTraverseLinks = on;
@@ -802,6 +908,7 @@ void NavWorld::setAutoTraverseLinks(AgentId id, bool on) {
 }
 
 bool NavWorld::isOnLink(AgentId id) const {
+    flush();
     return id >= 0 && id < static_cast<int>(onLink_.size()) && onLink_[static_cast<size_t>(id)];
 }
 
@@ -811,18 +918,21 @@ void NavWorld::setLink(Agent& a, LinkState state) {
 }
 
 Vec3 NavWorld::linkStart(AgentId id) const {
+    flush();
     const Agent* a = find(id);
     if (!a) return {};
     return a->link != LinkState::None ? a->linkStart : position(id);
 }
 
 Vec3 NavWorld::linkEnd(AgentId id) const {
+    flush();
     const Agent* a = find(id);
     if (!a) return {};
     return a->link != LinkState::None ? a->linkEnd : position(id);
 }
 
 void NavWorld::completeLink(AgentId id) {
+    flush();
     Agent* a = find(id);
     if (!a) return;
     if (a->link == LinkState::Waiting) {
@@ -953,6 +1063,7 @@ bool NavWorld::settleOnWorker(Agent& a, float dt) {
 }
 
 void NavWorld::update(float dt) {
+    flush();
     if (!dt_ || !(dt > 0)) return;
     for (Agent& a : agents_) {
         if (!a.alive || a.slot >= 0) continue;

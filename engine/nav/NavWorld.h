@@ -109,6 +109,9 @@ public:
     bool isValid(AgentId id) const;
     int agentCount() const { return liveAgents_; }
 
+    // Taken up at the next call that reads or changes the agents (update() among them),
+    // all waiting ones at once, each agent's in call order: as if applied on the spot.
+    // Reads from the workers must come after such a call.
     void setDestination(AgentId id, Vec3 destination);
     // Stops where it is and forgets the destination.
     void clearDestination(AgentId id);
@@ -142,12 +145,24 @@ public:
 
     // Path searches started on behalf of agents (new or far destinations, link exits
     // that could not keep their path). Nudged destinations are counted apart.
-    std::int64_t replanCount() const { return replans_; }
-    std::int64_t retargetCount() const { return retargets_; }
+    std::int64_t replanCount() const {
+        flush();
+        return replans_;
+    }
+    std::int64_t retargetCount() const {
+        flush();
+        return retargets_;
+    }
     // Destinations off the mesh sent to the nearest point a walker can reach, and those
     // with no mesh anywhere near (the agent then stands still).
-    std::int64_t redirectedDestinations() const { return redirected_; }
-    std::int64_t refusedDestinations() const { return refused_; }
+    std::int64_t redirectedDestinations() const {
+        flush();
+        return redirected_;
+    }
+    std::int64_t refusedDestinations() const {
+        flush();
+        return refused_;
+    }
 
     // For benchmarks and debug drawing on the same mesh.
     dtNavMesh* navMesh() const;
@@ -162,11 +177,32 @@ private:
     enum class LinkState : std::uint8_t { None, Crossing, Waiting, CrowdCrossing, PendingInsert };
     struct Agent;
 
+    // What plans and nudges use on one thread: a query and a landing cache of its own,
+    // and its counts until they are added to the world's.
+    struct Planner;
+    struct Request {
+        AgentId id;
+        Vec3 target;
+    };
+    void flush() const {
+        if (!requests_.empty()) const_cast<NavWorld*>(this)->applyRequests();
+    }
+    void applyRequests();
+    // setDestination's work for one request; `queue`: the crowd's search queue is due.
+    void applyDestination(Agent& a, Vec3 target, Planner& p, bool& queue);
+    Planner& planner(int worker) { return *planners_[static_cast<size_t>(worker)]; }
+    void preparePlanners();
+    void addCounts(Planner& p);
+
     Agent* find(AgentId id);
     const Agent* find(AgentId id) const;
     void clear();
+    // On this thread: the plan joins the crowd's queue at once.
     void plan(Agent& a, Vec3 target);
     void retarget(Agent& a, Vec3 target);
+    // With `queue` given, joining the queue is left to the caller (set true when due).
+    void plan(Agent& a, Vec3 target, Planner& p, bool* queue);
+    void retarget(Agent& a, Vec3 target, Planner& p, bool* queue);
     void afterCrowdUpdate(Agent& a, float dt);
     // The part of afterCrowdUpdate that touches only the agent (braking to its stopping
     // distance), safe on a worker; true when the rest must run on the main thread.
@@ -181,6 +217,7 @@ private:
     void findLinkEnds(Vec3 landing, Vec3& start, Vec3& end) const;
     void stop(Agent& a);
     MeshSearch search() const;
+    MeshSearch search(const dtNavMeshQuery& query) const;
 
     struct Detour;
     std::unique_ptr<Detour> dt_;
@@ -200,7 +237,12 @@ private:
     std::int64_t redirected_ = 0;
     std::int64_t refused_ = 0;
     MeshIslands islands_;
-    std::unique_ptr<LandingCache> landings_;  // made with the mesh
+    std::vector<std::unique_ptr<Planner>> planners_;  // by worker, the first made with the mesh
+    std::vector<Request> requests_;  // destinations not yet applied, in call order
+    std::vector<int> requestNext_;   // by request: the same agent's next one, or -1
+    std::vector<int> requestHeads_;  // each agent's first request
+    std::vector<int> requestTail_;   // by agent id, while the chains are made
+    std::vector<std::uint8_t> requestQueues_;
 };
 
 }  // namespace engine::nav
