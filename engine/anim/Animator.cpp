@@ -151,7 +151,13 @@ void Animator::onDisable() {
     registered_ = false;
 }
 
-void Animator::onDestroy() { onDisable(); }
+void Animator::onDestroy() {
+    onDisable();
+    // Its renderers go with it, but are drawn in its last clip should one stay a little.
+    if (driving_)
+        for (render::MeshRenderer* r : renderers_) r->setAnimation(drivenClip(), drivenPhase());
+    driving_ = false;
+}
 
 void Animator::warnOnce(const std::string& message) {
     if (warned_++ < 8) log::warning(message);
@@ -178,13 +184,17 @@ std::string_view Animator::currentStateName() const {
 }
 const std::string& Animator::clip() const { return instance_ ? instance_->currentStateData().clip : kNoClip; }
 float Animator::phase() const { return instance_ ? instance_->clipPhase() : 0.0f; }
+render::ClipId Animator::drivenClip() const {
+    return instance_ ? stateClips_[static_cast<size_t>(instance_->currentState())] : render::ClipId{0};
+}
 
 bool Animator::stepGraph(float dt) {
     if (!instance_ || !isActiveAndEnabled()) return false;
     instance_->update(dt);
-    const render::ClipId c = stateClips_[static_cast<size_t>(instance_->currentState())];
-    const float p = phase();
-    for (render::MeshRenderer* r : renderers_) r->setAnimation(c, p);
+    if (!driving_) {
+        for (render::MeshRenderer* r : renderers_) r->setDriver(this);
+        driving_ = true;
+    }
     stepped_ = !instance_->enteredStates().empty();
     return stepped_;
 }

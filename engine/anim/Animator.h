@@ -9,6 +9,7 @@
 #include "engine/anim/AnimGraph.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SwapList.h"
+#include "engine/render/PoseSource.h"
 
 namespace engine {
 
@@ -47,7 +48,7 @@ private:
 
 // Drives an animation graph on its object: parameters in, current clip and
 // phase out (the renderer poses the model from them), state entries to behaviours.
-class Animator : public Component {
+class Animator : public Component, public render::AnimationDriver {
 public:
     AssetName graph;  // the graph asset's name
 
@@ -69,9 +70,13 @@ public:
     const std::string& clip() const;
     float phase() const;
     anim::AnimGraphInstance* instance() { return instance_.get(); }
+    // What its renderers are drawn in, from its first step on.
+    render::ClipId drivenClip() const override;
+    float drivenPhase() const override { return phase(); }
 
     // One frame of the graph comes in two calls from the animation system. stepGraph: the
-    // graph's own step and its renderers' clip; touches nothing outside this animator, so
+    // graph's own step (the first also makes it its renderers' driver); touches nothing
+    // outside this animator and its renderers, so
     // animators may step side by side. True when states were entered.
     bool stepGraph(float dt);
     // After stepGraph: tells the entered states' behaviours.
@@ -87,6 +92,7 @@ private:
     size_t warned_ = 0;
     bool registered_ = false;
     bool stepped_ = false;  // entered states wait for publish
+    bool driving_ = false;  // its renderers ask it for their clip and phase
     friend class AnimationSystem;
     int listIndex_ = -1;
 };

@@ -17,6 +17,17 @@ using ClipId = std::uint16_t;
 ClipId clipId(std::string_view name);
 const std::string& clipName(ClipId id);
 
+// What animates renderers, asked for its clip and phase when one of them is drawn: most
+// units are out of view, so nothing is handed to their renderers every frame.
+class AnimationDriver {
+public:
+    virtual ClipId drivenClip() const = 0;
+    virtual float drivenPhase() const = 0;
+
+protected:
+    ~AnimationDriver() = default;
+};
+
 // A part's pose in model space for a clip at a phase (0..1 through the cycle), turning
 // about the part's pivot. The procedural poses plug in here at start-up; until then
 // every part stands still.

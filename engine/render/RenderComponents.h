@@ -27,8 +27,8 @@ public:
     Texture texture;
     Color color = Color::white();  // multiplied into the texture
     bool castShadow = true;
-    // Written by the animator every frame: the clip being played and how far through it
-    // (0..1, drawn at the nearest 1/64 of the clip; other phases are drawn as they are).
+    // The clip being played and how far through it (0..1, drawn at the nearest 1/64 of the
+    // clip; other phases are drawn as they are), unless a driver or setAnimation says.
     std::string clip;
     float phase = 0;
     // Opacity multiplied into color's alpha this frame (below 1 draws it see-through);
@@ -52,9 +52,10 @@ public:
     // colour); renderers that shared its look keep theirs.
     void setMainTexture(Texture t);
     const Texture& mainTexture() const { return texture; }
-    // The animator's per-frame hand-over: the clip by id (the name above follows it
-    // when it changes) and the phase.
+    // The clip by id (the name above follows it when it changes) and the phase, in place
+    // of any driver's.
     void setAnimation(ClipId clipId, float clipPhase) {
+        driver_ = nullptr;
         if (!animated_ || clipId_ != clipId) {
             clipId_ = clipId;
             clip = clipName(clipId);
@@ -62,6 +63,9 @@ public:
         }
         phase = clipPhase;
     }
+    // From now on drawn in the driver's clip and phase; it must outlive the renderer or
+    // hand over its last ones with setAnimation first.
+    void setDriver(const AnimationDriver* driver) { driver_ = driver; }
     bool hasOwnMaterial() const { return ownMaterial_; }
 
     // Copies drawn in one go: with pieces, the model is drawn once per piece instead of
@@ -81,6 +85,7 @@ private:
     bool ownMaterial_ = false;
     bool animated_ = false;
     ClipId clipId_ = 0;
+    const AnimationDriver* driver_ = nullptr;
     std::uint64_t textureBy_ = 0;  // the RenderAssets serial textureLayer_ is from
     std::string resolvedTexture_;
     TextureLayer textureLayer_;

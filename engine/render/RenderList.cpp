@@ -247,19 +247,25 @@ void RenderList::build(RenderRegistry& registry, RenderAssets& assets, const Vie
         const bool seeThrough = tint.a < 0.999f;
         InstanceData instance{world, tint, look.layer, -1};
         const auto& parts = entry->asset->parts;
-        const bool posed = r->animated_ ? r->clipId_ != 0 : !r->clip.empty();
-        if (posed) {
+        ClipId clip = 0;
+        float clipPhase = r->phase;
+        if (r->driver_) {
+            clip = r->driver_->drivenClip();
+            clipPhase = r->driver_->drivenPhase();
+        } else {
+            clip = r->animated_ ? r->clipId_ : r->clip.empty() ? ClipId{0} : clipId(r->clip);
+        }
+        if (clip != 0) {
             // One body pose for the unit, which the GPU applies to each part; kept by
             // clip and rounded phase for the next unit of the model at that point.
-            const ClipId clip = r->animated_ ? r->clipId_ : clipId(r->clip);
             const void* source = poser ? static_cast<const void*>(poser) : reinterpret_cast<const void*>(pose);
             PoseCache& cache = entry->poses;
             if (cache.source() != source) cache.reset(source);
-            const int step = PoseCache::step(r->phase);
+            const int step = PoseCache::step(clipPhase);
             const Mat4* kept = step >= 0 ? cache.find(clip, step) : nullptr;
             if (!kept) {
                 Mat4* out = step >= 0 ? cache.add(clip, step, parts.size()) : &scratch(parts.size());
-                const float phase = step >= 0 ? PoseCache::phaseOf(step) : r->phase;
+                const float phase = step >= 0 ? PoseCache::phaseOf(step) : clipPhase;
                 if (poser) {
                     if (entry->rigPoser != poser) {
                         entry->rig = poser->bind(*entry->asset);

@@ -118,8 +118,11 @@ TEST(Animator, ManyAnimatorsOnSeveralWorkersTellTheirBehavioursInListOrder) {
     EntryOrder::seen().clear();
     w.frames(1);
     EXPECT_EQ(EntryOrder::seen(), expected);
-    for (int i = 0; i < n; ++i)
-        EXPECT_EQ(animators[static_cast<size_t>(i)]->currentStateName(), (i % 3 == 0 || i % 7 == 0) ? "bite" : "idle")
-            << i;
+    for (int i = 0; i < n; ++i) {
+        const Animator& a = *animators[static_cast<size_t>(i)];
+        const bool bit = i % 3 == 0 || i % 7 == 0;
+        EXPECT_EQ(a.currentStateName(), bit ? "bite" : "idle") << i;
+        EXPECT_EQ(a.drivenClip(), render::clipId(bit ? "zombie/bite" : "zombie/idle")) << i;
+    }
     setWorkerCount(before);
 }
