@@ -372,7 +372,10 @@ void Engine::runRoutines() {
     for (size_t i = 0; i < routines_.size(); ++i) {
         {
             const OwnedRoutine& r = routines_[i];
-            if (r.ended || !r.wake.due(clock, frame) || !ObjectSlots::alive(r.owner)) continue;
+            if (r.ended) continue;
+            if (r.wake.wait == Routine::Wait::Until ? !ObjectSlots::alive(r.owner) || !r.wake.due(clock, frame)
+                                                    : !r.wake.due(clock, frame) || !ObjectSlots::alive(r.owner))
+                continue;
         }
         // Resuming may start routines and so grow the vector: no reference across it.
         routines_[i].routine.resumeNow();

@@ -22,12 +22,15 @@ public:
     struct promise_type;
     using Handle = std::coroutine_handle<promise_type>;
 
-    enum class Wait { None, Seconds, Frame, Child };
+    enum class Wait { None, Seconds, Frame, Child, Until };
+    using Condition = bool (*)(const void* context);
 
     struct promise_type {
         Wait wait = Wait::None;
         double wakeAt = 0;
         std::uint64_t wakeFrame = 0;
+        Condition until = nullptr;
+        const void* untilContext = nullptr;
         Handle child{};
         std::coroutine_handle<> continuation{};
 
@@ -68,9 +71,13 @@ public:
         Wait wait = Wait::None;
         double at = 0;
         std::uint64_t frame = 0;
+        Condition until = nullptr;
+        const void* untilContext = nullptr;
+        // An Until wait reads its context, which belongs to the owner: ask only while it lives.
         bool due(double clock, std::uint64_t now) const {
             return wait == Wait::None || (wait == Wait::Seconds && clock >= at) ||
-                   (wait == Wait::Frame && now >= frame);
+                   (wait == Wait::Frame && now >= frame) ||
+                   (wait == Wait::Until && now >= frame && until(untilContext));
         }
     };
     Wake wake() const;
@@ -128,6 +135,22 @@ struct WaitSeconds {
     void await_resume() const noexcept {}
 };
 
+// Until condition(context) holds: asked at once, then at the routine's turn in every
+// later frame, without resuming it. A routine that would look at a flag every frame
+// waits like this instead.
+struct WaitUntil {
+    Routine::Condition condition;
+    const void* context;
+    bool await_ready() const noexcept { return condition(context); }
+    void await_suspend(Routine::Handle h) const noexcept {
+        h.promise().wait = Routine::Wait::Until;
+        h.promise().wakeFrame = detail::routineFrame() + 1;
+        h.promise().until = condition;
+        h.promise().untilContext = context;
+    }
+    void await_resume() const noexcept {}
+};
+
 struct WaitFrame {
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) const noexcept {
@@ -141,11 +164,12 @@ struct WaitFrame {
 inline WaitSeconds seconds(float s) { return {s}; }
 // One frame, whatever the game speed.
 inline WaitFrame nextFrame() { return {}; }
+inline WaitUntil until(Routine::Condition condition, const void* context) { return {condition, context}; }
 
 inline Routine::Wake Routine::wake() const {
     if (done()) return {Wait::Child, 0, 0};  // never due
     const promise_type& p = innermost().promise();
-    return {p.wait, p.wakeAt, p.wakeFrame};
+    return {p.wait, p.wakeAt, p.wakeFrame, p.until, p.untilContext};
 }
 
 inline void Routine::resumeNow() {

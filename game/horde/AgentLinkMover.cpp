@@ -13,17 +13,20 @@ engine::Routine AgentLinkMover::watchLinks() {
     engine::NavMeshAgent* agent = gameObject().getComponent<engine::NavMeshAgent>();
     if (!agent) co_return;
     agent->setAutoTraverseOffMeshLink(false);  // the agent stops at a link and waits for us
+    // Looked at every frame, but by the routine loop: the routine itself wakes only at a link.
+    constexpr engine::Routine::Condition onLink = [](const void* a) {
+        return static_cast<const engine::NavMeshAgent*>(a)->isOnOffMeshLink();
+    };
     while (true) {
-        if (agent->isOnOffMeshLink()) {
-            if (method == OffMeshLinkMoveMethod::Parabola) {
-                co_await Parabola(*agent, 2.0f, 0.5f);
-                agent->completeOffMeshLink();
-            } else if (method == OffMeshLinkMoveMethod::NormalSpeed) {
-                co_await NormalSpeed(*agent);
-                agent->completeOffMeshLink();
-            } else {
-                agent->completeOffMeshLink();
-            }
+        co_await engine::until(onLink, agent);
+        if (method == OffMeshLinkMoveMethod::Parabola) {
+            co_await Parabola(*agent, 2.0f, 0.5f);
+            agent->completeOffMeshLink();
+        } else if (method == OffMeshLinkMoveMethod::NormalSpeed) {
+            co_await NormalSpeed(*agent);
+            agent->completeOffMeshLink();
+        } else {
+            agent->completeOffMeshLink();
         }
         co_await engine::nextFrame();
     }

@@ -330,3 +330,75 @@ TEST(EngineHooks, TagSearchesFromOnDestroySkipTheObjectsAlreadyRemoved) {
     EXPECT_EQ(seen, (std::vector<std::string>{"c: a b c d", "a: a b d"}));
     EXPECT_EQ(e.findWithTag("mourned").size(), 2u);
 }
+
+namespace {
+// Two ways to wait for a flag: looking every frame, or waiting until it holds.
+class FlagWatcher : public Component {
+public:
+    const bool* flag = nullptr;
+    std::vector<std::uint64_t> seen;  // frames at which the flag was found raised
+    int resumes = 0;
+    Routine poll() {
+        while (true) {
+            ++resumes;
+            if (*flag) seen.push_back(time().frameCount);
+            co_await nextFrame();
+        }
+    }
+    Routine wait() {
+        while (true) {
+            co_await until([](const void* f) { return *static_cast<const bool*>(f); }, flag);
+            ++resumes;
+            seen.push_back(time().frameCount);
+            co_await nextFrame();
+        }
+    }
+};
+}  // namespace
+
+// A routine waiting until a condition wakes in exactly the frames a routine looking every
+// frame sees it, without running in the others, and its condition is not asked once its
+// owner is gone (the context is the owner's).
+TEST(EngineHooks, WaitingUntilAConditionWakesWhenLookingEveryFrameWouldSeeIt) {
+    Engine e;
+    bool flag = true;  // raised at the start: both see it at once
+    FlagWatcher& polling = e.createObject().addComponent<FlagWatcher>();
+    GameObject& waiterObject = e.createObject();
+    FlagWatcher& waiting = waiterObject.addComponent<FlagWatcher>();
+    polling.flag = waiting.flag = &flag;
+    polling.startRoutine(polling.poll());
+    waiting.startRoutine(waiting.wait());
+    // Raised in some frames only.
+    const std::vector<bool> raised = {false, false, true, true, false, true, false, false, false, true};
+    for (bool r : raised) {
+        flag = r;
+        e.tick(1.0f / 60);
+    }
+    EXPECT_EQ(waiting.seen, polling.seen);
+    EXPECT_EQ(waiting.seen.size(), 5u);
+    EXPECT_EQ(polling.resumes, static_cast<int>(raised.size()) + 1);
+    EXPECT_EQ(waiting.resumes, 5) << "woken only when the flag was up";
+
+    // Gone: its routine ends, and its condition is never asked again.
+    struct Counted {
+        int asked = 0;
+    };
+    static Counted counted;
+    class Asker : public Component {
+    public:
+        Routine wait() {
+            co_await until([](const void*) { return ++counted.asked > 1000; }, this);
+        }
+    };
+    GameObject& askerObject = e.createObject();
+    Asker& asker = askerObject.addComponent<Asker>();
+    asker.startRoutine(asker.wait());
+    e.tick(1.0f / 60);
+    e.tick(1.0f / 60);
+    EXPECT_EQ(counted.asked, 3);  // at once, then once a frame
+    e.remove(askerObject);
+    e.tick(1.0f / 60);  // removed at this frame's end: asked once more
+    const int before = counted.asked;
+    for (int i = 0; i < 5; ++i) e.tick(1.0f / 60);
+    EXPECT_EQ(counted.asked, before);
+}
