@@ -154,9 +154,9 @@ void Animator::onDisable() {
 void Animator::onDestroy() {
     onDisable();
     // Its renderers go with it, but are drawn in its last clip should one stay a little.
-    if (driving_)
-        for (render::MeshRenderer* r : renderers_) r->setAnimation(drivenClip(), drivenPhase());
-    driving_ = false;
+    if (feeding_)
+        for (render::MeshRenderer* r : renderers_) r->setAnimation(feed_.clip, feed_.phase);
+    feeding_ = false;
 }
 
 void Animator::warnOnce(const std::string& message) {
@@ -184,16 +184,15 @@ std::string_view Animator::currentStateName() const {
 }
 const std::string& Animator::clip() const { return instance_ ? instance_->currentStateData().clip : kNoClip; }
 float Animator::phase() const { return instance_ ? instance_->clipPhase() : 0.0f; }
-render::ClipId Animator::drivenClip() const {
-    return instance_ ? stateClips_[static_cast<size_t>(instance_->currentState())] : render::ClipId{0};
-}
+
 
 bool Animator::stepGraph(float dt) {
     if (!instance_ || !isActiveAndEnabled()) return false;
     instance_->update(dt);
-    if (!driving_) {
-        for (render::MeshRenderer* r : renderers_) r->setDriver(this);
-        driving_ = true;
+    feed_ = {stateClips_[static_cast<size_t>(instance_->currentState())], phase()};
+    if (!feeding_) {
+        for (render::MeshRenderer* r : renderers_) r->setFeed(&feed_);
+        feeding_ = true;
     }
     stepped_ = !instance_->enteredStates().empty();
     return stepped_;

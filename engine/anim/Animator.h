@@ -48,7 +48,7 @@ private:
 
 // Drives an animation graph on its object: parameters in, current clip and
 // phase out (the renderer poses the model from them), state entries to behaviours.
-class Animator : public Component, public render::AnimationDriver {
+class Animator : public Component {
 public:
     AssetName graph;  // the graph asset's name
 
@@ -70,12 +70,12 @@ public:
     const std::string& clip() const;
     float phase() const;
     anim::AnimGraphInstance* instance() { return instance_.get(); }
-    // What its renderers are drawn in, from its first step on.
-    render::ClipId drivenClip() const override;
-    float drivenPhase() const override { return phase(); }
+    // What its renderers are drawn in, from its first step on: the clip and phase at its
+    // last step.
+    const render::AnimationFeed& feed() const { return feed_; }
 
     // One frame of the graph comes in two calls from the animation system. stepGraph: the
-    // graph's own step (the first also makes it its renderers' driver); touches nothing
+    // graph's own step and its feed (the first also hands the feed to its renderers); touches nothing
     // outside this animator and its renderers, so
     // animators may step side by side. True when states were entered.
     bool stepGraph(float dt);
@@ -92,7 +92,8 @@ private:
     size_t warned_ = 0;
     bool registered_ = false;
     bool stepped_ = false;  // entered states wait for publish
-    bool driving_ = false;  // its renderers ask it for their clip and phase
+    bool feeding_ = false;  // its renderers read their clip and phase from feed_
+    render::AnimationFeed feed_;
     friend class AnimationSystem;
     int listIndex_ = -1;
 };

@@ -17,15 +17,11 @@ using ClipId = std::uint16_t;
 ClipId clipId(std::string_view name);
 const std::string& clipName(ClipId id);
 
-// What animates renderers, asked for its clip and phase when one of them is drawn: most
-// units are out of view, so nothing is handed to their renderers every frame.
-class AnimationDriver {
-public:
-    virtual ClipId drivenClip() const = 0;
-    virtual float drivenPhase() const = 0;
-
-protected:
-    ~AnimationDriver() = default;
+// What an animator publishes for its renderers after each step: read by a renderer only
+// when it is drawn, so nothing is written to the renderers of units out of view.
+struct AnimationFeed {
+    ClipId clip = 0;
+    float phase = 0;
 };
 
 // A part's pose in model space for a clip at a phase (0..1 through the cycle), turning

@@ -28,7 +28,7 @@ public:
     Color color = Color::white();  // multiplied into the texture
     bool castShadow = true;
     // The clip being played and how far through it (0..1, drawn at the nearest 1/64 of the
-    // clip; other phases are drawn as they are), unless a driver or setAnimation says.
+    // clip; other phases are drawn as they are), unless a feed or setAnimation says.
     std::string clip;
     float phase = 0;
     // Opacity multiplied into color's alpha this frame (below 1 draws it see-through);
@@ -53,9 +53,9 @@ public:
     void setMainTexture(Texture t);
     const Texture& mainTexture() const { return texture; }
     // The clip by id (the name above follows it when it changes) and the phase, in place
-    // of any driver's.
+    // of any feed's.
     void setAnimation(ClipId clipId, float clipPhase) {
-        driver_ = nullptr;
+        feed_ = nullptr;
         if (!animated_ || clipId_ != clipId) {
             clipId_ = clipId;
             clip = clipName(clipId);
@@ -63,9 +63,9 @@ public:
         }
         phase = clipPhase;
     }
-    // From now on drawn in the driver's clip and phase; it must outlive the renderer or
+    // From now on drawn in the feed's clip and phase; it must outlive the renderer or
     // hand over its last ones with setAnimation first.
-    void setDriver(const AnimationDriver* driver) { driver_ = driver; }
+    void setFeed(const AnimationFeed* feed) { feed_ = feed; }
     bool hasOwnMaterial() const { return ownMaterial_; }
 
     // Copies drawn in one go: with pieces, the model is drawn once per piece instead of
@@ -85,7 +85,7 @@ private:
     bool ownMaterial_ = false;
     bool animated_ = false;
     ClipId clipId_ = 0;
-    const AnimationDriver* driver_ = nullptr;
+    const AnimationFeed* feed_ = nullptr;
     std::uint64_t textureBy_ = 0;  // the RenderAssets serial textureLayer_ is from
     std::string resolvedTexture_;
     TextureLayer textureLayer_;

@@ -249,9 +249,9 @@ void RenderList::build(RenderRegistry& registry, RenderAssets& assets, const Vie
         const auto& parts = entry->asset->parts;
         ClipId clip = 0;
         float clipPhase = r->phase;
-        if (r->driver_) {
-            clip = r->driver_->drivenClip();
-            clipPhase = r->driver_->drivenPhase();
+        if (r->feed_) {
+            clip = r->feed_->clip;
+            clipPhase = r->feed_->phase;
         } else {
             clip = r->animated_ ? r->clipId_ : r->clip.empty() ? ClipId{0} : clipId(r->clip);
         }

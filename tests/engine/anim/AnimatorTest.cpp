@@ -122,7 +122,8 @@ TEST(Animator, ManyAnimatorsOnSeveralWorkersTellTheirBehavioursInListOrder) {
         const Animator& a = *animators[static_cast<size_t>(i)];
         const bool bit = i % 3 == 0 || i % 7 == 0;
         EXPECT_EQ(a.currentStateName(), bit ? "bite" : "idle") << i;
-        EXPECT_EQ(a.drivenClip(), render::clipId(bit ? "zombie/bite" : "zombie/idle")) << i;
+        EXPECT_EQ(a.feed().clip, render::clipId(bit ? "zombie/bite" : "zombie/idle")) << i;
+        EXPECT_EQ(a.feed().phase, a.phase()) << i;
     }
     setWorkerCount(before);
 }

@@ -574,37 +574,29 @@ TEST_F(RenderScene, PartsArePosedThroughThePoseFunction) {
     EXPECT_FLOAT_EQ(list.partMatrix(still, 1).translation().y, 0);
 }
 
-// An animator as the renderer sees it: asked for its clip and phase when drawn.
-struct FakeDriver final : AnimationDriver {
-    ClipId clip = 0;
-    float phase = 0;
-    ClipId drivenClip() const override { return clip; }
-    float drivenPhase() const override { return phase; }
-};
-
-TEST_F(RenderScene, ADrivenRendererIsDrawnInItsDriversClipAndPhaseUntilHandedOwnOnes) {
+TEST_F(RenderScene, AFedRendererIsDrawnInItsFeedsClipAndPhaseUntilHandedOwnOnes) {
     struct Restore {
         ~Restore() { setPoseFunction(nullptr); }
     } restore;
     setPoseFunction(&liftHead);
     MeshRenderer& r = unit({0, 0, 10});
-    r.clip = "nod";  // the template's, overruled by the driver
+    r.clip = "nod";  // the template's, overruled by the feed
     r.phase = 0.5f;
-    FakeDriver driver;
-    r.setDriver(&driver);
+    AnimationFeed feed;  // as an animator keeps it
+    r.setFeed(&feed);
     auto headLift = [&] {
         frame();
         const RenderList& list = renderer.list();
         return list.partMatrix(list.batches()[0].instances[0], 1).translation().y;
     };
-    EXPECT_FLOAT_EQ(headLift(), 0) << "a driver with no clip: the rest pose";
-    driver.clip = clipId("nod");
-    driver.phase = 0.25f;
+    EXPECT_FLOAT_EQ(headLift(), 0) << "a feed with no clip: the rest pose";
+    feed.clip = clipId("nod");
+    feed.phase = 0.25f;
     EXPECT_FLOAT_EQ(headLift(), 1.75f);
-    driver.phase = 0.75f;  // the renderer itself is not told
+    feed.phase = 0.75f;  // the renderer itself is not told
     EXPECT_FLOAT_EQ(headLift(), 2.25f);
     r.setAnimation(clipId("nod"), 0.0f);  // its own from now on
-    driver.phase = 0.25f;
+    feed.phase = 0.25f;
     EXPECT_FLOAT_EQ(headLift(), 1.5f);
 }
 
