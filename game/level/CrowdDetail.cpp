@@ -40,44 +40,54 @@ struct CrowdDetail {
     std::vector<engine::Vec3> leaderAt;
     // Per unit of the list being marked, kept between refreshes.
     std::vector<engine::NavMeshAgent*> agents;
+    std::vector<const engine::GameObject*> owners;  // a zombie's leader, or null
     std::vector<std::uint8_t> far;
 
     void refresh(engine::Engine& engine) {
         if (engine.time().frameCount % kRefreshFrames != 0) return;
         engine::GameObject* camera = engine.findFirstWithTag(tags::MainCamera);
         const engine::Vec3 look = camera ? lookPoint(*camera) : engine::Vec3{};
+        engine.findWithTag(tags::zombie, units);
+        gather(units, true);
+        // The hordes' leaders in the order their units come, each once.
         leaders.clear();
         leaderAt.clear();
-        engine.findWithTag(tags::zombie, units);
-        for (engine::GameObject* u : units)
-            if (auto* z = u->getComponent<zombie>(); z && z->target) {
-                const engine::GameObject* l = z->target.get();
-                if (leaders.empty() || leaders.back() != l)  // units of a horde mostly come together
-                    if (std::find(leaders.begin(), leaders.end(), l) == leaders.end()) {
-                        leaders.push_back(l);
-                        leaderAt.push_back(l->position());
-                    }
-            }
+        for (const engine::GameObject* l : owners)
+            if (l && (leaders.empty() || leaders.back() != l))  // units of a horde mostly come together
+                if (std::find(leaders.begin(), leaders.end(), l) == leaders.end()) {
+                    leaders.push_back(l);
+                    leaderAt.push_back(l->position());
+                }
         mark(units, look, true);
         engine.findWithTag(tags::people, units);
+        gather(units, false);
         mark(units, look, false);
+    }
+
+    // Each unit's agent and leader, read on the workers: the lookups wait on memory.
+    void gather(const std::vector<engine::GameObject*>& list, bool horde) {
+        agents.resize(list.size());
+        owners.resize(list.size());
+        engine::parallelFor(static_cast<int>(list.size()), kMarkGrain, [&](int b, int e, int) {
+            for (int k = b; k < e; ++k) {
+                const size_t i = static_cast<size_t>(k);
+                agents[i] = list[i]->getComponent<engine::NavMeshAgent>();
+                const zombie* z = horde ? list[i]->getComponent<zombie>() : nullptr;
+                owners[i] = z ? z->target.get() : nullptr;
+            }
+        });
     }
 
     // Each unit's choice reads only that unit, so the choices of units on no parent are
     // made on the workers (a child's position may fill its parent's cached matrix: those
     // go after, here); handing them to the crowd, which counts its far agents, stays in order.
     void mark(const std::vector<engine::GameObject*>& list, engine::Vec3 look, bool horde) {
-        agents.resize(list.size());
         far.resize(list.size());
         auto decide = [&](size_t i) {
-            engine::GameObject* u = list[i];
-            agents[i] = u->getComponent<engine::NavMeshAgent>();
             if (!agents[i]) return;
-            const engine::Vec3 p = u->position();
+            const engine::Vec3 p = list[i]->position();
             bool isFar = on && groundDistanceSqr(p, look) > kCameraFar * kCameraFar;
-            const engine::GameObject* own = nullptr;
-            if (isFar && horde)
-                if (auto* z = u->getComponent<zombie>()) own = z->target.get();
+            const engine::GameObject* own = horde ? owners[i] : nullptr;
             for (size_t l = 0; isFar && l < leaders.size(); ++l)
                 if (leaders[l] != own && groundDistanceSqr(p, leaderAt[l]) <= kHordeFar * kHordeFar) isFar = false;
             far[i] = isFar;
