@@ -712,9 +712,11 @@ void NavWorld::applyRequests() {
     }
     for (int h : requestHeads_) requestTail_[static_cast<size_t>(requests_[static_cast<size_t>(h)].id)] = -1;
     preparePlanners();
-    const int workers = static_cast<int>(planners_.size());
-    parallelFor(static_cast<int>(requestHeads_.size()), kRequestGrain, [&](int b, int e, int w) {
-        Planner& p = planner(std::min(w, workers - 1));
+    // Each thread needs a planner of its own: short of them (out of memory), all on this one.
+    const int chains = static_cast<int>(requestHeads_.size());
+    const bool ownPlanners = static_cast<int>(planners_.size()) >= workerCount();
+    parallelFor(chains, ownPlanners ? kRequestGrain : std::max(chains, 1), [&](int b, int e, int w) {
+        Planner& p = planner(ownPlanners ? w : 0);
         for (int k = b; k < e; ++k)
             for (int r = requestHeads_[static_cast<size_t>(k)]; r >= 0; r = requestNext_[static_cast<size_t>(r)]) {
                 const Request& q = requests_[static_cast<size_t>(r)];
