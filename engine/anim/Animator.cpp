@@ -185,7 +185,6 @@ std::string_view Animator::currentStateName() const {
 const std::string& Animator::clip() const { return instance_ ? instance_->currentStateData().clip : kNoClip; }
 float Animator::phase() const { return instance_ ? instance_->clipPhase() : 0.0f; }
 
-
 bool Animator::stepGraph(float dt) {
     if (!instance_ || !isActiveAndEnabled()) return false;
     instance_->update(dt);

@@ -75,9 +75,9 @@ public:
     const render::AnimationFeed& feed() const { return feed_; }
 
     // One frame of the graph comes in two calls from the animation system. stepGraph: the
-    // graph's own step and its feed (the first also hands the feed to its renderers); touches nothing
-    // outside this animator and its renderers, so
-    // animators may step side by side. True when states were entered.
+    // graph's own step and its feed (the first also hands the feed to its renderers);
+    // touches nothing outside this animator and its renderers, so animators may step side
+    // by side. True when states were entered.
     bool stepGraph(float dt);
     // After stepGraph: tells the entered states' behaviours.
     void publish();

@@ -20,4 +20,11 @@ void parallelFor(int n, int grain, F&& f) {
                 &f);
 }
 
+// The same for an f that uses something of its own per worker slot and has `slots` of
+// them: with fewer than the workers (one could not be made), all on the calling thread.
+template <class F>
+void parallelForPerWorker(int n, int grain, int slots, F&& f) {
+    parallelFor(n, slots >= workerCount() ? grain : (n > 1 ? n : 1), [&f](int b, int e, int w) { f(b, e, w); });
+}
+
 }  // namespace engine

@@ -438,9 +438,7 @@ void Crowd::moveCorridor(int slot, Worker& w) {
 void Crowd::update(float dt) {
     if (!agents_ || !(dt > 0)) return;
     prepareWorkers();
-    // Each thread needs a query of its own: short of them (out of memory), all on this one.
-    const bool ownQueries = static_cast<int>(workers_.size()) >= workerCount();
-    auto grain = [&](int g, int count) { return ownQueries ? g : std::max(count, 1); };
+    const int queries = static_cast<int>(workers_.size());  // each thread needs one of its own
     ++frame_;
     farAvoidance_ = avoidance_;
     farAvoidance_.adaptiveDepth = 1;
@@ -451,7 +449,7 @@ void Crowd::update(float dt) {
         if (walking_[static_cast<size_t>(i)]) active_.push_back(i);
     const int n = static_cast<int>(active_.size());
     auto each = [&](auto&& f) {
-        parallelFor(n, grain(kGrain, n), [&](int b, int e, int wi) {
+        parallelForPerWorker(n, kGrain, queries, [&](int b, int e, int wi) {
             Worker& w = worker(wi);
             for (int i = b; i < e; ++i) f(active_[static_cast<size_t>(i)], w);
         });
@@ -484,8 +482,7 @@ void Crowd::update(float dt) {
         queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(queueHead_));
         queueHead_ = 0;
     }
-    const int searches = static_cast<int>(searching_.size());
-    parallelFor(searches, grain(1, searches), [&](int b, int e, int wi) {
+    parallelForPerWorker(static_cast<int>(searching_.size()), 1, queries, [&](int b, int e, int wi) {
         for (int i = b; i < e; ++i) search(searching_[static_cast<size_t>(i)], worker(wi));
     });
 
@@ -499,8 +496,7 @@ void Crowd::update(float dt) {
             if ((a.params.updateFlags & DT_CROWD_OPTIMIZE_TOPO) && a.targetState == DT_CROWDAGENT_TARGET_VALID)
                 searching_.push_back(s);
         }
-        const int shortcuts = static_cast<int>(searching_.size());
-        parallelFor(shortcuts, grain(1, shortcuts), [&](int b, int e, int wi) {
+        parallelForPerWorker(static_cast<int>(searching_.size()), 1, queries, [&](int b, int e, int wi) {
             for (int i = b; i < e; ++i)
                 agents_[static_cast<size_t>(searching_[static_cast<size_t>(i)])].corridor.optimizePathTopology(
                     worker(wi).query, &filter_);

@@ -163,7 +163,7 @@ struct NavWorld::Planner {
     dtNavMeshQuery* query = nullptr;
     bool ownsQuery = false;  // the first planner uses the world's own
     LandingCache landings;
-    std::int64_t replans = 0, retargets = 0, redirected = 0, refused = 0;
+    Counts counts;  // until added to the world's
     Planner() = default;
     Planner(const Planner&) = delete;
     Planner& operator=(const Planner&) = delete;
@@ -187,10 +187,7 @@ void NavWorld::clear() {
     needsMain_.clear();
     liveAgents_ = 0;
     farAgents_ = 0;
-    replans_ = 0;
-    retargets_ = 0;
-    redirected_ = 0;
-    refused_ = 0;
+    counts_ = {};
     islands_.clear();
 }
 
@@ -619,12 +616,7 @@ void NavWorld::retarget(Agent& a, Vec3 target) {
     addCounts(p);
 }
 
-void NavWorld::addCounts(Planner& p) {
-    replans_ += std::exchange(p.replans, 0);
-    retargets_ += std::exchange(p.retargets, 0);
-    redirected_ += std::exchange(p.redirected, 0);
-    refused_ += std::exchange(p.refused, 0);
-}
+void NavWorld::addCounts(Planner& p) { counts_ += std::exchange(p.counts, {}); }
 
 void NavWorld::plan(Agent& a, Vec3 target, Planner& p, bool* queue) {
     a.requested = target;
@@ -645,15 +637,15 @@ void NavWorld::plan(Agent& a, Vec3 target, Planner& p, bool* queue) {
     a.redirected = reach == MeshSearch::Reach::Redirected;
     if (reach == MeshSearch::Reach::None) {
         // Nowhere to walk to: stand still rather than keep the old path.
-        ++p.refused;
+        ++p.counts.refused;
         a.hasRequest = false;
         dt_->crowd->requestMoveVelocity(a.slot, F3(Vec3{}));
         return;
     }
-    if (a.redirected) ++p.redirected;
+    if (a.redirected) ++p.counts.redirected;
     if (!queue) dt_->crowd->requestMoveTarget(a.slot, ref, nearest);
     else if (dt_->crowd->setMoveTarget(a.slot, ref, nearest)) *queue = true;
-    ++p.replans;
+    ++p.counts.replans;
 }
 
 void NavWorld::retarget(Agent& a, Vec3 target, Planner& p, bool* queue) {
@@ -674,7 +666,7 @@ void NavWorld::retarget(Agent& a, Vec3 target, Planner& p, bool* queue) {
     dtVcopy(ag->targetPos, end);
     a.requested = target;
     a.pendingRetarget = false;
-    ++p.retargets;
+    ++p.counts.retargets;
 }
 
 void NavWorld::setDestination(AgentId id, Vec3 target) { requests_.push_back({id, target}); }
@@ -712,11 +704,9 @@ void NavWorld::applyRequests() {
     }
     for (int h : requestHeads_) requestTail_[static_cast<size_t>(requests_[static_cast<size_t>(h)].id)] = -1;
     preparePlanners();
-    // Each thread needs a planner of its own: short of them (out of memory), all on this one.
     const int chains = static_cast<int>(requestHeads_.size());
-    const bool ownPlanners = static_cast<int>(planners_.size()) >= workerCount();
-    parallelFor(chains, ownPlanners ? kRequestGrain : std::max(chains, 1), [&](int b, int e, int w) {
-        Planner& p = planner(ownPlanners ? w : 0);
+    parallelForPerWorker(chains, kRequestGrain, static_cast<int>(planners_.size()), [&](int b, int e, int w) {
+        Planner& p = planner(w);
         for (int k = b; k < e; ++k)
             for (int r = requestHeads_[static_cast<size_t>(k)]; r >= 0; r = requestNext_[static_cast<size_t>(r)]) {
                 const Request& q = requests_[static_cast<size_t>(r)];

@@ -145,24 +145,12 @@ public:
 
     // Path searches started on behalf of agents (new or far destinations, link exits
     // that could not keep their path). Nudged destinations are counted apart.
-    std::int64_t replanCount() const {
-        flush();
-        return replans_;
-    }
-    std::int64_t retargetCount() const {
-        flush();
-        return retargets_;
-    }
+    std::int64_t replanCount() const { return counted().replans; }
+    std::int64_t retargetCount() const { return counted().retargets; }
     // Destinations off the mesh sent to the nearest point a walker can reach, and those
     // with no mesh anywhere near (the agent then stands still).
-    std::int64_t redirectedDestinations() const {
-        flush();
-        return redirected_;
-    }
-    std::int64_t refusedDestinations() const {
-        flush();
-        return refused_;
-    }
+    std::int64_t redirectedDestinations() const { return counted().redirected; }
+    std::int64_t refusedDestinations() const { return counted().refused; }
 
     // For benchmarks and debug drawing on the same mesh.
     dtNavMesh* navMesh() const;
@@ -177,6 +165,20 @@ private:
     enum class LinkState : std::uint8_t { None, Crossing, Waiting, CrowdCrossing, PendingInsert };
     struct Agent;
 
+    struct Counts {
+        std::int64_t replans = 0, retargets = 0, redirected = 0, refused = 0;
+        Counts& operator+=(const Counts& o) {
+            replans += o.replans;
+            retargets += o.retargets;
+            redirected += o.redirected;
+            refused += o.refused;
+            return *this;
+        }
+    };
+    const Counts& counted() const {
+        flush();
+        return counts_;
+    }
     // What plans and nudges use on one thread: a query and a landing cache of its own,
     // and its counts until they are added to the world's.
     struct Planner;
@@ -232,10 +234,7 @@ private:
     std::vector<std::uint8_t> needsMain_;  // by id, during update
     int liveAgents_ = 0;
     int farAgents_ = 0;
-    std::int64_t replans_ = 0;
-    std::int64_t retargets_ = 0;
-    std::int64_t redirected_ = 0;
-    std::int64_t refused_ = 0;
+    Counts counts_;
     MeshIslands islands_;
     std::vector<std::unique_ptr<Planner>> planners_;  // by worker, the first made with the mesh
     std::vector<Request> requests_;  // destinations not yet applied, in call order
