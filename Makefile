@@ -7,7 +7,7 @@ ifeq ($(CI),true)
 CMAKE_FLAGS += -DSHAMBLE_WERROR=ON
 endif
 
-.PHONY: all setup configure build play test test-sanitize bench balance balance-fresh clean fuzz soak web web-serve test-web
+.PHONY: all setup configure build play test test-sanitize test-threads bench balance balance-fresh clean fuzz soak web web-serve test-web
 
 all: build
 
@@ -32,6 +32,14 @@ test-sanitize: setup
 	@cmake --build $(BUILD)-sanitize -j $(JOBS)
 	@cd $(BUILD)-sanitize && ctest --output-on-failure -j $(JOBS)
 
+# The tests that run the parallel phases, under ThreadSanitizer. Its build runs the
+# workers on plain threads: the sanitizer cannot follow Debian's oneTBB.
+THREAD_TESTS = PlainThreadPool|EngineWorkerUpdates|NavDestinations|WorkerCount|Collider.ManyMoved|TriggerWorldBroadphase|Animator.ManyAnimators|NearestIndex.EqualsTheScan
+test-threads: setup
+	@cmake -S . -B $(BUILD)-threads -DSHAMBLE_TSAN=ON -DSHAMBLE_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD)-threads -j $(JOBS) --target shamble_tests
+	@cd $(BUILD)-threads && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ctest --output-on-failure -j $(JOBS) -R '$(THREAD_TESTS)'
+
 # Benchmarks build apart, optimised, so they never change the test build.
 # FILTER='BM_LevelFrame|BM_BareCrowd' picks benchmarks (quoted here, so | is no pipe).
 bench: setup
@@ -40,7 +48,7 @@ bench: setup
 	@$(BUILD)-bench/shamble_bench $(if $(FILTER),'--benchmark_filter=$(FILTER)') $(ARGS)
 
 clean:
-	@rm -rf $(BUILD) $(BUILD)-sanitize $(BUILD)-bench $(BUILD)-fuzz $(WEB)
+	@rm -rf $(BUILD) $(BUILD)-sanitize $(BUILD)-threads $(BUILD)-bench $(BUILD)-fuzz $(WEB)
 
 # The parsers under libFuzzer (clang, ASan, UBSan), every target side by side
 # for FUZZ_SECONDS; a crash fails the run and its input joins fuzz/regressions/.

@@ -1,6 +1,8 @@
 #include "engine/core/Workers.h"
 
-#ifndef __EMSCRIPTEN__
+#if defined(SHAMBLE_PLAIN_THREADS)
+#include "engine/core/PlainThreadPool.h"
+#elif !defined(__EMSCRIPTEN__)
 #include <tbb/blocked_range.h>
 #include <tbb/global_control.h>
 #include <tbb/parallel_for.h>
@@ -32,7 +34,14 @@ int fromEnvironment() {
 
 struct Pool {
     int count = fromEnvironment();
-#ifndef __EMSCRIPTEN__
+#if defined(SHAMBLE_PLAIN_THREADS)
+    std::unique_ptr<PlainThreadPool> threads;
+
+    PlainThreadPool& get() {
+        if (!threads) threads = std::make_unique<PlainThreadPool>(count);
+        return *threads;
+    }
+#elif !defined(__EMSCRIPTEN__)
     std::unique_ptr<tbb::task_arena> arena;
 
     tbb::task_arena& get() {
@@ -57,7 +66,11 @@ void setWorkerCount(int n) {
 #else
     Pool& p = pool();
     p.count = std::max(1, n);
+#if defined(SHAMBLE_PLAIN_THREADS)
+    p.threads.reset();
+#else
     p.arena.reset();
+#endif
 #endif
 }
 
@@ -69,7 +82,9 @@ void parallelFor(int n, int grain, void (*f)(void*, int, int, int), void* contex
         f(context, 0, n, 0);
         return;
     }
-#ifndef __EMSCRIPTEN__
+#if defined(SHAMBLE_PLAIN_THREADS)
+    p.get().run(n, grain, f, context);
+#elif !defined(__EMSCRIPTEN__)
     p.get().execute([&] {
         tbb::parallel_for(tbb::blocked_range<int>(0, n, grain), [&](const tbb::blocked_range<int>& r) {
             int slot = tbb::this_task_arena::current_thread_index();

@@ -455,8 +455,28 @@ void Crowd::update(float dt) {
         });
     };
 
-    // Paths: validity, then the queue of searches in request order.
-    each([&](int s, Worker& w) { checkPaths(s, w, dt); });
+    // Paths: validity, then the queue of searches in request order. The same pass fills
+    // the neighbour grid and the packed copies (below): nothing before steering moves an
+    // agent or changes its speed, so they hold what a pass of their own would write.
+    // The items go in by their place in slot order, so the workers can fill them.
+    grid_.clear(maxAgentRadius_ * 3);
+    grid_.setCount(n);
+    parallelForPerWorker(n, kGrain, queries, [&](int b, int e, int wi) {
+        Worker& w = worker(wi);
+        for (int k = b; k < e; ++k) {
+            const int s = active_[static_cast<size_t>(k)];
+            checkPaths(s, w, dt);
+            const dtCrowdAgent& a = agents_[static_cast<size_t>(s)];
+            const size_t i = static_cast<size_t>(s);
+            const float r = a.params.radius;
+            grid_.set(k, static_cast<std::uint16_t>(s), a.npos[0] - r, a.npos[2] - r, a.npos[0] + r, a.npos[2] + r);
+            float* spot = &spots_[i * 4];
+            dtVcopy(spot, a.npos);
+            spot[3] = a.params.height;
+            radius_[i] = r;
+            dtVcopy(&vel_[i * 3], a.vel);
+        }
+    });
     for (int s : active_)
         if (replan_[static_cast<size_t>(s)]) {
             replan_[static_cast<size_t>(s)] = 0;
@@ -503,27 +523,10 @@ void Crowd::update(float dt) {
         });
     }
 
-    // Neighbours through the grid, filled in slot order; walls near each agent.
-    // The packed copies are what the neighbour phases read of other agents: positions stay
-    // put until integration, velocities are copied before it, and steering writes each
-    // agent's desired velocity there as well as into its record.
-    // The items go in by their place in slot order, so the workers can fill them.
-    grid_.clear(maxAgentRadius_ * 3);
-    grid_.setCount(n);
-    parallelFor(n, kGrain * 4, [&](int b, int e, int) {
-        for (int k = b; k < e; ++k) {
-            const int s = active_[static_cast<size_t>(k)];
-            const dtCrowdAgent& a = agents_[static_cast<size_t>(s)];
-            const size_t i = static_cast<size_t>(s);
-            const float r = a.params.radius;
-            grid_.set(k, static_cast<std::uint16_t>(s), a.npos[0] - r, a.npos[2] - r, a.npos[0] + r, a.npos[2] + r);
-            float* spot = &spots_[i * 4];
-            dtVcopy(spot, a.npos);
-            spot[3] = a.params.height;
-            radius_[i] = r;
-            dtVcopy(&vel_[i * 3], a.vel);
-        }
-    });
+    // Neighbours through the grid; walls near each agent. The packed copies are what the
+    // neighbour phases read of other agents: positions stay put until integration,
+    // velocities were copied before it, and steering writes each agent's desired velocity
+    // there as well as into its record.
     grid_.build();
     each([&](int s, Worker& w) {
         dtCrowdAgent& a = agents_[static_cast<size_t>(s)];
