@@ -9,9 +9,13 @@
 
 void soundResources::play(const std::string& str) {
     // "sounds/<name>" names a clip file of the game's sounds; anything else finds nothing.
-    const std::string path = std::string(resources::soundsPrefix) + str;
-    const std::string file = gameObject().engine().assetRoot() + "/" + path + ".wav";
-    if (engine::Resources::validPath(path) && std::filesystem::is_regular_file(file))
+    auto [known, fresh] = found_.try_emplace(str, false);
+    if (fresh) {
+        const std::string path = std::string(resources::soundsPrefix) + str;
+        const std::string file = gameObject().engine().assetRoot() + "/" + path + ".wav";
+        known->second = engine::Resources::validPath(path) && std::filesystem::is_regular_file(file);
+    }
+    if (known->second)
         clip = engine::AssetName{str};
     else
         clip.reset();

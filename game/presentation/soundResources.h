@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "engine/core/Engine.h"
 
@@ -13,4 +14,9 @@ public:
 
     void play(const std::string& str);
     void PlayAudioClip();
+
+private:
+    // Whether each cue's clip file is there, looked up once: cues come many times a
+    // second in a fight, and the files do not change while the game runs.
+    std::unordered_map<std::string, bool> found_;
 };

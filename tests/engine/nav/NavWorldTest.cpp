@@ -127,8 +127,8 @@ TEST_F(WallLevel, StoppingDistanceHaltsShortAndResumesWhenTheTargetLeaves) {
     EXPECT_GT(world.position(id).z, 9.0f);
 }
 
-// Far agents sense and steer only on alternate frames. Two files of walkers cross each
-// other round both ends of the wall, and a ring of walkers closes on one spot: at either
+// Far agents sample their avoidance coarsely and look for shortcuts in sight one frame in
+// four. Two files of walkers cross each other round both ends of the wall, and a ring of walkers closes on one spot: at either
 // detail the files reach their own spots without walking into the wall, and no two
 // walkers end up on top of each other (the ring's pile stays as loose as at full detail).
 TEST_F(WallLevel, CrowdsArriveApartAtEitherDetail) {
