@@ -65,6 +65,8 @@ RunResult runHeadless(const Options& options, engine::Engine& engine) {
     const long long frameCap = static_cast<long long>(until / options.frameDt * 4) + 1000;
     long long frames = 0;
     std::vector<double> wallMs;
+    engine::TickTimes stages;
+    engine.setTickTimes(&stages);
     wallMs.reserve(static_cast<size_t>(std::min<long long>(frameCap, 1 << 20)));
     while (engine.time().unscaledTime + adSeconds + 1e-9 < until && frames++ < frameCap) {
         ads.frame(options.frameDt);
@@ -78,11 +80,20 @@ RunResult runHeadless(const Options& options, engine::Engine& engine) {
         engine.tick(options.frameDt);
         wallMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
+    engine.setTickTimes(nullptr);
     result.report = buildReport(engine, engine.scenes().activeScene().empty() ? scene : engine.scenes().activeScene());
     // Wall time per frame: what the machine took, so not part of what a seed repeats.
     std::sort(wallMs.begin(), wallMs.end());
     auto at = [&](double q) { return wallMs.empty() ? 0.0 : wallMs[static_cast<size_t>(q * static_cast<double>(wallMs.size() - 1))]; };
     result.report["frameMs"] = {{"median", at(0.5)}, {"p99", at(0.99)}};
+    // And the mean per frame of each stage of the tick, for where the time goes.
+    nlohmann::json& byStage = result.report["frameMs"]["stages"];
+    byStage = nlohmann::json::object();
+    for (int k = 0; k < engine::TickTimes::kStages; ++k) {
+        const auto stage = static_cast<engine::TickTimes::Stage>(k);
+        const long long n = std::max(stages.ticks(), 1LL);
+        byStage[engine::TickTimes::name(stage)] = stages.milliseconds(stage) / static_cast<double>(n);
+    }
     result.report["threads"] = engine::workerCount();
     return result;
 }

@@ -284,6 +284,12 @@ void Engine::addSceneLoadedListener(std::function<void(const std::string&)> list
 // ---- the frame -----------------------------------------------------------------
 
 void Engine::tick(float wallDt) {
+    // The counter of this tick: fixed steps run outside a tick (fixedStep()) add nothing.
+    TickTimes* times = timing_ = tickTimes_;
+    auto lap = [times](TickTimes::Stage stage) {
+        if (times) times->lap(stage);
+    };
+    if (times) times->begin();
     // 1. input: filled by the window layer before this call.
     time_.unscaledTime += wallDt;
     FrameTiming timing = advanceFrame(wallDt, time_.timeScale, accumulator_, time_.fixedDeltaTime);
@@ -297,20 +303,30 @@ void Engine::tick(float wallDt) {
     time_.deltaTime = time_.frameDt = timing.frameDt;
     ++time_.frameCount;
     flushStarts();
+    lap(TickTimes::Other);
     runHook<&Component::update>(updateList_);
+    lap(TickTimes::Update);
     runUpdatesOnWorkers();
+    lap(TickTimes::UpdateOnWorkers);
     // 5. routines whose wait is over
     runRoutines();
+    lap(TickTimes::Routines);
     // 6. navigation, 7. animation
     for (auto& s : systems_[static_cast<int>(Stage::Navigation)]) s();
+    lap(TickTimes::Navigation);
     for (auto& s : systems_[static_cast<int>(Stage::Animation)]) s();
+    lap(TickTimes::Animation);
     // 8. late update
     runHook<&Component::lateUpdate>(lateList_);
+    lap(TickTimes::LateUpdate);
     // 9. removals due
     processRemovals();
+    lap(TickTimes::Removals);
     // 10. a requested scene load
     scenes_->update();
     input_.endFrame();
+    if (times) times->end();
+    timing_ = nullptr;
 }
 
 void Engine::runFixedStep() {
@@ -320,8 +336,11 @@ void Engine::runFixedStep() {
     ++time_.fixedStepCount;
     time_.time = time_.fixedTime;
     time_.deltaTime = time_.fixedDeltaTime;
+    if (timing_) timing_->lap(TickTimes::Other);
     runHook<&Component::fixedUpdate>(fixedList_);
+    if (timing_) timing_->lap(TickTimes::FixedUpdate);
     for (auto& s : systems_[static_cast<int>(Stage::AfterFixedStep)]) s();
+    if (timing_) timing_->lap(TickTimes::AfterFixedStep);
     time_.inFixedStep = false;
 }
 

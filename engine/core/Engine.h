@@ -13,6 +13,7 @@
 #include "engine/core/Input.h"
 #include "engine/core/Routine.h"
 #include "engine/core/TagHash.h"
+#include "engine/core/TickTimes.h"
 #include "engine/core/Time.h"
 
 namespace engine {
@@ -102,6 +103,8 @@ public:
     // One fixed step alone (fixedUpdate of everything, then trigger contacts), as a
     // frame runs it: for benchmarks and tools that measure the physics step by itself.
     void fixedStep() { runFixedStep(); }
+    // Every later tick adds its stages' wall time to `times` (null: none is kept).
+    void setTickTimes(TickTimes* times) { tickTimes_ = times; }
 
     // While a pose pass is open, the workers may move, turn and scale objects: each object
     // on one thread only, none whose ancestors the pass moves, and nothing may read the
@@ -260,6 +263,8 @@ private:
     double accumulator_ = 0;
     Input input_;
     std::vector<std::function<void()>> systems_[static_cast<int>(Stage::Count)];
+    TickTimes* tickTimes_ = nullptr;
+    TickTimes* timing_ = nullptr;  // the counter of the tick under way, if any
     std::vector<std::function<void(const std::string&)>> sceneLoadedListeners_;
     std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
     std::vector<std::type_index> serviceOrder_;
