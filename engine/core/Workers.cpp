@@ -9,6 +9,10 @@
 #include <tbb/task_arena.h>
 #endif
 
+#if !defined(__EMSCRIPTEN__)
+#include <pthread.h>
+#endif
+
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
@@ -49,12 +53,31 @@ struct Pool {
         return *arena;
     }
 #endif
+#if !defined(__EMSCRIPTEN__)
+    Pool() { pthread_atfork(nullptr, nullptr, &forgetThreadsInChild); }
+    // A child of fork() has none of its parent's threads, and the pool's locks may have
+    // been copied held: it runs every phase on its own thread from then on and never
+    // touches the pool again (left unfreed, as freeing it would wait on those locks).
+    static void forgetThreadsInChild();
+#endif
 };
 
 Pool& pool() {
     static Pool p;
     return p;
 }
+
+#if !defined(__EMSCRIPTEN__)
+void Pool::forgetThreadsInChild() {
+    Pool& p = pool();
+    p.count = 1;
+#if defined(SHAMBLE_PLAIN_THREADS)
+    (void)p.threads.release();
+#else
+    (void)p.arena.release();
+#endif
+}
+#endif
 
 }  // namespace
 
