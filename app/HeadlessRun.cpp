@@ -89,10 +89,10 @@ RunResult runHeadless(const Options& options, engine::Engine& engine) {
     // And the mean per frame of each stage of the tick, for where the time goes.
     nlohmann::json& byStage = result.report["frameMs"]["stages"];
     byStage = nlohmann::json::object();
+    const double ticks = static_cast<double>(std::max(stages.ticks(), 1LL));
     for (int k = 0; k < engine::TickTimes::kStages; ++k) {
         const auto stage = static_cast<engine::TickTimes::Stage>(k);
-        const long long n = std::max(stages.ticks(), 1LL);
-        byStage[engine::TickTimes::name(stage)] = stages.milliseconds(stage) / static_cast<double>(n);
+        byStage[engine::TickTimes::name(stage)] = stages.milliseconds(stage) / ticks;
     }
     result.report["threads"] = engine::workerCount();
     return result;

@@ -285,11 +285,8 @@ void Engine::addSceneLoadedListener(std::function<void(const std::string&)> list
 
 void Engine::tick(float wallDt) {
     // The counter of this tick: fixed steps run outside a tick (fixedStep()) add nothing.
-    TickTimes* times = timing_ = tickTimes_;
-    auto lap = [times](TickTimes::Stage stage) {
-        if (times) times->lap(stage);
-    };
-    if (times) times->begin();
+    timing_ = tickTimes_;
+    if (timing_) timing_->begin();
     // 1. input: filled by the window layer before this call.
     time_.unscaledTime += wallDt;
     FrameTiming timing = advanceFrame(wallDt, time_.timeScale, accumulator_, time_.fixedDeltaTime);
@@ -325,7 +322,7 @@ void Engine::tick(float wallDt) {
     // 10. a requested scene load
     scenes_->update();
     input_.endFrame();
-    if (times) times->end();
+    if (timing_) timing_->end();
     timing_ = nullptr;
 }
 
@@ -336,11 +333,11 @@ void Engine::runFixedStep() {
     ++time_.fixedStepCount;
     time_.time = time_.fixedTime;
     time_.deltaTime = time_.fixedDeltaTime;
-    if (timing_) timing_->lap(TickTimes::Other);
+    lap(TickTimes::Other);
     runHook<&Component::fixedUpdate>(fixedList_);
-    if (timing_) timing_->lap(TickTimes::FixedUpdate);
+    lap(TickTimes::FixedUpdate);
     for (auto& s : systems_[static_cast<int>(Stage::AfterFixedStep)]) s();
-    if (timing_) timing_->lap(TickTimes::AfterFixedStep);
+    lap(TickTimes::AfterFixedStep);
     time_.inFixedStep = false;
 }
 
@@ -391,10 +388,8 @@ void Engine::runRoutines() {
     for (size_t i = 0; i < routines_.size(); ++i) {
         {
             const OwnedRoutine& r = routines_[i];
-            if (r.ended) continue;
-            if (r.wake.wait == Routine::Wait::Until ? !ObjectSlots::alive(r.owner) || !r.wake.due(clock, frame)
-                                                    : !r.wake.due(clock, frame) || !ObjectSlots::alive(r.owner))
-                continue;
+            // The owner first: an Until wait's condition reads the owner's state.
+            if (r.ended || !ObjectSlots::alive(r.owner) || !r.wake.due(clock, frame)) continue;
         }
         // Resuming may start routines and so grow the vector: no reference across it.
         routines_[i].routine.resumeNow();

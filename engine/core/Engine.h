@@ -211,6 +211,9 @@ private:
     HookList& hookList(Hook hook);
     const HookList& hookList(Hook hook) const;
     void runFixedStep();
+    void lap(TickTimes::Stage stage) {
+        if (timing_) timing_->lap(stage);
+    }
     void runUpdatesOnWorkers();
     void runRoutines();
     void processRemovals();

@@ -36,24 +36,21 @@ int fromEnvironment() {
     return std::clamp(cores, 1, 8);
 }
 
+#if defined(SHAMBLE_PLAIN_THREADS)
+using Backend = PlainThreadPool;
+#elif !defined(__EMSCRIPTEN__)
+using Backend = tbb::task_arena;
+#endif
+
 struct Pool {
     int count = fromEnvironment();
-#if defined(SHAMBLE_PLAIN_THREADS)
-    std::unique_ptr<PlainThreadPool> threads;
-
-    PlainThreadPool& get() {
-        if (!threads) threads = std::make_unique<PlainThreadPool>(count);
-        return *threads;
-    }
-#elif !defined(__EMSCRIPTEN__)
-    std::unique_ptr<tbb::task_arena> arena;
-
-    tbb::task_arena& get() {
-        if (!arena) arena = std::make_unique<tbb::task_arena>(count);
-        return *arena;
-    }
-#endif
 #if !defined(__EMSCRIPTEN__)
+    std::unique_ptr<Backend> backend;
+
+    Backend& get() {
+        if (!backend) backend = std::make_unique<Backend>(count);
+        return *backend;
+    }
     Pool() { pthread_atfork(nullptr, nullptr, &forgetThreadsInChild); }
     // A child of fork() has none of its parent's threads, and the pool's locks may have
     // been copied held: it runs every phase on its own thread from then on and never
@@ -71,11 +68,7 @@ Pool& pool() {
 void Pool::forgetThreadsInChild() {
     Pool& p = pool();
     p.count = 1;
-#if defined(SHAMBLE_PLAIN_THREADS)
-    (void)p.threads.release();
-#else
-    (void)p.arena.release();
-#endif
+    (void)p.backend.release();
 }
 #endif
 
@@ -89,11 +82,7 @@ void setWorkerCount(int n) {
 #else
     Pool& p = pool();
     p.count = std::max(1, n);
-#if defined(SHAMBLE_PLAIN_THREADS)
-    p.threads.reset();
-#else
-    p.arena.reset();
-#endif
+    p.backend.reset();
 #endif
 }
 

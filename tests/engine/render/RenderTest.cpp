@@ -542,16 +542,21 @@ TEST_F(RenderScene, ScenesBuildRenderersCamerasAndLights) {
 
 // ---- poses and assets --------------------------------------------------------------------
 
+// A pose function for one test; the parts stand still again after it.
+struct PoseFunctionFor {
+    explicit PoseFunctionFor(PoseFunction f) { setPoseFunction(f); }
+    ~PoseFunctionFor() { setPoseFunction(nullptr); }
+    PoseFunctionFor(const PoseFunctionFor&) = delete;
+    PoseFunctionFor& operator=(const PoseFunctionFor&) = delete;
+};
+
 Mat4 liftHead(std::string_view clip, float phase, std::string_view part, Vec3 pivot) {
     if (clip != "nod" || part != "head") return Mat4::identity();
     return Mat4::trs({0, phase + pivot.y, 0}, {}, Vec3::one());
 }
 
 TEST_F(RenderScene, PartsArePosedThroughThePoseFunction) {
-    struct Restore {
-        ~Restore() { setPoseFunction(nullptr); }
-    } restore;
-    setPoseFunction(&liftHead);
+    PoseFunctionFor scope(&liftHead);
     MeshRenderer& r = unit({0, 0, 10});
     r.clip = "nod";
     r.phase = 0.25f;
@@ -575,10 +580,7 @@ TEST_F(RenderScene, PartsArePosedThroughThePoseFunction) {
 }
 
 TEST_F(RenderScene, AFedRendererIsDrawnInItsFeedsClipAndPhaseUntilHandedOwnOnes) {
-    struct Restore {
-        ~Restore() { setPoseFunction(nullptr); }
-    } restore;
-    setPoseFunction(&liftHead);
+    PoseFunctionFor scope(&liftHead);
     MeshRenderer& r = unit({0, 0, 10});
     r.clip = "nod";  // the template's, overruled by the feed
     r.phase = 0.5f;
@@ -606,10 +608,7 @@ Mat4 liftArm(std::string_view clip, float phase, std::string_view part, Vec3) {
 }
 
 TEST_F(RenderScene, PosesFollowThePhaseWithinAStepAndExactlyOutsideTheCycle) {
-    struct Restore {
-        ~Restore() { setPoseFunction(nullptr); }
-    } restore;
-    setPoseFunction(&liftArm);
+    PoseFunctionFor scope(&liftArm);
     struct Case {
         float phase;
         float tolerance;  // of the head's lift, 10 per unit of phase
