@@ -20,7 +20,10 @@ configure: setup
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-play: build
+# The game alone: tests and benchmarks wait for `make test` and `make bench`, so a
+# first `make play` opens the window as soon as the game itself is linked.
+play: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target shamble
 	@$(BUILD)/shamble $(ARGS)
 
 test: build
