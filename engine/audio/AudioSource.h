@@ -18,7 +18,7 @@ public:
 
     static void describe(Fields& f) {
         f.field("clip", &AudioSource::clip);
-        f.field("volume", &AudioSource::volume);
+        f.field("volume", &AudioSource::volume, {0, 1});
         f.field("playOnStart", &AudioSource::playOnStart);
         f.field("playOnEnable", &AudioSource::playOnEnable);
         f.field("music", &AudioSource::music);

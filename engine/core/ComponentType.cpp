@@ -46,6 +46,12 @@ const ComponentType* ComponentType::find(std::string_view name) {
     return it == r.byName.end() ? nullptr : it->second;
 }
 
+std::vector<const ComponentType*> ComponentType::all() {
+    std::vector<const ComponentType*> out;
+    for (const auto& t : registry().types) out.push_back(t.get());
+    return out;
+}
+
 bool ComponentType::findHandler(std::string_view qualified, const ComponentType*& type, const Fields::Handler*& handler) {
     size_t dot = qualified.find('.');
     if (dot == std::string_view::npos) return false;

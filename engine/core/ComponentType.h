@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Fields.h"
@@ -28,6 +29,8 @@ public:
     template <typename T>
     static const ComponentType& of();
     static const ComponentType* find(std::string_view name);
+    // Every type known so far, in the order they became known.
+    static std::vector<const ComponentType*> all();
     // "gameManage.btnRestart" → the type and its handler.
     static bool findHandler(std::string_view qualified, const ComponentType*& type, const Fields::Handler*& handler);
 

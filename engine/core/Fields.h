@@ -3,11 +3,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <type_traits>
 #include <vector>
 
+#include "engine/core/FieldRange.h"
 #include "engine/core/JsonNumber.h"
 #include "engine/core/Ref.h"
 #include "engine/math/Color.h"
@@ -47,6 +49,16 @@ public:
 
 template <typename V, typename Enable = void>
 struct FieldCodec;
+
+// Reads a numeric field and holds it to its range (defined below the codecs).
+template <typename V>
+struct RangedCodec;
+// Whether a field's type holds designer numbers, which must then come with a range.
+template <typename V>
+struct IsNumericField : std::bool_constant<std::is_same_v<V, int> || std::is_same_v<V, float> ||
+                                           std::is_same_v<V, Vec2> || std::is_same_v<V, Vec3>> {};
+template <typename V>
+struct IsNumericField<std::vector<V>> : IsNumericField<V> {};
 
 // ---- prepared fields: read from a template's data once, set on every copy --------
 
@@ -133,6 +145,8 @@ public:
         std::function<nlohmann::json(const Base&)> write;
         // Reads the data once for a template; the step then sets the field on each copy.
         std::function<bool(const nlohmann::json&, FieldContext&, std::string&, Step&)> prepare;
+        bool numeric = false;              // holds numbers a designer sets
+        std::optional<FieldRange> range;   // what each of those numbers may be
     };
     struct Handler {
         std::string name;
@@ -155,7 +169,34 @@ public:
                                 step = [member, value = std::shared_ptr<const PreparedValue<V>>(std::move(value))](
                                            Base& c, RefSink& refs) { value->apply(static_cast<C&>(c).*member, refs); };
                                 return true;
-                            }});
+                            },
+                            IsNumericField<V>::value,
+                            std::nullopt});
+    }
+
+    // A numeric field that fails its load outside `range` (each number of a list or vector).
+    template <typename C, typename V>
+    void field(const char* name, V C::*member, FieldRange range) {
+        static_assert(IsNumericField<V>::value, "only numbers take a range");
+        entries_.push_back({name,
+                            [member, range](Base& c, const nlohmann::json& j, FieldContext&, std::string& err) {
+                                V v{};
+                                if (!RangedCodec<V>::read(j, v, range, err)) return false;
+                                static_cast<C&>(c).*member = std::move(v);
+                                return true;
+                            },
+                            [member](const Base& c) {
+                                return FieldCodec<V>::write(static_cast<const C&>(c).*member);
+                            },
+                            [member, range](const nlohmann::json& j, FieldContext&, std::string& err, Step& step) {
+                                auto value = std::make_shared<V>();
+                                if (!RangedCodec<V>::read(j, *value, range, err)) return false;
+                                step = [member, value = std::shared_ptr<const V>(std::move(value))](
+                                           Base& c, RefSink&) { static_cast<C&>(c).*member = *value; };
+                                return true;
+                            },
+                            true,
+                            range});
     }
 
     // A button handler, bound by name from scenes ("gameManage.btnRestart").
@@ -322,6 +363,66 @@ struct FieldCodec<std::vector<V>> {
         auto a = nlohmann::json::array();
         for (const auto& e : v) a.push_back(FieldCodec<V>::write(e));
         return a;
+    }
+};
+
+// ---- ranged numbers ---------------------------------------------------------
+// A number outside its range, or not a number of the right kind at all, is named
+// with the range it must fall in and the value as written.
+
+template <>
+struct RangedCodec<int> {
+    static bool read(const nlohmann::json& j, int& out, const FieldRange& r, std::string& err) {
+        if (int v = 0; jsonInt(j, v) && r.contains(v)) return out = v, true;
+        return err = "expected " + r.describe(true) + ", got " + j.dump(), false;
+    }
+};
+
+template <>
+struct RangedCodec<float> {
+    static bool read(const nlohmann::json& j, float& out, const FieldRange& r, std::string& err) {
+        if (float v = 0; jsonFloat(j, v) && r.contains(v)) return out = v, true;
+        return err = "expected " + r.describe(false) + ", got " + j.dump(), false;
+    }
+};
+
+template <size_t N>
+inline bool rangedFloats(const nlohmann::json& j, float (&out)[N], const FieldRange& r, std::string& err) {
+    bool ok = j.is_array() && j.size() == N;
+    for (size_t i = 0; ok && i < N; ++i) ok = jsonFloat(j[i], out[i]) && r.contains(out[i]);
+    if (!ok) err = std::string(N == 2 ? "expected [x, y]" : "expected [x, y, z]") + " with each " + r.describe(false) +
+                   ", got " + j.dump();
+    return ok;
+}
+
+template <>
+struct RangedCodec<Vec2> {
+    static bool read(const nlohmann::json& j, Vec2& out, const FieldRange& r, std::string& err) {
+        float v[2];
+        if (!rangedFloats(j, v, r, err)) return false;
+        out = {v[0], v[1]};
+        return true;
+    }
+};
+
+template <>
+struct RangedCodec<Vec3> {
+    static bool read(const nlohmann::json& j, Vec3& out, const FieldRange& r, std::string& err) {
+        float v[3];
+        if (!rangedFloats(j, v, r, err)) return false;
+        out = {v[0], v[1], v[2]};
+        return true;
+    }
+};
+
+template <typename V>
+struct RangedCodec<std::vector<V>> {
+    static bool read(const nlohmann::json& j, std::vector<V>& out, const FieldRange& r, std::string& err) {
+        if (!j.is_array()) return err = "expected a list, each entry " + r.describe(std::is_same_v<V, int>), false;
+        out.assign(j.size(), V{});
+        for (size_t i = 0; i < j.size(); ++i)
+            if (!RangedCodec<V>::read(j[i], out[i], r, err)) return err = "entry " + std::to_string(i) + ": " + err, false;
+        return true;
     }
 };
 

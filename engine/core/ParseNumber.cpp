@@ -1,6 +1,7 @@
 #include "engine/core/ParseNumber.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <type_traits>
@@ -15,7 +16,8 @@ template <typename T>
 bool parse(std::string_view s, T& out, std::chars_format format) {
     T v{};
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, format);
-    if (ec != std::errc() || end != s.data() + s.size()) return false;
+    // from_chars also reads "inf" and "nan"; the browser build's fallback does not.
+    if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v)) return false;
     out = v;
     return true;
 }

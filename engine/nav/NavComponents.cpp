@@ -18,7 +18,7 @@ constexpr size_t kPrefetchAhead = 8;
 
 void NavGeometry::describe(Fields& f) {
     f.field("shape", &NavGeometry::shape);
-    f.field("size", &NavGeometry::size);
+    f.field("size", &NavGeometry::size, {0, 1000});
 }
 
 void NavGeometry::addTo(nav::StaticGeometry& g) const {
@@ -31,9 +31,9 @@ void NavGeometry::addTo(nav::StaticGeometry& g) const {
 }
 
 void NavLink::describe(Fields& f) {
-    f.field("end", &NavLink::end);
+    f.field("end", &NavLink::end, {-10000, 10000});
     f.field("endObject", &NavLink::endObject);
-    f.field("radius", &NavLink::radius);
+    f.field("radius", &NavLink::radius, {0, 100});
     f.field("bidirectional", &NavLink::bidirectional);
 }
 
@@ -42,11 +42,11 @@ nav::OffMeshLink NavLink::link() const {
 }
 
 void NavMeshSettings::describe(Fields& f) {
-    f.field("cellSize", &NavMeshSettings::cellSize);
-    f.field("cellHeight", &NavMeshSettings::cellHeight);
-    f.field("agentRadius", &NavMeshSettings::agentRadius);
-    f.field("agentHeight", &NavMeshSettings::agentHeight);
-    f.field("agentMaxClimb", &NavMeshSettings::agentMaxClimb);
+    f.field("cellSize", &NavMeshSettings::cellSize, {0.05, 5});
+    f.field("cellHeight", &NavMeshSettings::cellHeight, {0.05, 5});
+    f.field("agentRadius", &NavMeshSettings::agentRadius, {0, 10});
+    f.field("agentHeight", &NavMeshSettings::agentHeight, {0.1, 20});
+    f.field("agentMaxClimb", &NavMeshSettings::agentMaxClimb, {0, 20});
     f.field("avoidance", &NavMeshSettings::avoidance);
 }
 
@@ -242,14 +242,14 @@ void writeNavReport(Engine& engine, nlohmann::json& report) {
 // ---- the agent ------------------------------------------------------------------------
 
 void NavMeshAgent::describe(Fields& f) {
-    f.field("speed", &NavMeshAgent::speed);
-    f.field("acceleration", &NavMeshAgent::acceleration);
-    f.field("radius", &NavMeshAgent::radius);
-    f.field("height", &NavMeshAgent::height);
-    f.field("stoppingDistance", &NavMeshAgent::stoppingDistance);
-    f.field("baseOffset", &NavMeshAgent::baseOffset);
+    f.field("speed", &NavMeshAgent::speed, {0, 1000});
+    f.field("acceleration", &NavMeshAgent::acceleration, {0, 10000});
+    f.field("radius", &NavMeshAgent::radius, {0, 100});
+    f.field("height", &NavMeshAgent::height, {0.01, 20});
+    f.field("stoppingDistance", &NavMeshAgent::stoppingDistance, {0, 1000});
+    f.field("baseOffset", &NavMeshAgent::baseOffset, {-100, 100});
     f.field("autoTraverseOffMeshLink", &NavMeshAgent::autoTraverseOffMeshLink);
-    f.field("angularSpeed", &NavMeshAgent::angularSpeed);
+    f.field("angularSpeed", &NavMeshAgent::angularSpeed, {0, 36000});
 }
 
 nav::AgentParams NavMeshAgent::params() const {

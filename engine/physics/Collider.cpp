@@ -70,10 +70,10 @@ void PhysicsSystem::step() {
 
 void Collider::describe(Fields& f) {
     f.field("shape", &Collider::shape);
-    f.field("center", &Collider::center);
-    f.field("radius", &Collider::radius);
-    f.field("height", &Collider::height);
-    f.field("size", &Collider::size);
+    f.field("center", &Collider::center, {-1000, 1000});
+    f.field("radius", &Collider::radius, {0, 1000});
+    f.field("height", &Collider::height, {0, 1000});
+    f.field("size", &Collider::size, {0, 1000});
     f.field("isTrigger", &Collider::isTrigger);
 }
 

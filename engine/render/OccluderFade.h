@@ -36,9 +36,9 @@ public:
     static void describe(Fields& f) {
         f.field("target", &OccluderFade::target);
         f.field("tag", &OccluderFade::tag);
-        f.field("alpha", &OccluderFade::alpha);
-        f.field("lift", &OccluderFade::lift);
-        f.field("margin", &OccluderFade::margin);
+        f.field("alpha", &OccluderFade::alpha, {0, 1});
+        f.field("lift", &OccluderFade::lift, {-100, 100});
+        f.field("margin", &OccluderFade::margin, {0, 100});
     }
 
     // Sets `fade` on the tagged renderers for a view from `eye`; the renderer calls it each frame.

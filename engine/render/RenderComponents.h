@@ -41,7 +41,7 @@ public:
         f.field("color", &MeshRenderer::color);
         f.field("castShadow", &MeshRenderer::castShadow);
         f.field("clip", &MeshRenderer::clip);
-        f.field("phase", &MeshRenderer::phase);
+        f.field("phase", &MeshRenderer::phase, {0, 1});
     }
 
     void onEnable() override;
@@ -100,9 +100,9 @@ public:
     Color clearColor = Color::rgba8(46, 52, 64);
 
     static void describe(Fields& f) {
-        f.field("fov", &Camera::fov);
-        f.field("near", &Camera::nearClip);
-        f.field("far", &Camera::farClip);
+        f.field("fov", &Camera::fov, {1, 179});
+        f.field("near", &Camera::nearClip, {0.001, 100});
+        f.field("far", &Camera::farClip, {0.01, 100000});
         f.field("clearColor", &Camera::clearColor);
     }
 
@@ -122,7 +122,7 @@ public:
 
     static void describe(Fields& f) {
         f.field("color", &DirectionalLight::color);
-        f.field("intensity", &DirectionalLight::intensity);
+        f.field("intensity", &DirectionalLight::intensity, {0, 10});
         f.field("ambient", &DirectionalLight::ambient);
     }
 

@@ -3,11 +3,11 @@
 namespace engine::ui {
 
 void UiRect::describe(Fields& f) {
-    f.field("anchorMin", &UiRect::anchorMin);
-    f.field("anchorMax", &UiRect::anchorMax);
-    f.field("pivot", &UiRect::pivot);
-    f.field("anchoredPosition", &UiRect::anchoredPosition);
-    f.field("sizeDelta", &UiRect::sizeDelta);
+    f.field("anchorMin", &UiRect::anchorMin, {0, 1});
+    f.field("anchorMax", &UiRect::anchorMax, {0, 1});
+    f.field("pivot", &UiRect::pivot, {-10, 10});
+    f.field("anchoredPosition", &UiRect::anchoredPosition, {-1e5, 1e5});
+    f.field("sizeDelta", &UiRect::sizeDelta, {-1e5, 1e5});
 }
 
 void UiRect::setRectTransform(const RectTransform& t) {
@@ -19,9 +19,9 @@ void UiRect::setRectTransform(const RectTransform& t) {
 }
 
 void Canvas::describe(Fields& f) {
-    f.field("referenceResolution", &Canvas::referenceResolution);
-    f.field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
-    f.field("sortOrder", &Canvas::sortOrder);
+    f.field("referenceResolution", &Canvas::referenceResolution, {1, 16384});
+    f.field("matchWidthOrHeight", &Canvas::matchWidthOrHeight, {0, 1});
+    f.field("sortOrder", &Canvas::sortOrder, {-32768, 32767});
 }
 
 namespace {

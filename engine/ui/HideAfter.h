@@ -10,7 +10,7 @@ class HideAfter : public Component {
 public:
     float seconds = 1.5f;
 
-    static void describe(Fields& f) { f.field("seconds", &HideAfter::seconds); }
+    static void describe(Fields& f) { f.field("seconds", &HideAfter::seconds, {0, 3600}); }
     void onEnable() override { due_ = engine::time().frameTime + seconds; }
     void update() override {
         if (engine::time().frameTime >= due_) gameObject().setActive(false);

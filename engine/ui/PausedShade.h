@@ -16,7 +16,7 @@ public:
 
     static void describe(Fields& f) {
         f.field("shade", &PausedShade::shade);
-        f.field("fontSize", &PausedShade::fontSize);
+        f.field("fontSize", &PausedShade::fontSize, {1, 400});
     }
 
     // Whether the engine that owns this widget stands still now.

@@ -10,9 +10,9 @@ void Reel::describe(Fields& f) {
     f.field("animator", &Reel::animator);
     f.field("spinState", &Reel::spinState);
     f.field("settleState", &Reel::settleState);
-    f.field("cellWidth", &Reel::cellWidth);
-    f.field("speed", &Reel::speed);
-    f.field("stopAt", &Reel::stopAt);
+    f.field("cellWidth", &Reel::cellWidth, {1, 10000});
+    f.field("speed", &Reel::speed, {0, 1000});
+    f.field("stopAt", &Reel::stopAt, {0, 10000});
 }
 
 void Reel::start() {

@@ -7,10 +7,10 @@ namespace engine::ui {
 void TextLabel3D::describe(Fields& f) {
     f.field("text", &TextLabel3D::text_);
     f.field("color", &TextLabel3D::color_);
-    f.field("fontSize", &TextLabel3D::fontSize_);
-    f.field("offset", &TextLabel3D::offset_);
+    f.field("fontSize", &TextLabel3D::fontSize_, {1, 400});
+    f.field("offset", &TextLabel3D::offset_, {-100, 100});
     f.field("outlineColor", &TextLabel3D::outlineColor_);
-    f.field("outlineWidth", &TextLabel3D::outlineWidth_);
+    f.field("outlineWidth", &TextLabel3D::outlineWidth_, {0, 50});
     f.field("bold", &TextLabel3D::bold_);
     f.field("keepClear", &TextLabel3D::keepClear_);
 }

@@ -12,8 +12,8 @@ public:
     float padding = 0;
 
     static void describe(Fields& f) {
-        f.field("spacing", &VerticalLayout::spacing);
-        f.field("padding", &VerticalLayout::padding);
+        f.field("spacing", &VerticalLayout::spacing, {-10000, 10000});
+        f.field("padding", &VerticalLayout::padding, {0, 10000});
     }
     void lateUpdate() override;
     void arrange();

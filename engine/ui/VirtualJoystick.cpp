@@ -6,13 +6,13 @@ namespace engine::ui {
 
 void VirtualJoystick::describe(Fields& f) {
     f.field("target", &VirtualJoystick::target_);
-    f.field("moveSpeed", &VirtualJoystick::moveSpeed_);
+    f.field("moveSpeed", &VirtualJoystick::moveSpeed_, {0, 100});
     f.field("mode", &VirtualJoystick::mode_);
-    f.field("stickRadius", &VirtualJoystick::radius_);
-    f.field("deadZone", &VirtualJoystick::deadZone_);
-    f.field("curveExponent", &VirtualJoystick::curveExponent_);
-    f.field("zoneHeightFraction", &VirtualJoystick::zoneHeightFraction_);
-    f.field("cameraYaw", &VirtualJoystick::cameraYaw_);
+    f.field("stickRadius", &VirtualJoystick::radius_, {1, 2000});
+    f.field("deadZone", &VirtualJoystick::deadZone_, {0, 0.99});
+    f.field("curveExponent", &VirtualJoystick::curveExponent_, {0.1, 10});
+    f.field("zoneHeightFraction", &VirtualJoystick::zoneHeightFraction_, {0, 1});
+    f.field("cameraYaw", &VirtualJoystick::cameraYaw_, {-360, 360});
     f.field("baseTexture", &VirtualJoystick::baseTexture_);
     f.field("knobTexture", &VirtualJoystick::knobTexture_);
 }

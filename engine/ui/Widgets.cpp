@@ -13,7 +13,7 @@ namespace engine::ui {
 
 void Text::describe(Fields& f) {
     f.field("text", &Text::text_);
-    f.field("fontSize", &Text::fontSize_);
+    f.field("fontSize", &Text::fontSize_, {1, 400});
     f.field("color", &Text::color_);
     f.field("alignment", &Text::alignment_);
     f.field("wrap", &Text::wrap_);
@@ -37,7 +37,7 @@ void Text::draw(UiPainter& painter, Rect r, float scale) {
 void Image::describe(Fields& f) {
     f.field("sprite", &Image::sprite_);
     f.field("color", &Image::color_);
-    f.field("fillAmount", &Image::fillAmount_);
+    f.field("fillAmount", &Image::fillAmount_, {0, 1});
     f.field("fillMethod", &Image::fillMethod_);
     f.field("blocksPointer", &Image::blocksPointer_);
 }
@@ -85,9 +85,9 @@ void Image::draw(UiPainter& painter, Rect r, float) {
 // ---- Slider
 
 void Slider::describe(Fields& f) {
-    f.field("minValue", &Slider::minValue_);
-    f.field("maxValue", &Slider::maxValue_);
-    f.field("value", &Slider::value_);
+    f.field("minValue", &Slider::minValue_, {-1e6, 1e6});
+    f.field("maxValue", &Slider::maxValue_, {-1e6, 1e6});
+    f.field("value", &Slider::value_, {-1e6, 1e6});
     f.field("fillImage", &Slider::fill_);
 }
 

@@ -29,7 +29,7 @@ engine::ads::AdEvent::Handler bind(KavixAdsScript& self) {
 void KavixAdsScript::describe(engine::Fields& f) {
     f.field("ZovrinInterstitial", &KavixAdsScript::ZovrinInterstitial);
     f.field("ZovrinRewarded", &KavixAdsScript::ZovrinRewarded);
-    f.field("isShowAds", &KavixAdsScript::isShowAds);
+    f.field("isShowAds", &KavixAdsScript::isShowAds, {0, 1});
     // A designer may bind buttons straight to these.
     f.handler("LoadRewardedAd", &KavixAdsScript::LoadRewardedAd);
     f.handler("LoadInterstitial", &KavixAdsScript::LoadInterstitial);

@@ -7,10 +7,10 @@
 #include "game/state/SceneNames.h"
 
 void people::describe(engine::Fields& f) {
-    f.field("afraidDist", &people::afraidDist);
-    f.field("runDist", &people::runDist);
+    f.field("afraidDist", &people::afraidDist, {0, 1000});
+    f.field("runDist", &people::runDist, {-1000, 1000});
     f.field("ani", &people::ani);
-    f.field("turnCD", &people::turnCD);
+    f.field("turnCD", &people::turnCD, {0.05, 3600});
 }
 
 void people::resetPose() {

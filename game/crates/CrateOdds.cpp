@@ -6,7 +6,7 @@
 #include "game/crates/CrateOpenerManager.h"
 
 void CrateOdds::describe(engine::Fields& f) {
-    f.field("crate", &CrateOdds::crate);
+    f.field("crate", &CrateOdds::crate, {1, 3});
     f.field("opener", &CrateOdds::opener);
     f.field("title", &CrateOdds::title);
     f.field("icons", &CrateOdds::icons);

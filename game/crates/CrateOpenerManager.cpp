@@ -10,7 +10,7 @@ void CrateOpenerManager::describe(engine::Fields& f) {
     f.field("UIWon", &CrateOpenerManager::UIWon);
     f.field("anim", &CrateOpenerManager::anim);
     f.field("images", &CrateOpenerManager::images);
-    f.field("wonIndex", &CrateOpenerManager::wonIndex);
+    f.field("wonIndex", &CrateOpenerManager::wonIndex, {0, 1000});
     f.field("spriteOnWon", &CrateOpenerManager::spriteOnWon);
     f.field("crate1", &CrateOpenerManager::crate1);
     f.field("crate2", &CrateOpenerManager::crate2);

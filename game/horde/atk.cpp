@@ -35,12 +35,12 @@ private:
 }  // namespace
 
 void atk::describe(engine::Fields& f) {
-    f.field("zombieNum", &atk::zombieNum);
+    f.field("zombieNum", &atk::zombieNum, {0, 99});
     f.field("atkObj", &atk::atkObj);
-    f.field("atkDistLong", &atk::atkDistLong);
-    f.field("atkCdlong", &atk::atkCdlong);
-    f.field("kuangbaoCD", &atk::kuangbaoCD);
-    f.field("atkDistCircle", &atk::atkDistCircle);
+    f.field("atkDistLong", &atk::atkDistLong, {0, 1000});
+    f.field("atkCdlong", &atk::atkCdlong, {0.05, 3600});
+    f.field("kuangbaoCD", &atk::kuangbaoCD, {0, 3600});
+    f.field("atkDistCircle", &atk::atkDistCircle, {0, 1000});
 }
 
 void atk::hitEffect(engine::GameObject& victim) {

@@ -11,7 +11,7 @@ public:
     float speed = 20;
     float atkCount = 0;
 
-    static void describe(engine::Fields& f) { f.field("speed", &bullet::speed); }
+    static void describe(engine::Fields& f) { f.field("speed", &bullet::speed, {0, 1000}); }
     void start() override;
     void update() override;
     void onTriggerEnter(engine::Collider& other) override;

@@ -11,7 +11,7 @@
 #include "game/state/SceneNames.h"
 
 void player::describe(engine::Fields& f) {
-    f.field("zombieCount", &player::zombieCount);
+    f.field("zombieCount", &player::zombieCount, {0, 500});
     f.field("zombieColor", &player::zombieColor);
     f.field("targetPoints", &player::targetPoints);
     f.field("jiantou", &player::jiantou);

@@ -18,16 +18,16 @@
 #include "game/state/SceneNames.h"
 
 void zombie::describe(engine::Fields& f) {
-    f.field("zombieNum", &zombie::zombieNum);
+    f.field("zombieNum", &zombie::zombieNum, {0, 99});
     f.field("cpz", &zombie::cpz);
     f.field("ani", &zombie::ani);
-    f.field("HP", &zombie::HP);
-    f.field("atkCount", &zombie::atkCount);
+    f.field("HP", &zombie::HP, {0, 1e6});
+    f.field("atkCount", &zombie::atkCount, {0, 1e6});
     f.field("recoverDO", &zombie::recoverDO);
     f.field("body", &zombie::body);
     f.field("isPlayer", &zombie::isPlayer);
     f.field("zombieObj", &zombie::zombieObj);
-    f.field("level", &zombie::level);
+    f.field("level", &zombie::level, {0, 1000});
 }
 
 void zombie::start() {

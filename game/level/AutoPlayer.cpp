@@ -17,21 +17,21 @@
 #include "game/state/SceneNames.h"
 
 void AutoPlayer::describe(engine::Fields& f) {
-    f.field("decideEvery", &AutoPlayer::decideEvery);
-    f.field("dangerRadius", &AutoPlayer::dangerRadius);
-    f.field("dangerExit", &AutoPlayer::dangerExit);
-    f.field("holdFor", &AutoPlayer::holdFor);
-    f.field("huntRadius", &AutoPlayer::huntRadius);
-    f.field("sightRadius", &AutoPlayer::sightRadius);
-    f.field("boldAfter", &AutoPlayer::boldAfter);
-    f.field("boldSize", &AutoPlayer::boldSize);
-    f.field("boldPower", &AutoPlayer::boldPower);
-    f.field("riskFrom", &AutoPlayer::riskFrom);
-    f.field("riskFull", &AutoPlayer::riskFull);
-    f.field("riskPower", &AutoPlayer::riskPower);
-    f.field("stragglerGap", &AutoPlayer::stragglerGap);
-    f.field("healBelow", &AutoPlayer::healBelow);
-    f.field("healInFight", &AutoPlayer::healInFight);
+    f.field("decideEvery", &AutoPlayer::decideEvery, {0.01, 60});
+    f.field("dangerRadius", &AutoPlayer::dangerRadius, {0, 1000});
+    f.field("dangerExit", &AutoPlayer::dangerExit, {1, 10});
+    f.field("holdFor", &AutoPlayer::holdFor, {0, 600});
+    f.field("huntRadius", &AutoPlayer::huntRadius, {0, 1000});
+    f.field("sightRadius", &AutoPlayer::sightRadius, {0, 1000});
+    f.field("boldAfter", &AutoPlayer::boldAfter, {0, 3600});
+    f.field("boldSize", &AutoPlayer::boldSize, {0, 10000});
+    f.field("boldPower", &AutoPlayer::boldPower, {0, 100});
+    f.field("riskFrom", &AutoPlayer::riskFrom, {0, 3600});
+    f.field("riskFull", &AutoPlayer::riskFull, {0, 3600});
+    f.field("riskPower", &AutoPlayer::riskPower, {0, 100});
+    f.field("stragglerGap", &AutoPlayer::stragglerGap, {0, 1000});
+    f.field("healBelow", &AutoPlayer::healBelow, {0, 1});
+    f.field("healInFight", &AutoPlayer::healInFight, {0, 1});
 }
 
 void AutoPlayer::start() {

@@ -28,7 +28,7 @@ int capIndex(int level, size_t length) {
 
 void gameManage::describe(engine::Fields& f) {
     f.field("zombieColor", &gameManage::zombieColor);
-    f.field("zombieCountLevel", &gameManage::zombieCountLevel);
+    f.field("zombieCountLevel", &gameManage::zombieCountLevel, {0, 500});
     f.field("levelText", &gameManage::levelText);
     f.field("zombieObj", &gameManage::zombieObj);
     f.field("playerScript", &gameManage::playerScript);
@@ -38,8 +38,8 @@ void gameManage::describe(engine::Fields& f) {
     f.field("coinText", &gameManage::coinText);
     f.field("rewardText", &gameManage::rewardText);
     f.field("nameInUI", &gameManage::nameInUI);
-    f.field("btnRecoverCD", &gameManage::btnRecoverCD);
-    f.field("btnAddZombieCD", &gameManage::btnAddZombieCD);
+    f.field("btnRecoverCD", &gameManage::btnRecoverCD, {0.01, 3600});
+    f.field("btnAddZombieCD", &gameManage::btnAddZombieCD, {0.01, 3600});
     f.field("controlTis", &gameManage::controlTis);
     f.field("playTis", &gameManage::playTis);
     f.handler("btnPause", &gameManage::btnPause);

@@ -44,7 +44,7 @@ void mainManage::describe(engine::Fields& f) {
     f.field("skillText", &mainManage::skillText);
     f.field("skillStr", &mainManage::skillStr);
     f.field("unlockText", &mainManage::unlockText);
-    f.field("zombieXS", &mainManage::zombieXS);
+    f.field("zombieXS", &mainManage::zombieXS, {0, 100});
     f.field("lifeSlider", &mainManage::lifeSlider);
     f.field("atkSlider", &mainManage::atkSlider);
     f.field("speedSlider", &mainManage::speedSlider);
@@ -52,7 +52,7 @@ void mainManage::describe(engine::Fields& f) {
     f.field("propertyUI", &mainManage::propertyUI);
     f.field("lockText", &mainManage::lockText);
     f.field("noMoneyUI", &mainManage::noMoneyUI);
-    f.field("zombieUnlockLevel", &mainManage::zombieUnlockLevel);
+    f.field("zombieUnlockLevel", &mainManage::zombieUnlockLevel, {0, 100000});
     f.field("createPoint", &mainManage::createPoint);
     f.field("target", &mainManage::target);
     f.handler("btnPrevious", &mainManage::btnPrevious);

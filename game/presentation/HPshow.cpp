@@ -5,7 +5,7 @@
 #include "game/state/SceneNames.h"
 
 void HPshow::describe(engine::Fields& f) {
-    f.field("HP", &HPshow::HP);
+    f.field("HP", &HPshow::HP, {0, 1e6});
     f.field("isPlayer", &HPshow::isPlayer);
     f.field("blood_red", &HPshow::blood_red);
     f.field("blood_green", &HPshow::blood_green);

@@ -13,7 +13,7 @@ public:
 
     static void describe(engine::BehaviourFields& f) {
         f.field("str", &effectCue::str);
-        f.field("volume", &effectCue::volume);
+        f.field("volume", &effectCue::volume, {0, 1});
     }
     void onStateEnter(engine::Animator& animator, int state) override;
 };

@@ -15,7 +15,7 @@ public:
 
     static void describe(engine::Fields& f) {
         f.field("str", &effectSound::str);
-        f.field("volume", &effectSound::volume);
+        f.field("volume", &effectSound::volume, {0, 1});
         f.field("flat", &effectSound::flat);
     }
     void onEnable() override;

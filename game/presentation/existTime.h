@@ -8,6 +8,6 @@ class existTime : public engine::Component {
 public:
     float eTime = 2;  // seconds from creation to removal
 
-    static void describe(engine::Fields& f) { f.field("eTime", &existTime::eTime); }
+    static void describe(engine::Fields& f) { f.field("eTime", &existTime::eTime, {0, 3600}); }
     void start() override { engine::removeAfter(gameObject(), eTime); }
 };

@@ -29,15 +29,15 @@ public:
     int pieces = 0;
 
     static void describe(engine::Fields& f) {
-        f.field("velocity", &fxMotion::velocity);
-        f.field("spread", &fxMotion::spread);
-        f.field("gravity", &fxMotion::gravity);
-        f.field("spin", &fxMotion::spin);
-        f.field("endScale", &fxMotion::endScale);
-        f.field("endAlpha", &fxMotion::endAlpha);
-        f.field("life", &fxMotion::life);
+        f.field("velocity", &fxMotion::velocity, {-100, 100});
+        f.field("spread", &fxMotion::spread, {0, 100});
+        f.field("gravity", &fxMotion::gravity, {-100, 100});
+        f.field("spin", &fxMotion::spin, {-3600, 3600});
+        f.field("endScale", &fxMotion::endScale, {0, 100});
+        f.field("endAlpha", &fxMotion::endAlpha, {0, 1});
+        f.field("life", &fxMotion::life, {0.01, 60});
         f.field("toCounter", &fxMotion::toCounter);
-        f.field("pieces", &fxMotion::pieces);
+        f.field("pieces", &fxMotion::pieces, {0, 256});
     }
     // Its update poses its own object and renderer; a flight to the counter reads the
     // camera, which only late updates move.

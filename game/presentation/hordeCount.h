@@ -13,8 +13,8 @@ public:
     float punchTime = 0.3f;    // seconds the jump takes to settle
 
     static void describe(engine::Fields& f) {
-        f.field("punch", &hordeCount::punch);
-        f.field("punchTime", &hordeCount::punchTime);
+        f.field("punch", &hordeCount::punch, {0, 10});
+        f.field("punchTime", &hordeCount::punchTime, {0, 10});
     }
     void start() override;
     void update() override;

@@ -15,9 +15,9 @@ public:
 
     static void describe(engine::Fields& f) {
         f.field("target", &hordeZoom::target);
-        f.field("perZombie", &hordeZoom::perZombie);
-        f.field("maxExtra", &hordeZoom::maxExtra);
-        f.field("easeTime", &hordeZoom::easeTime);
+        f.field("perZombie", &hordeZoom::perZombie, {0, 10});
+        f.field("maxExtra", &hordeZoom::maxExtra, {0, 500});
+        f.field("easeTime", &hordeZoom::easeTime, {0, 60});
     }
     void update() override;
 

@@ -2,8 +2,8 @@
 
 void smoothFollow::describe(engine::Fields& f) {
     f.field("target", &smoothFollow::target);
-    f.field("smoothTime", &smoothFollow::smoothTime);
-    f.field("velocity", &smoothFollow::velocity);
+    f.field("smoothTime", &smoothFollow::smoothTime, {0.01, 60});
+    f.field("velocity", &smoothFollow::velocity, {-1000, 1000});
 }
 
 void smoothFollow::start() {

@@ -13,7 +13,7 @@ public:
 
     static void describe(engine::BehaviourFields& f) {
         f.field("str", &sound::str);
-        f.field("gl", &sound::gl);
+        f.field("gl", &sound::gl, {0, 100});
     }
     void onStateEnter(engine::Animator& animator, int state) override;
 };

@@ -12,11 +12,11 @@
 #include "game/state/SceneNames.h"
 
 void enemy::describe(engine::Fields& f) {
-    f.field("speed", &enemy::speed);
-    f.field("turnCD", &enemy::turnCD);
-    f.field("checkCD", &enemy::checkCD);
-    f.field("checkDist", &enemy::checkDist);
-    f.field("checkPlayerDist", &enemy::checkPlayerDist);
+    f.field("speed", &enemy::speed, {0, 100});
+    f.field("turnCD", &enemy::turnCD, {0.05, 3600});
+    f.field("checkCD", &enemy::checkCD, {0.05, 3600});
+    f.field("checkDist", &enemy::checkDist, {0, 10000});
+    f.field("checkPlayerDist", &enemy::checkPlayerDist, {0, 10000});
 }
 
 float enemy::drawInterval(float mean) const { return mean + engine::random::range(-mean / 2, mean / 2); }
