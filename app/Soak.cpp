@@ -130,6 +130,14 @@ int runSoak(const SoakOptions& o, std::ostream& out) {
         }
         print(out, "first minute", first);
         print(out, "last minute", last);
+        if (first.cpuMsPerGameSecond > 0) {
+            // An idle level must not slow down as it runs: the last minute within twice the first.
+            const double ratio = last.cpuMsPerGameSecond / first.cpuMsPerGameSecond;
+            char line[160];
+            std::snprintf(line, sizeof line, "  last minute against the first: %.2fx the CPU per game second (%s 2x)\n",
+                          ratio, ratio <= 2 ? "within" : "over");
+            out << line;
+        }
     }
     return 0;
 }

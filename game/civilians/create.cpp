@@ -4,8 +4,17 @@
 #include "game/state/SceneNames.h"
 
 void create::describe(engine::Fields& f) {
-    f.field("createCD", &create::createCD);
+    f.field("createCD", &create::createCD, {0.05, 3600});
     f.field("people", &create::people);
+    f.field("maxAlive", &create::maxAlive, {0, 10000});
+}
+
+int create::alive() const {
+    const engine::TagList* list = gameObject().engine().tagList(tags::people);
+    if (!list) return 0;
+    int n = 0;
+    for (const engine::GameObject* o : list->objects) n += !o->removalPending();
+    return n;
 }
 
 void create::start() {
@@ -17,6 +26,7 @@ void create::fixedUpdate() {
     const float now = engine::clock();
     if (now <= timeTemp) return;
     if (createPeoplePoint.empty() || people.empty()) return;
+    if (alive() >= maxAlive) return;  // the timer stays due: the next free place is filled at once
     createPoint = createPeoplePoint[static_cast<size_t>(engine::random::range(0, static_cast<int>(createPeoplePoint.size())))];
     const engine::Template& t = people[static_cast<size_t>(engine::random::range(0, static_cast<int>(people.size())))];
     if (createPoint && engine::instantiate(t, createPoint->position(), engine::Quat::identity())) ++spawned_;

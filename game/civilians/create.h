@@ -5,10 +5,13 @@
 #include "engine/core/Engine.h"
 
 // Keeps the level supplied with civilians: at jittered intervals, a random
-// civilian template at a random spawn point.
+// civilian template at a random spawn point, while fewer than maxAlive live.
 class create : public engine::Component {
 public:
     float createCD = 0;
+    // Civilians left alone pile up without end (an idle level slowed to a crawl);
+    // at the cap the spawner waits until one is bitten.
+    int maxAlive = 60;
     std::vector<engine::Template> people;
     float timeTemp = 0;
     std::vector<engine::Ref<engine::GameObject>> createPeoplePoint;
@@ -19,6 +22,8 @@ public:
     void fixedUpdate() override;
 
     int spawned() const { return spawned_; }
+    // Civilians in the level now, shown or not.
+    int alive() const;
 
 private:
     int spawned_ = 0;

@@ -123,3 +123,28 @@ TEST(CivilianSpawner, IntervalsStayWithinATwoThirdsToFourThirdsBand) {
         EXPECT_LE(times[i] - times[i - 1], 12.0 + 0.03);
     }
 }
+
+// At the cap the spawner waits rather than adding more; a civilian gone frees a place
+// that is filled at the next step, since the spawn it held back is already due.
+TEST(CivilianSpawner, StopsAtItsCapOfLivingCiviliansAndRefillsAPlaceAtOnce) {
+    for (int cap : {0, 1, 3}) {
+        SCOPED_TRACE(cap);
+        Field f;
+        GameObject& spot = f.engine.createObject("Spot");
+        spot.setTag("createPeoplePoint");
+        auto& c = f.engine.createObject("Spawner").addComponent<create>();
+        c.createCD = 0.1f;
+        c.maxAlive = cap;
+        c.people = {f.engine.resources().load("civilian")};
+        f.frames(60 * 3);  // room for about 30 spawns
+        EXPECT_EQ(c.spawned(), cap);
+        EXPECT_EQ(c.alive(), cap);
+        EXPECT_EQ(static_cast<int>(f.engine.findWithTag("people").size()), cap);
+        if (cap == 0) continue;
+        f.engine.remove(*f.engine.findFirstWithTag("people"));
+        EXPECT_EQ(c.alive(), cap - 1);  // gone as soon as removed, not at the end of the frame
+        f.frames(2);
+        EXPECT_EQ(c.spawned(), cap + 1);
+        EXPECT_EQ(c.alive(), cap);
+    }
+}
