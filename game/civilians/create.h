@@ -11,7 +11,7 @@ public:
     float createCD = 0;
     // Civilians left alone pile up without end (an idle level slowed to a crawl);
     // at the cap the spawner waits until one is bitten.
-    int maxAlive = 60;
+    int maxAlive = 80;
     std::vector<engine::Template> people;
     float timeTemp = 0;
     std::vector<engine::Ref<engine::GameObject>> createPeoplePoint;

@@ -453,6 +453,7 @@ Node gameManager() {
                                       {"controlTis", "/Canvas/ControlTip"},
                                       {"playTis", "/Canvas/PlayTip"}}))
         .add(component("create", {{"createCD", num(1.0)},
+                                  {"maxAlive", 80},
                                   {"people", Json::array({"civilian0", "civilian1", "civilian2", "civilian3"})}}))
         .add(component("AudioSource"))
         .add(component("soundResources"));  // the one player of every sound cue
