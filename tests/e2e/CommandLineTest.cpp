@@ -39,7 +39,53 @@ std::vector<std::string> names(const fs::path& dir) {
     return out;
 }
 
+// A copy of the shipped assets with one text of a scene file replaced.
+std::string assetsWith(const TempAssets& scratch, const std::string& scene, const std::string& from, const std::string& to) {
+    const std::string dir = scratch.root() + "/assets";
+    fs::copy(std::string(SHAMBLE_SOURCE_DIR) + "/assets", dir, fs::copy_options::recursive);
+    const std::string file = dir + "/scenes/" + scene + ".json";
+    std::string text = readAll(file);
+    const size_t at = text.find(from);
+    if (at == std::string::npos) return "";
+    text.replace(at, from.size(), to);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+    return dir;
+}
+
 }  // namespace
+
+// What a designer may write into a scene does not stop the game at boot: a text
+// longer than any file name is just text, an object named by a number is a fault
+// of that scene's load, reported as such, also when --press looks for its buttons.
+TEST(CommandLine, SceneDataNoFileNameCouldHoldBootsOrFailsWithItsFileNamed) {
+    {
+        SCOPED_TRACE("a 267-character text in the main menu");
+        TempAssets scratch;
+        const std::string assets = assetsWith(scratch, "main", "\"Free coins +20\"", "\"" + std::string(267, 'x') + "\"");
+        ASSERT_FALSE(assets.empty());
+        Outcome r = shamble("--headless --seconds 6 --report json --assets '" + assets + "' --data-dir '" +
+                                scratch.root() + "/data'",
+                            scratch);
+        ASSERT_EQ(r.code, 0) << r.err;
+        const nlohmann::json report = nlohmann::json::parse(r.out, nullptr, false);
+        ASSERT_TRUE(report.is_object()) << r.out;
+        EXPECT_EQ(report["scenes"], (nlohmann::json{"loading", "main"}));
+    }
+    {
+        SCOPED_TRACE("an object of the main menu named 5, with --press");
+        TempAssets scratch;
+        const std::string assets = assetsWith(scratch, "main", "\"name\": \"Music\"", "\"name\": 5");
+        ASSERT_FALSE(assets.empty());
+        Outcome r = shamble("--headless --seconds 6 --report json --press /Canvas/BtnPlay@5 --assets '" + assets +
+                                "' --data-dir '" + scratch.root() + "/data'",
+                            scratch);
+        EXPECT_EQ(r.err.find("terminate"), std::string::npos) << r.err;
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_NE(readAll(scratch.root() + "/data/shamble.log").find("main.json:6: /objects/0/name: name: expected a string"),
+                  std::string::npos)
+            << readAll(scratch.root() + "/data/shamble.log");
+    }
+}
 
 // Looking at a damaged store says so and changes nothing; a game start then
 // moves it aside, and that error is still in the log after the next start.
