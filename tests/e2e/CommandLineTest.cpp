@@ -24,12 +24,14 @@ struct Outcome {
     std::string out, err;
 };
 
-Outcome shamble(const std::string& args, const TempAssets& scratch) {
-    const std::string out = scratch.root() + "/stdout", err = scratch.root() + "/stderr";
-    std::string cmd = "ASAN_OPTIONS=detect_leaks=0 '" + std::string(SHAMBLE_BINARY) + "' " + args + " >'" + out +
-                      "' 2>'" + err + "'";
+// `env` goes before the binary ("SHAMBLE_THREADS=3"); `out` is where stdout goes.
+Outcome shamble(const std::string& args, const TempAssets& scratch, const std::string& env = "",
+                const std::string& out = "") {
+    const std::string stdoutFile = out.empty() ? scratch.root() + "/stdout" : out, err = scratch.root() + "/stderr";
+    std::string cmd = "ASAN_OPTIONS=detect_leaks=0 " + env + " '" + std::string(SHAMBLE_BINARY) + "' " + args + " >'" +
+                      stdoutFile + "' 2>'" + err + "'";
     int status = std::system(cmd.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readAll(out), readAll(err)};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out.empty() ? readAll(stdoutFile) : "", readAll(err)};
 }
 
 std::vector<std::string> names(const fs::path& dir) {
@@ -85,6 +87,52 @@ TEST(CommandLine, SceneDataNoFileNameCouldHoldBootsOrFailsWithItsFileNamed) {
                   std::string::npos)
             << readAll(scratch.root() + "/data/shamble.log");
     }
+}
+
+// A tool that fails says so and exits non-zero: assets it cannot play, output it
+// cannot write, a variable or option out of its range. None prints a table of
+// nothing or quietly runs with another value.
+TEST(CommandLine, FailuresAndValuesOutOfRangeAreErrorsNotQuietSubstitutes) {
+    TempAssets scratch;
+    const std::string empty = scratch.root() + "/empty";
+    fs::create_directories(empty);
+    const std::string headless = "--headless --scene loading --seconds 0.1 --data-dir '" + scratch.root() + "/data'";
+    const std::string campaign = "balance --campaign --seeds 1 --levels 1 --seconds 10 --attempts 1 ";
+    struct Case {
+        std::string env, args, out;  // out: where stdout goes ("" a file of the test's)
+        int code;
+        std::string message;  // on stderr ("" none expected)
+    } cases[] = {
+        {"", "balance --campaign --assets /nonexistent", "", 2, "balance --campaign: --assets: no folder '/nonexistent'"},
+        {"", campaign + "--assets '" + empty + "'", "", 1, "balance --campaign: cannot play the assets in " + empty + ": "},
+        {"", campaign + "--json /dev/full", "", 1, "balance --campaign: cannot write /dev/full: No space left on device"},
+        {"", "balance 1 1 10", "/dev/full", 1, "shamble: cannot write the output to stdout"},
+        {"", headless + " --report json", "/dev/full", 1, "shamble: cannot write the output to stdout"},
+        {"", "store list --data-dir '" + scratch.root() + "/data'", "/dev/full", 1, "cannot write the output"},
+        {"SHAMBLE_THREADS=0", headless, "", 2, "shamble: SHAMBLE_THREADS: expected a whole number from 1 to 256, got '0'"},
+        {"SHAMBLE_THREADS=-1", headless, "", 2, "SHAMBLE_THREADS: expected a whole number from 1 to 256, got '-1'"},
+        {"SHAMBLE_THREADS=abc", headless, "", 2, "SHAMBLE_THREADS: expected a whole number from 1 to 256, got 'abc'"},
+        {"SHAMBLE_THREADS=1000", headless, "", 2, "SHAMBLE_THREADS: expected a whole number from 1 to 256, got '1000'"},
+        {"SHAMBLE_THREADS=1000", "soak 0 120", "", 2, "SHAMBLE_THREADS: expected a whole number from 1 to 256, got '1000'"},
+        {"SHAMBLE_THREADS=", headless, "", 0, ""},
+        {"", headless + " --frame-dt 0.3", "", 2, "--frame-dt: expected a number from 0.0001 to 0.25, got '0.3'"},
+        {"", headless + " --frame-dt 0.25", "", 0, ""},
+        {"", "soak 0 119", "", 2, "soak SECONDS: expected a number from 120 to 604800, got '119'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.env + " shamble " + c.args + (c.out.empty() ? "" : " >" + c.out));
+        Outcome r = shamble(c.args, scratch, c.env, c.out);
+        EXPECT_EQ(r.code, c.code) << r.err;
+        if (c.message.empty()) {
+            EXPECT_EQ(r.err.find("shamble:"), std::string::npos) << r.err;
+        } else {
+            EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        }
+    }
+    // A count in range is the count the run uses.
+    Outcome three = shamble(headless + " --report json", scratch, "SHAMBLE_THREADS=3");
+    ASSERT_EQ(three.code, 0) << three.err;
+    EXPECT_EQ(nlohmann::json::parse(three.out, nullptr, false)["threads"], 3) << three.out;
 }
 
 // Looking at a damaged store says so and changes nothing; a game start then
