@@ -233,7 +233,8 @@ bool playSeedsInParallel(const CampaignOptions& o, std::vector<LevelTally>& tall
                 ::close(fds[0]);
                 std::vector<LevelTally> mine(tally.size());
                 playSeed(o, next, mine);
-                const std::string text = toJson(mine).dump();
+                // A reason may quote a damaged file's bytes, which are not always UTF-8.
+                const std::string text = toJson(mine).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
                 size_t done = 0;
                 while (done < text.size()) {
                     const ssize_t n = ::write(fds[1], text.data() + done, text.size() - done);
