@@ -28,7 +28,7 @@ int capIndex(int level, size_t length) {
 
 void gameManage::describe(engine::Fields& f) {
     f.field("zombieColor", &gameManage::zombieColor);
-    f.field("zombieCountLevel", &gameManage::zombieCountLevel, {0, 500});
+    f.field("zombieCountLevel", &gameManage::zombieCountLevel, {2, 500});
     f.field("levelText", &gameManage::levelText);
     f.field("zombieObj", &gameManage::zombieObj);
     f.field("playerScript", &gameManage::playerScript);

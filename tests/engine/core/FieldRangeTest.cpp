@@ -44,8 +44,9 @@ TEST(FieldRanges, AValueOutsideItsRangeFailsTheLoadNamingFileLineFieldAndRange) 
         {"create", "createCD", "-1", "expected a number from 0.05 to 3600, got -1"},
         {"create", "createCD", "\"fast\"", "expected a number from 0.05 to 3600, got \"fast\""},
         {"gameManage", "zombieCountLevel", "[3, 4, 2147483647]",
-         "entry 2: expected a whole number from 0 to 500, got 2147483647"},
-        {"gameManage", "zombieCountLevel", "7", "expected a list, each entry a whole number from 0 to 500"},
+         "entry 2: expected a whole number from 2 to 500, got 2147483647"},
+        {"gameManage", "zombieCountLevel", "7", "expected a list, each entry a whole number from 2 to 500"},
+        {"gameManage", "zombieCountLevel", "[4, 1]", "entry 1: expected a whole number from 2 to 500, got 1"},
         {"gameManage", "btnRecoverCD", "0", "expected a number from 0.01 to 3600, got 0"},
         {"mainManage", "zombieXS", "[1, 1e30]", "entry 1: expected a number from 0 to 100, got 1e+30"},
         {"mainManage", "zombieXS", "[-2]", "entry 0: expected a number from 0 to 100, got -2"},
@@ -80,7 +81,7 @@ TEST(FieldRanges, TheEndsOfARangeLoadAndTemplatesAreHeldToItToo) {
     GameWorld w;
     ASSERT_TRUE(w.load("ends", R"({"objects": [{"name": "A", "components": [
         {"type": "create", "createCD": 0.05},
-        {"type": "gameManage", "zombieCountLevel": [0, 500], "btnRecoverCD": 3600}]}]})"))
+        {"type": "gameManage", "zombieCountLevel": [2, 500], "btnRecoverCD": 3600}]}]})"))
         << w.lastError;
     w.assets.resource("badUnit", R"({"name": "U", "components": [{"type": "zombie", "HP": -5}]})");
     LogCapture log;
