@@ -594,6 +594,26 @@ Image advertArt(Rgba skyTop, Rgba skyBottom, bool coins, std::uint32_t seed) {
 
 }  // namespace
 
+// Sound off: a speaker crossed out in red, on a dark rounded tile that reads over any screen.
+Image mutedIcon() {
+    Canvas128 c;
+    c.layer([](float x, float y) { return boxCover(x, y, 6, 6, 122, 122, 26); }, [](float, float) { return rgb(16, 18, 24, 215); });
+    c.layer([](float x, float y) { return boxCover(x, y, 6, 6, 122, 122, 26) * (1 - boxCover(x, y, 10, 10, 118, 118, 22)); },
+            [](float, float) { return rgb(235, 235, 240); });
+    const std::vector<std::pair<float, float>> cone = {{50, 50}, {84, 26}, {84, 102}, {50, 78}};
+    c.layer([&](float x, float y) { return std::max(boxCover(x, y, 30, 50, 52, 78, 3), polyCover(x, y, cone)); },
+            [](float, float) { return rgb(240, 240, 245); });
+    // The slash, corner to corner, with a dark rim so it stays apart from the speaker.
+    auto slash = [](float x, float y, float half) {
+        float d = std::abs((x - y)) / std::sqrt(2.0f);
+        float along = (x + y) / std::sqrt(2.0f);
+        return std::clamp(half - d + 0.5f, 0.0f, 1.0f) * static_cast<float>(along > 40 && along < 141);
+    };
+    c.layer([&](float x, float y) { return slash(x, y, 10); }, [](float, float) { return rgb(16, 18, 24); });
+    c.layer([&](float x, float y) { return slash(x, y, 6); }, [](float, float) { return rgb(230, 50, 45); });
+    return c.done();
+}
+
 int writeTextures(const std::filesystem::path& root) {
     auto dir = root / "textures";
     std::filesystem::create_directories(dir);
@@ -673,6 +693,7 @@ int writeTextures(const std::filesystem::path& root) {
     save("ad_horde", advertArt(rgb(20, 24, 60), rgb(90, 50, 90), false, 50));
     save("ad_reward", advertArt(rgb(15, 40, 45), rgb(80, 90, 40), true, 51));
     writeCrateArt(save);
+    save("icon_muted", mutedIcon());
     return count;
 }
 

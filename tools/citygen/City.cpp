@@ -521,6 +521,26 @@ Node endScreen(const std::string& name, const std::string& title, const char* ti
         .child(Node("Title").add(centred(0, panelHeight / 2 - 70, 560, 70)).add(text(title, 56, "Center", titleColor)));
 }
 
+// A copy of a UI template (a screen that every scene shares).
+Node templateCopy(const std::string& path, bool active) {
+    Node n(path);
+    n.json = Json::object({{"template", path}});
+    if (!active) n.json["active"] = false;
+    return n;
+}
+
+// Opens the settings screen over the pause panel; it calls nothing of the level's.
+Node settingsButton() {
+    Node n = button("BtnSettings", "Settings", -200, "btnPause");
+    for (Json& c : n.json["components"])
+        if (c["type"] == "Button") {
+            c.erase("target");
+            c.erase("handler");
+            c["activate"] = Json::array({"/Canvas/Settings"});
+        }
+    return n;
+}
+
 Node hud() {
     const Json topLeft = vec2(0, 1), topRight = vec2(1, 1);
     Node win = endScreen("Win", "You win!", "#FFE066FF", 480);
@@ -532,14 +552,15 @@ Node hud() {
     Node lose = endScreen("Lose", "Your horde is gone", "#FF6B6BFF", 400);
     lose.add(component("effectSound", {{"str", "lose"}, {"flat", true}}));
     lose.child(button("BtnRestart", "Play again", -20, "btnRestart")).child(button("BtnMain", "Main menu", -100, "btnMain"));
-    Node pause = endScreen("Pause", "Paused", "#FFFFFFFF", 420);
+    Node pause = endScreen("Pause", "Paused", "#FFFFFFFF", 500);
     // While paused the HUD's pause button is away: Escape and Start then resume.
     Node resume = button("BtnResume", "Resume", 40, "btnResume",
                          {{"activate", Json::array({"/Canvas/BtnPause"})}, {"deactivate", Json::array({"/Canvas/Pause"})}});
     resume.add(component("ButtonKey", {{"keys", Json::array({"Escape", "PadStart", "PadB"})}}));
     pause.child(resume)
         .child(button("BtnRestart", "Restart", -40, "btnRestart"))
-        .child(button("BtnMain", "Main menu", -120, "btnMain"));
+        .child(button("BtnMain", "Main menu", -120, "btnMain"))
+        .child(settingsButton());
 
     return Node("Canvas")
         .add(component("Canvas", {{"referenceResolution", vec2(1280, 720)}, {"matchWidthOrHeight", num(0.5)}, {"sortOrder", 0}}))
@@ -593,6 +614,8 @@ Node hud() {
         .child(win)
         .child(lose)
         .child(pause)
+        .child(templateCopy("UI/Settings", false))
+        .child(templateCopy("UI/MuteIcon", true))
         .child(Node("Joystick").add(component("VirtualJoystick", {{"target", "/playerTarget"},
                                                                   {"moveSpeed", 3},
                                                                   {"baseTexture", "joystick_base"},
