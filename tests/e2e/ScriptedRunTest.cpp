@@ -99,6 +99,27 @@ TEST(ScriptedRun, PressesAndKeysDriveTheWholeLoopHeadless) {
     }
 }
 
+// M is a documented control: from a script it mutes, stores it and shows the icon,
+// in the menu and in the level alike; the next run starts muted.
+TEST(ScriptedRun, MKeyMutesStoresItAndShowsTheIcon) {
+    TempAssets dir;
+    RunOutput r = shamble(dir, "--headless --report json --seconds 3 --ads none --key m@1");
+    ASSERT_EQ(r.status, 0) << r.out;
+    nlohmann::json j = report(r);
+    ASSERT_TRUE(j.is_object()) << r.out;
+    EXPECT_EQ(j["settings"]["muted"], true);
+    EXPECT_EQ(j["settings"]["muteIcon"], true);
+    r = shamble(dir, "--headless --report json --seconds 2 --scene game --ads none");
+    j = report(r);
+    EXPECT_EQ(j["store"]["muted"], 1);
+    EXPECT_EQ(j["controls"]["muted"], true);
+    EXPECT_EQ(j["controls"]["muteIcon"], true);
+    r = shamble(dir, "--headless --report json --seconds 2 --scene game --ads none --key M@1");
+    j = report(r);
+    EXPECT_EQ(j["controls"]["muted"], false);
+    EXPECT_EQ(j["controls"]["muteIcon"], false);
+}
+
 TEST(ScriptedRun, APathThatNamesNoButtonInAnySceneIsAnErrorAtStart) {
     TempAssets dir;
     for (const char* bad : {"--press /Canvas/Nope@1", "--press /Canvas/Win@1", "--press Canvas/BtnPlay@1",
