@@ -2,7 +2,7 @@
 
 #include <imgui.h>
 
-#include <filesystem>
+#include "engine/core/Files.h"
 
 namespace engine::ui {
 
@@ -37,7 +37,7 @@ float ImGuiFontMetrics::ascent(float size) const {
 }
 
 bool ImGuiPainter::loadFonts(const std::string& file, std::string& error) {
-    if (!std::filesystem::is_regular_file(file)) {
+    if (!isRegularFile(file)) {
         error = "no font file " + file;
         return false;
     }
