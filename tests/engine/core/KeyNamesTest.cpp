@@ -36,7 +36,9 @@ TEST(KeyNames, EveryKeyWithANameReadsBackAsItself) {
         auto back = keyFromName(name);
         ASSERT_TRUE(back.has_value()) << name;
         // SDL names two keys "Return": the name means the main one.
-        if (name != "Return") EXPECT_EQ(static_cast<int>(*back), code) << name;
+        if (name != "Return") {
+            EXPECT_EQ(static_cast<int>(*back), code) << name;
+        }
     }
     EXPECT_EQ(named, 227 + 13);  // SDL 2's named scancodes, the pad's buttons and FocusLost
 }

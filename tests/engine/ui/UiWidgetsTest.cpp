@@ -316,8 +316,12 @@ TEST(UiTextLabel3D, TwoLeadersInAFightKeepTheirCountsApartAndBesideThem) {
         }
         // The second leader's count lies off the first's on the side the second leader does.
         const float ax = anchor[1].x - anchor[0].x, ay = anchor[1].y - anchor[0].y;
-        if (std::abs(ax) > 0.5f) EXPECT_GT((centre[1].x - centre[0].x) * ax, -1e-3f);
-        if (std::abs(ay) > 0.5f && std::abs(ay) > std::abs(ax)) EXPECT_GT((centre[1].y - centre[0].y) * ay, 0);
+        if (std::abs(ax) > 0.5f) {
+            EXPECT_GT((centre[1].x - centre[0].x) * ax, -1e-3f);
+        }
+        if (std::abs(ay) > 0.5f && std::abs(ay) > std::abs(ax)) {
+            EXPECT_GT((centre[1].y - centre[0].y) * ay, 0);
+        }
     }
 }
 
