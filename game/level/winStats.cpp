@@ -31,7 +31,8 @@ std::string clock(int ms) {
 }
 
 std::string text(const WinFigures& f) {
-    return "Time " + clock(f.timeMs) + "   Best " + clock(f.bestMs) + (f.newBest ? "  New best!" : "") + "\nBites " +
-           std::to_string(f.bites) + "   Kills " + std::to_string(f.kills) + "   Coins +" + std::to_string(f.coins);
+    const std::string best = f.newBest ? "  <color=#9DFF6BFF>New best!</color>" : "";
+    return "Time " + clock(f.timeMs) + "   Best " + clock(f.bestMs) + best + "\nBites " + std::to_string(f.bites) +
+           "   Kills " + std::to_string(f.kills) + "   Coins +" + std::to_string(f.coins);
 }
 }  // namespace winStats
