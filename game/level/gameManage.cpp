@@ -236,7 +236,9 @@ void gameManage::gameLose() {
 }
 
 // The best time of the level just won is kept under its own key, only ever shorter.
+// Taken once: a further report of a fallen rival must not time the next level.
 void gameManage::showWinStats(int reward) {
+    if (winShown) return;
     engine::ProgressStore& store = engine::store();
     const std::string key = keys::bestTime(level);
     winFigures = winStats::figures(gameObject().engine().service<LevelStats>(), engine::time().frameTime, reward,

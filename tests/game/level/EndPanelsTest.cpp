@@ -55,6 +55,7 @@ TEST(WinStats, TheWinPanelShowsTheLevelsFiguresAndKeepsTheBestTime) {
         EXPECT_EQ(f.bestMs, best);
         EXPECT_EQ(f.newBest, c.newBest);
         EXPECT_EQ(w.store.getInt("bestTime3"), c.storedBest < 0 && !c.newBest ? c.storedBest : best);
+        gm.enemyDie("X");  // a rival reported twice
         EXPECT_FALSE(w.store.has("bestTime4")) << "the best belongs to the level won, not the next";
         const std::string newBest = c.newBest ? "  <color=#9DFF6BFF>New best!</color>" : "";
         EXPECT_EQ(w.text("/Canvas/Win/StatsText"), "Time " + winStats::clock(f.timeMs) + "   Best " +
