@@ -73,6 +73,16 @@ TEST(ScriptedRun, PressesAndKeysDriveTheWholeLoopHeadless) {
         EXPECT_EQ(m["upgrades"]["speed"], nlohmann::json({{"step", "0/10"}, {"effect", "Speed 3.0 \u2192 3.3"}}));
     }
     {
+        SCOPED_TRACE("an unlock is told once, across a restart");
+        TempAssets dir;
+        ASSERT_EQ(shamble(dir, "store set level 2").status, 0);  // as the first win leaves it
+        nlohmann::json m = report(shamble(dir, "--headless --report json --seconds 2 --ads none"))["menu"];
+        EXPECT_EQ(m["unlockNews"], "New zombie unlocked: Shooter");
+        EXPECT_EQ(m["levelText"], "Level 2");
+        m = report(shamble(dir, "--headless --report json --seconds 2 --ads none"))["menu"];
+        EXPECT_EQ(m["unlockNews"], "");
+    }
+    {
         SCOPED_TRACE("a won level's figures, and its best kept over a slower replay");
         TempAssets dir;
         RunOutput r = shamble(dir, "--headless --report json --seconds 240 --scene game --seed 11 --autoplay --ads none");
