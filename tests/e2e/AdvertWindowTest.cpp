@@ -74,6 +74,10 @@ TEST(AdvertWindow, AShownAdvertCoversTheGameStopsItsClockAndPaysNothingWhenClose
         GTEST_SKIP() << "needs xvfb-run, xdotool and ImageMagick's import";
     TempAssets dir;
     writeAssets(dir);
+    // The button asks without a reward: unasked adverts wait for a player past the first level.
+    ASSERT_EQ(std::system(("'" + std::string(SHAMBLE_BINARY) + "' store set level 2 --data-dir '" + dir.root() +
+                           "/data' >/dev/null 2>&1").c_str()),
+              0);
     const std::string script = dir.root() + "/drive.sh";
     std::ofstream(script) << kScript;
     const std::string cmd = "xvfb-run -a -s '-screen 0 640x360x24' sh '" + script + "' '" + dir.root() + "' '" +
