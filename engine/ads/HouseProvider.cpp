@@ -131,13 +131,13 @@ void HouseProvider::handleInput(const Input& input, Vec2 screenSize) {
     }
 }
 
-const ui::TextLayout& HouseProvider::layout(const std::string& text, float size, const ui::FontMetrics& metrics) {
-    auto key = std::make_pair(text, size);
+const ui::TextLayout& HouseProvider::layout(const std::string& text, float size, const ui::FontMetrics& metrics,
+                                            float wrap) {
+    auto key = std::make_tuple(text, size, wrap);
     auto it = layouts_.find(key);
     if (it != layouts_.end()) return it->second;
-    if (layouts_.size() > 64) layouts_.clear();  // sizes change with the window; keep it small
     auto runs = ui::parseRichText(text, Color::white(), size);
-    return layouts_.emplace(key, ui::layoutText(runs, metrics, 0, ui::Align::Center)).first->second;
+    return layouts_.emplace(key, ui::layoutText(runs, metrics, wrap, ui::Align::Center)).first->second;
 }
 
 std::string HouseProvider::countdownText() const {
@@ -173,10 +173,20 @@ void HouseProvider::draw(ui::UiPainter& painter) {
     const Vec2 screen = painter.screenSize();
     const float unitSize = std::max(12.0f, std::min(screen.x, screen.y) / 18);
     painter.fillRect({0, 0, screen.x, screen.y}, Color{0.04f, 0.05f, 0.07f, 1});
+    // Sizes change with the window: keep the cache small, and never empty it while a
+    // frame holds layouts from it.
+    if (layouts_.size() > 64) layouts_.clear();
 
-    // The art, as large as fits between the countdown band and the texts, keeping its 2:1 shape.
+    // The poster's lines, wrapped to the window rather than cut at its edges; the
+    // art takes what room they leave, keeping its 2:1 shape.
+    const float wrap = screen.x * 0.92f;
+    const ui::TextLayout* headline =
+        unit_.headline.empty() ? nullptr : &layout(unit_.headline, unitSize * 1.3f, painter.metrics(), wrap);
+    const ui::TextLayout* caption =
+        unit_.caption.empty() ? nullptr : &layout(unit_.caption, unitSize * 0.8f, painter.metrics(), wrap);
     const float topBand = std::max(unitSize * 2.2f, closeButton(screen).y + closeButton(screen).h + unitSize * 0.3f);
-    const float textBand = unitSize * 4.5f;
+    const float textBand = unitSize * 0.8f + (headline ? headline->height : 0) +
+                           (caption ? caption->height + unitSize * 0.2f : 0);
     float w = screen.x * 0.92f, h = w / 2;
     if (h > screen.y - textBand - topBand) {
         h = std::max(0.0f, screen.y - textBand - topBand);
@@ -184,15 +194,12 @@ void HouseProvider::draw(ui::UiPainter& painter) {
     }
     const float top = topBand + std::max(0.0f, (screen.y - textBand - topBand - h) / 2);
     if (!unit_.art.empty()) painter.image({(screen.x - w) / 2, top, w, h}, Texture{unit_.art}, Color::white());
-
-    auto centred = [&](const std::string& text, float size, float y) {
-        const ui::TextLayout& l = layout(text, size, painter.metrics());
-        painter.text({(screen.x - l.width) / 2, y}, l);
-        return y + l.height;
-    };
     float y = top + h + unitSize * 0.4f;
-    if (!unit_.headline.empty()) y = centred(unit_.headline, unitSize * 1.3f, y);
-    if (!unit_.caption.empty()) y = centred(unit_.caption, unitSize * 0.8f, y + unitSize * 0.2f);
+    if (headline) {
+        painter.text({(screen.x - wrap) / 2, y}, *headline);
+        y += headline->height + unitSize * 0.2f;
+    }
+    if (caption) painter.text({(screen.x - wrap) / 2, y}, *caption);
 
     const std::string count = countdownText();
     if (!count.empty()) {

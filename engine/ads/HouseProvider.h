@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/ads/AdProvider.h"
@@ -63,7 +64,8 @@ private:
     std::string countdownText() const;
     std::string closeNote() const;
     const HouseUnit* unit(const std::string& unitId, std::string& error);
-    const ui::TextLayout& layout(const std::string& text, float size, const ui::FontMetrics& metrics);
+    // Wrapped to `wrap` pixels when it is above 0, centred within them.
+    const ui::TextLayout& layout(const std::string& text, float size, const ui::FontMetrics& metrics, float wrap = 0);
 
     struct Pending {
         std::weak_ptr<Advert> advert;
@@ -86,7 +88,7 @@ private:
     float elapsed_ = 0;
     bool paid_ = false;
     bool closeArmed_ = false;  // the pointer went down on the close button
-    std::map<std::pair<std::string, float>, ui::TextLayout> layouts_;
+    std::map<std::tuple<std::string, float, float>, ui::TextLayout> layouts_;
 };
 
 }  // namespace engine::ads

@@ -221,3 +221,28 @@ TEST(HouseCap, AnUnaskedAdvertPromisesNoRewardAndIsSkippableAtTheCapsWaitWhileAP
         EXPECT_EQ(ads.house->overlayText(), "");
     }
 }
+
+TEST(HouseCap, EveryWordOfTheCardStaysOnScreenInNarrowWindows) {
+    CappedAds ads;
+    ads.assets.write("ads/long.json", R"({"fill": true, "latency": 0.5, "countdown": 4,
+        "headline": "Grow the biggest horde in the whole city tonight",
+        "caption": "Five zombie types: biters, shooters, berserkers, healers and area attackers"})");
+    auto ad = ads.service.createInterstitial("long");
+    ad->loadAd(AdRequest::Builder().build());
+    ads.seconds(0.6f);
+    ad->show();
+    ads.service.deliver();
+    ASSERT_TRUE(ads.service.covering());
+    for (engine::Vec2 screen : {engine::Vec2{1280, 720}, engine::Vec2{1024, 768}, engine::Vec2{480, 800}}) {
+        SCOPED_TRACE(std::to_string(screen.x) + "x" + std::to_string(screen.y));
+        RecordingPainter card(screen);
+        ads.house->draw(card);
+        const auto texts = card.of(RecordingPainter::Kind::Text);
+        ASSERT_GE(texts.size(), 3u);
+        for (const auto* t : texts) {
+            EXPECT_GE(t->origin.x, 0);
+            EXPECT_LE(t->origin.x + t->layout.width, screen.x);
+            EXPECT_LE(t->origin.y + t->layout.height, screen.y);
+        }
+    }
+}
