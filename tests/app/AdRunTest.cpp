@@ -8,6 +8,7 @@
 #include "engine/store/ProgressStore.h"
 #include "engine/ui/Widgets.h"
 #include "game/ads/KavixAdsScript.h"
+#include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
 #include "game/registerGame.h"
 #include "support/GameWorld.h"
@@ -54,6 +55,7 @@ struct BootRun {
         auto o = app::parseOptions(args, error);
         EXPECT_TRUE(o) << error;
         if (!o) return;
+        engine::random::seed(1);  // the same level every time: what it pays cannot blur the checks
         app::RunResult r = app::runHeadless(*o, engine);
         EXPECT_EQ(r.exitCode, 0);
         report = r.report;
@@ -137,9 +139,10 @@ TEST(AdRun, FromBootAdvertsNobodyAskedForWaitForTheFirstWinAndTheCapSkipsTheNext
         EXPECT_EQ(run.ads()["shown"]["interstitial"], 0);
         EXPECT_EQ(run.ads()["skippedByCap"], c.skippedByCap);
         EXPECT_EQ(run.ads()["overlayText"], "");
-        // A scene change's advert pays nothing, shown or skipped.
-        EXPECT_EQ(run.store.getInt("coin"), 0);
+        // A scene change's advert pays nothing; one skipped is not even watched to its end.
+        EXPECT_EQ(run.ads()["rewardsPaid"], c.shown);
         EXPECT_EQ(run.store.getInt("playerMoney"), 0);
+        ASSERT_EQ(run.report.value("outcome", "none"), "none") << "the level ended: its pauses blur the game time";
         // The advert's eight seconds stopped the game; the pauses stopped it too.
         const double paused = c.args.size() > play.size() ? 2 : 0;
         EXPECT_NEAR(run.report["time"].get<double>(), 30 - 8 * c.shown - paused, 0.1);
