@@ -51,8 +51,9 @@ public:
     virtual void draw(ui::UiPainter& painter) { (void)painter; }
     // The words on the advert covering the game, markup stripped; empty when none is.
     virtual std::string overlayText() const { return {}; }
-    // Adverts declined for the frequency cap so far.
+    // Adverts declined so far for the frequency cap, and because the player was new.
     virtual int skippedByCap() const { return 0; }
+    virtual int heldForNewPlayer() const { return 0; }
     virtual void handleInput(const Input& input, Vec2 screenSize) {
         (void)input;
         (void)screenSize;

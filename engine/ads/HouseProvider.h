@@ -47,7 +47,7 @@ public:
     void handleInput(const Input& input, Vec2 screenSize) override;
     std::string overlayText() const override;
     int skippedByCap() const override { return skippedByCap_; }
-    int heldForNewPlayer() const { return heldForNewPlayer_; }
+    int heldForNewPlayer() const override { return heldForNewPlayer_; }
 
     // The advert on screen.
     float remaining() const { return showing_ ? std::max(0.0f, unit_.countdown - elapsed_) : 0; }

@@ -24,6 +24,7 @@ void writeAdsReport(engine::Engine& engine, nlohmann::json& report) {
     a["rewardsPaid"] = ads ? ads->rewardsPaid() : 0;
     a["playerMoney"] = engine.store().getInt(keys::playerMoney);
     a["skippedByCap"] = service.provider().skippedByCap();
+    a["heldForNewPlayer"] = service.provider().heldForNewPlayer();
     a["overlayText"] = service.provider().overlayText();
     report["ads"] = a;
 }

@@ -116,6 +116,7 @@ TEST(AdRun, FromBootAdvertsNobodyAskedForWaitForTheFirstWinAndTheCapSkipsTheNext
         std::vector<std::string> args;
         int shown;          // rewarded adverts on screen
         int skippedByCap;
+        int held;           // held back from a new player
         const char* scene;  // where the run ends
     };
     const std::vector<std::string> play = {"--seconds", "30", "--press", "/Canvas/BtnPlay@3"};
@@ -124,11 +125,11 @@ TEST(AdRun, FromBootAdvertsNobodyAskedForWaitForTheFirstWinAndTheCapSkipsTheNext
                           "/Canvas/Pause/BtnMain@9"})
         playThenBack.push_back(a);
     const Case cases[] = {
-        {"a fresh store: Play shows none", {}, play, 0, 0, "game"},
-        {"stored level 1 still unwon: none", {{"level", 1}}, play, 0, 0, "game"},
-        {"level 1 won: Play shows one", {{"level", 2}}, play, 1, 0, "game"},
-        {"then a resume and the main menu within 3 minutes: both skipped", {{"level", 2}}, playThenBack, 1, 2, "main"},
-        {"a new player's resume and main menu: held back, not capped", {}, playThenBack, 0, 0, "main"},
+        {"a fresh store: Play shows none", {}, play, 0, 0, 1, "game"},
+        {"stored level 1 still unwon: none", {{"level", 1}}, play, 0, 0, 1, "game"},
+        {"level 1 won: Play shows one", {{"level", 2}}, play, 1, 0, 0, "game"},
+        {"then a resume and the main menu within 3 minutes: both skipped", {{"level", 2}}, playThenBack, 1, 2, 0, "main"},
+        {"a new player's resume and main menu: held back, not capped", {}, playThenBack, 0, 0, 3, "main"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -138,6 +139,7 @@ TEST(AdRun, FromBootAdvertsNobodyAskedForWaitForTheFirstWinAndTheCapSkipsTheNext
         EXPECT_EQ(run.ads()["shown"]["rewarded"], c.shown);
         EXPECT_EQ(run.ads()["shown"]["interstitial"], 0);
         EXPECT_EQ(run.ads()["skippedByCap"], c.skippedByCap);
+        EXPECT_EQ(run.ads()["heldForNewPlayer"], c.held);
         EXPECT_EQ(run.ads()["overlayText"], "");
         // A scene change's advert pays nothing; one skipped is not even watched to its end.
         EXPECT_EQ(run.ads()["rewardsPaid"], c.shown);
