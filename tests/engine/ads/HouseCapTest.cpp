@@ -48,7 +48,7 @@ TEST(HousePolicy, BadFilesNameTheFileLineAndFieldAndTheShippedOneIsTheDesignersC
     assets.write("ads/house-policy.json", "{\n  \"unaskedEvery\": \"often\"\n}");
     engine::LogCapture log;
     HouseProvider house(assets.root());
-    EXPECT_TRUE(log.contains(engine::LogLevel::Error, "house-policy.json:2: /unaskedEvery: expected seconds")) ;
+    EXPECT_TRUE(log.contains(engine::LogLevel::Error, "house-policy.json:2: /unaskedEvery: expected seconds"));
     EXPECT_FLOAT_EQ(house.policy().unaskedEvery, 180);
 }
 
