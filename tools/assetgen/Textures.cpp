@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -50,8 +51,17 @@ public:
             for (int x = 0; x < w_; ++x) set(x, y, f(x, y));
     }
     void save(const std::filesystem::path& path) const {
-        if (!stbi_write_png(path.string().c_str(), w_, h_, 4, px_.data(), w_ * 4))
-            throw std::runtime_error("cannot write " + path.string());
+        // Encoded in memory: stb's own file writer does not say when a write fails.
+        std::string png;
+        auto append = [](void* context, void* data, int size) {
+            static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
+        };
+        if (!stbi_write_png_to_func(append, &png, w_, h_, 4, px_.data(), w_ * 4))
+            throw std::runtime_error("cannot encode " + path.string());
+        std::ofstream out(path, std::ios::binary);
+        out.write(png.data(), static_cast<std::streamsize>(png.size()));
+        out.close();
+        if (!out) throw std::runtime_error("cannot write " + path.string());
     }
 
 private:
