@@ -16,6 +16,8 @@ struct sqlite3_stmt;
 
 namespace engine {
 
+class FolderLock;
+
 // One key and the value it is to hold, as part of a batch.
 struct StoreWrite {
     std::string_view key;
@@ -48,6 +50,14 @@ public:
     // What would be found after a restart, sorted by key: all() less the
     // writes that did not reach the disk.
     virtual std::vector<std::pair<std::string, int>> saved() const { return all(); }
+
+    // A line for the player when this run's progress will not be kept (another
+    // game on the same folder, a folder that cannot be written); empty otherwise.
+    const std::string& unsavedNotice() const { return unsavedNotice_; }
+    void setUnsavedNotice(std::string notice) { unsavedNotice_ = std::move(notice); }
+
+private:
+    std::string unsavedNotice_;
 };
 
 // Lives for the run only: tests, and the fallback when no file can be written.
@@ -111,6 +121,8 @@ public:
 
     const std::string& file() const { return file_; }
     bool readOnly() const { return readOnly_; }
+    // Keeps `lock` for as long as the store is open.
+    void holdLock(std::unique_ptr<FolderLock> lock);
 
 private:
     struct Entry {
@@ -122,6 +134,8 @@ private:
     void writeFailed(const std::string& what);
     bool load(StoreOpenError& error);
     bool exec(sqlite3_stmt* stmt);
+    // Runs `body` in one stamped transaction; false (rolled back) if any step failed.
+    bool transaction(const std::function<bool()>& body);
     Entry& entry(std::string_view key, int value);
 
     std::string file_;
@@ -131,23 +145,30 @@ private:
     sqlite3_stmt* begin_ = nullptr;
     sqlite3_stmt* commit_ = nullptr;
     sqlite3_stmt* rollback_ = nullptr;
+    sqlite3_stmt* stamp_ = nullptr;
     std::map<std::string, Entry, std::less<>> values_;
     std::map<std::string, int, std::less<>> saved_;  // what the file holds
     std::size_t failedWrites_ = 0;
     bool readOnly_ = false;
+    std::unique_ptr<FolderLock> lock_;  // released after the connection closes
 };
 
-// The game's store in `folder` (created if needed), file "progress.db". A file
-// that is not a healthy progress database is renamed aside to
+// The game's store in `folder` (created if needed), file "progress.db". One
+// process writes it at a time: the first takes "progress.db.lock" for as long
+// as the store is open; a second one, and one that cannot write the folder or
+// the file, gets the file read-only (its progress shown, nothing saved) with an
+// error logged and an unsavedNotice(). A file that is not a healthy progress
+// database, or whose -wal was written for another file, is renamed aside to
 // "progress.db.corrupt-YYYYmmdd-HHMMSS" (its -wal and -shm with it), logged with
-// both paths, and replaced by an empty one; a player's file is never overwritten
-// or deleted. When no file can be used at all, logs an error and returns a
-// MemoryStore so the game still runs. Never null.
+// both paths, and replaced by an empty one; a player's file is never
+// overwritten, merged or deleted. When no file can be used at all, logs an
+// error and returns a MemoryStore so the game still runs. Never null.
 std::unique_ptr<ProgressStore> openProgressStore(const std::string& folder);
 
 // The store in `folder` for reading only (the developer's `store get|list`):
-// nothing is created, moved or written. An absent file reads as an empty
-// store; null with `error` set when the file is there but cannot be read or is damaged.
+// nothing is created, moved or written, and no -wal or -shm is made. An absent
+// file reads as an empty store; null with `error` set when the file is there
+// but cannot be read or is damaged.
 std::unique_ptr<ProgressStore> readProgressStore(const std::string& folder, std::string& error);
 
 }  // namespace engine
