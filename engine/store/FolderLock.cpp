@@ -19,11 +19,12 @@ std::unique_ptr<FolderLock> FolderLock::take(const std::string& file, Outcome& o
     return std::unique_ptr<FolderLock>(new FolderLock(-1));
 #else
     int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    const int createError = errno;
     // A lock file someone else made may be readable only; flock works on that too.
     if (fd < 0 && (errno == EACCES || errno == EROFS)) fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         outcome = Outcome::unavailable;
-        error = "cannot open the lock file " + file + ": " + std::strerror(errno);
+        error = "cannot make the lock file " + file + ": " + std::strerror(createError);
         return nullptr;
     }
     int rc;
@@ -32,7 +33,7 @@ std::unique_ptr<FolderLock> FolderLock::take(const std::string& file, Outcome& o
     if (rc != 0) {
         const int why = errno;
         ::close(fd);
-        outcome = why == EWOULDBLOCK ? Outcome::heldElsewhere : Outcome::unavailable;
+        outcome = why == EWOULDBLOCK ? Outcome::heldElsewhere : Outcome::unsupported;
         error = why == EWOULDBLOCK ? "another shamble process holds the lock file " + file
                                    : "cannot lock " + file + ": " + std::strerror(why);
         return nullptr;

@@ -15,6 +15,7 @@ public:
         taken,          // this object holds it
         heldElsewhere,  // another process (or another lock object) has it
         unavailable,    // the file cannot be made or opened (read-only folder, full disk)
+        unsupported,    // the file system keeps no such locks
     };
 
     // Takes the lock on `file`, creating the file if it is not there. `error`

@@ -123,7 +123,7 @@ SqliteStore::~SqliteStore() {
 }
 
 std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& file, StoreOpenError& error,
-                                               int busyTimeoutMs, bool readOnly) {
+                                               int busyTimeoutMs, bool readOnly, bool othersMayWrite) {
     // Before SQLite sees the file, which would replay the log into it.
     std::string walWhy;
     const WalVerdict wal = checkWal(file, walWhy);
@@ -133,11 +133,12 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& file, StoreOpe
     }
     // Reading must create nothing, and SQLite makes a -wal and -shm even for
     // a read-only connection. With no log to replay the file alone is the whole
-    // truth and is read as immutable; a -shm there means a writer may be at
-    // work, whose locks a reader must share.
+    // truth and is read as immutable; a -shm there may mean a writer at work,
+    // whose locks a reader must share.
     std::error_code ec;
     const bool immutable = readOnly && wal == WalVerdict::nothing &&
-                           fs::symlink_status(file + "-shm", ec).type() == fs::file_type::not_found;
+                           (!othersMayWrite ||
+                            fs::symlink_status(file + "-shm", ec).type() == fs::file_type::not_found);
     sqlite3* db = nullptr;
     int rc = immutable ? sqlite3_open_v2(immutableUri(file).c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
                                          nullptr)
@@ -461,11 +462,12 @@ std::unique_ptr<ProgressStore> reportReadOnly(std::unique_ptr<SqliteStore> store
 
 // The file as it is, for a run that may not write it: what it holds is shown,
 // and nothing is moved, even when it is damaged (whoever may write it will).
-std::unique_ptr<ProgressStore> openUnwritable(const std::string& file, const std::string& why, const char* notice) {
+std::unique_ptr<ProgressStore> openUnwritable(const std::string& file, const std::string& why, const char* notice,
+                                              bool othersMayWrite) {
     std::error_code ec;
     if (fs::symlink_status(file, ec).type() == fs::file_type::not_found) return memoryFallback(why, notice);
     StoreOpenError error;
-    auto store = SqliteStore::open(file, error, 2000, true);
+    auto store = SqliteStore::open(file, error, 2000, true, othersMayWrite);
     if (!store)
         return memoryFallback(why + "; reading " + file + " failed too (" + error.reason + "), left as it is",
                               notice);
@@ -495,8 +497,12 @@ std::unique_ptr<ProgressStore> openProgressStore(const std::string& folder) {
     std::unique_ptr<FolderLock> lock = FolderLock::take(file + ".lock", outcome, lockError);
     if (!lock && outcome == FolderLock::Outcome::heldElsewhere)
         return openUnwritable(file, "progress store " + file + " is in use by another shamble process",
-                              kNoticeElsewhere);
-    if (!lock) return openUnwritable(file, "progress store " + file + ": " + lockError, kNoticeReadOnly);
+                              kNoticeElsewhere, true);
+    // A file system without locks still keeps progress; only the guard is gone.
+    if (!lock && outcome == FolderLock::Outcome::unsupported)
+        log::warning("progress store " + file + ": " + lockError + "; two games on this folder would not be stopped");
+    // Nobody can have made the lock file we cannot make, so nobody writes.
+    else if (!lock) return openUnwritable(file, "progress store " + file + ": " + lockError, kNoticeReadOnly, false);
 
     StoreOpenError error;
     if (auto store = SqliteStore::open(file, error)) {
@@ -506,7 +512,7 @@ std::unique_ptr<ProgressStore> openProgressStore(const std::string& folder) {
     // A full disk or a file it may not change: its progress can still be read.
     if (!error.corrupt)
         return openUnwritable(file, "cannot open progress store " + file + " for writing: " + error.reason,
-                              kNoticeReadOnly);
+                              kNoticeReadOnly, false);
 
     const std::string aside = file + freeAsideSuffix(file);
     // The main file first: until it has moved nothing is changed. Its -wal must
@@ -536,6 +542,11 @@ std::unique_ptr<ProgressStore> readProgressStore(const std::string& folder, std:
     if (fs::symlink_status(file, ec).type() == fs::file_type::not_found) return std::make_unique<MemoryStore>();
     StoreOpenError why;
     if (auto store = SqliteStore::open(file, why, 2000, true)) return store;
+    // A -shm that cannot be used (left by a failed start on a full disk) is
+    // nobody's when no log needs it: the file alone can be read.
+    StoreOpenError alone;
+    if (!why.corrupt)
+        if (auto store = SqliteStore::open(file, alone, 2000, true, false)) return store;
     error = "progress store " + file + (why.corrupt ? " is damaged: " : " cannot be read: ") + why.reason +
             "; it was left as it is";
     return nullptr;
