@@ -91,14 +91,17 @@ struct StoreOpenError {
 };
 
 // One table `progress(key TEXT PRIMARY KEY, value INTEGER NOT NULL)` in WAL mode
-// with synchronous=FULL, each write or batch its own transaction. Reads come from a copy
+// with synchronous=FULL, each write or batch its own transaction, and the file's
+// stamp (StoreStamp.h) rewritten by each, so that its -wal can be told from
+// another file's before it is replayed. Reads come from a copy
 // loaded at open and kept in step with every write, so they cost no query;
 // changes made to the file by another process while this store is open are
 // therefore not seen until it is reopened.
 class SqliteStore final : public ProgressStore {
 public:
-    // Opens or creates `file` and checks it (integrity, table shape) without
-    // changing it; null with `error` filled on failure. `busyTimeoutMs` bounds
+    // Opens or creates `file` and checks it (its -wal, integrity, nothing but the
+    // progress table, the game's stamp or none) without changing it, then stamps
+    // a file that has none; null with `error` filled on failure. `busyTimeoutMs` bounds
     // how long a write waits for another connection's lock before failing.
     // With `readOnly` the file is only read: never created, converted or
     // written, and every write fails. A file the process may not write opens
