@@ -536,12 +536,43 @@ std::unique_ptr<ProgressStore> openProgressStore(const std::string& folder) {
     return memoryFallback("cannot create a fresh progress store " + file + ": " + fresh.reason);
 }
 
+namespace {
+
+// A log to replay with no -shm beside it (files copied by hand): SQLite would
+// make a -shm to read it, so the pair is read from copies in a scratch folder.
+std::unique_ptr<SqliteStore> openCopies(const std::string& file, StoreOpenError& why) {
+    std::error_code ec;
+    const fs::path scratch =
+        fs::temp_directory_path(ec) / ("shamble-read-" + std::to_string(std::random_device()()) + timestamp());
+    std::unique_ptr<SqliteStore> store;
+    if (!ec && fs::create_directory(scratch, ec)) {
+        const std::string copy = (scratch / "progress.db").string();
+        if (fs::copy_file(file, copy, ec) && fs::copy_file(file + "-wal", copy + "-wal", ec))
+            store = SqliteStore::open(copy, why, 2000, true, false);
+        else
+            why = {false, "cannot copy it to read it: " + ec.message()};
+    } else {
+        why = {false, "cannot make a scratch folder to read it: " + ec.message()};
+    }
+    // Its values are loaded; the open handle does not need the names.
+    fs::remove_all(scratch, ec);
+    return store;
+}
+
+}  // namespace
+
 std::unique_ptr<ProgressStore> readProgressStore(const std::string& folder, std::string& error) {
     const std::string file = (fs::path(folder.empty() ? "." : folder) / "progress.db").string();
     std::error_code ec;
     if (fs::symlink_status(file, ec).type() == fs::file_type::not_found) return std::make_unique<MemoryStore>();
     StoreOpenError why;
-    if (auto store = SqliteStore::open(file, why, 2000, true)) return store;
+    std::string walWhy;
+    if (fs::symlink_status(file + "-shm", ec).type() == fs::file_type::not_found &&
+        checkWal(file, walWhy) == WalVerdict::belongs) {
+        if (auto store = openCopies(file, why)) return store;
+    } else if (auto store = SqliteStore::open(file, why, 2000, true)) {
+        return store;
+    }
     // A -shm that cannot be used (left by a failed start on a full disk) is
     // nobody's when no log needs it: the file alone can be read.
     StoreOpenError alone;

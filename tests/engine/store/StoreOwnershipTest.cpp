@@ -250,6 +250,13 @@ TEST(ReadProgressStore, LookingCreatesAndChangesNothing) {
              writeAndKill(d, {{"coin", 52}, {"level", 2}});
          },
          {{"coin", 52}, {"level", 2}}, nullptr},
+        {"a store's log copied without its -shm",
+         [](const TempDir& d) {
+             openProgressStore(d.str())->setInt("coin", 1);
+             writeAndKill(d, {{"coin", 52}, {"level", 2}});
+             fs::remove(d.file("progress.db-shm"));
+         },
+         {{"coin", 52}, {"level", 2}}, nullptr},
         {"garbage", [](const TempDir& d) { writeBytes(d.file("progress.db"), garbage(4096, 7)); }, {}, "is damaged"},
         {"another program's database in WAL mode",
          [](const TempDir& d) { rawExec(d.file("progress.db"), "PRAGMA journal_mode=WAL; CREATE TABLE notes(t TEXT)"); },
