@@ -1,9 +1,10 @@
 #include "engine/store/FolderLock.h"
 
+#include <unistd.h>
+
 #ifndef __EMSCRIPTEN__
 #include <fcntl.h>
 #include <sys/file.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -44,9 +45,7 @@ std::unique_ptr<FolderLock> FolderLock::take(const std::string& file, Outcome& o
 }
 
 FolderLock::~FolderLock() {
-#ifndef __EMSCRIPTEN__
     if (fd_ >= 0) ::close(fd_);
-#endif
 }
 
 }  // namespace engine
