@@ -123,7 +123,7 @@ SqliteStore::~SqliteStore() {
 }
 
 std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& file, StoreOpenError& error,
-                                               int busyTimeoutMs, bool readOnly, bool othersMayWrite) {
+                                               int busyTimeoutMs, bool readOnly, Reading reading) {
     // Before SQLite sees the file, which would replay the log into it.
     std::string walWhy;
     const WalVerdict wal = checkWal(file, walWhy);
@@ -131,14 +131,15 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& file, StoreOpe
         error = {true, walWhy};
         return nullptr;
     }
-    // Reading must create nothing, and SQLite makes a -wal and -shm even for
-    // a read-only connection. With no log to replay the file alone is the whole
-    // truth and is read as immutable; a -shm there may mean a writer at work,
-    // whose locks a reader must share.
+    // SQLite makes a -wal and -shm even for a read-only connection. With no log
+    // to replay the file alone is the whole truth and can be read as immutable,
+    // with no locks: not while a writer may be at work (a -shm may show one).
     std::error_code ec;
-    const bool immutable = readOnly && wal == WalVerdict::nothing &&
-                           (!othersMayWrite ||
-                            fs::symlink_status(file + "-shm", ec).type() == fs::file_type::not_found);
+    const bool immutable =
+        readOnly && wal == WalVerdict::nothing &&
+        (reading == Reading::alone ||
+         (reading == Reading::createNothing &&
+          fs::symlink_status(file + "-shm", ec).type() == fs::file_type::not_found));
     sqlite3* db = nullptr;
     int rc = immutable ? sqlite3_open_v2(immutableUri(file).c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
                                          nullptr)
@@ -463,11 +464,11 @@ std::unique_ptr<ProgressStore> reportReadOnly(std::unique_ptr<SqliteStore> store
 // The file as it is, for a run that may not write it: what it holds is shown,
 // and nothing is moved, even when it is damaged (whoever may write it will).
 std::unique_ptr<ProgressStore> openUnwritable(const std::string& file, const std::string& why, const char* notice,
-                                              bool othersMayWrite) {
+                                              SqliteStore::Reading reading) {
     std::error_code ec;
     if (fs::symlink_status(file, ec).type() == fs::file_type::not_found) return memoryFallback(why, notice);
     StoreOpenError error;
-    auto store = SqliteStore::open(file, error, 2000, true, othersMayWrite);
+    auto store = SqliteStore::open(file, error, 2000, true, reading);
     if (!store)
         return memoryFallback(why + "; reading " + file + " failed too (" + error.reason + "), left as it is",
                               notice);
@@ -497,22 +498,25 @@ std::unique_ptr<ProgressStore> openProgressStore(const std::string& folder) {
     std::unique_ptr<FolderLock> lock = FolderLock::take(file + ".lock", outcome, lockError);
     if (!lock && outcome == FolderLock::Outcome::heldElsewhere)
         return openUnwritable(file, "progress store " + file + " is in use by another shamble process",
-                              kNoticeElsewhere, true);
+                              kNoticeElsewhere, SqliteStore::Reading::besideAWriter);
     // A file system without locks still keeps progress; only the guard is gone.
     if (!lock && outcome == FolderLock::Outcome::unsupported)
         log::warning("progress store " + file + ": " + lockError + "; two games on this folder would not be stopped");
-    // Nobody can have made the lock file we cannot make, so nobody writes.
-    else if (!lock) return openUnwritable(file, "progress store " + file + ": " + lockError, kNoticeReadOnly, false);
+    else if (!lock)
+        return openUnwritable(file, "progress store " + file + ": " + lockError, kNoticeReadOnly,
+                              SqliteStore::Reading::createNothing);
 
     StoreOpenError error;
     if (auto store = SqliteStore::open(file, error)) {
         store->holdLock(std::move(lock));
         return reportReadOnly(std::move(store));
     }
-    // A full disk or a file it may not change: its progress can still be read.
+    // A full disk or a file it may not change: its progress can still be read,
+    // and with the lock held a -shm the failed open left is nobody's.
     if (!error.corrupt)
         return openUnwritable(file, "cannot open progress store " + file + " for writing: " + error.reason,
-                              kNoticeReadOnly, false);
+                              kNoticeReadOnly,
+                              lock ? SqliteStore::Reading::alone : SqliteStore::Reading::createNothing);
 
     const std::string aside = file + freeAsideSuffix(file);
     // The main file first: until it has moved nothing is changed. Its -wal must
@@ -548,7 +552,7 @@ std::unique_ptr<SqliteStore> openCopies(const std::string& file, StoreOpenError&
     if (!ec && fs::create_directory(scratch, ec)) {
         const std::string copy = (scratch / "progress.db").string();
         if (fs::copy_file(file, copy, ec) && fs::copy_file(file + "-wal", copy + "-wal", ec))
-            store = SqliteStore::open(copy, why, 2000, true, false);
+            store = SqliteStore::open(copy, why, 2000, true, SqliteStore::Reading::alone);
         else
             why = {false, "cannot copy it to read it: " + ec.message()};
     } else {
@@ -577,7 +581,7 @@ std::unique_ptr<ProgressStore> readProgressStore(const std::string& folder, std:
     // nobody's when no log needs it: the file alone can be read.
     StoreOpenError alone;
     if (!why.corrupt)
-        if (auto store = SqliteStore::open(file, alone, 2000, true, false)) return store;
+        if (auto store = SqliteStore::open(file, alone, 2000, true, SqliteStore::Reading::alone)) return store;
     error = "progress store " + file + (why.corrupt ? " is damaged: " : " cannot be read: ") + why.reason +
             "; it was left as it is";
     return nullptr;

@@ -105,12 +105,16 @@ public:
     // how long a write waits for another connection's lock before failing.
     // With `readOnly` the file is only read: never created, converted or
     // written, and every write fails. A file the process may not write opens
-    // as read-only too; readOnly() tells. A read-only open creates no file;
-    // `othersMayWrite` false says that no other process has the file open
-    // (this one holds its lock), so a -shm left there is nobody's.
+    // as read-only too; readOnly() tells. `reading` says how a read-only open
+    // goes about it.
+    enum class Reading {
+        createNothing,  // no -wal or -shm made: immutable unless a -shm shows a writer
+        besideAWriter,  // another process writes the file: share its locks
+        alone,          // nobody else has it open, so a -shm left there is nobody's
+    };
     static std::unique_ptr<SqliteStore> open(const std::string& file, StoreOpenError& error,
                                              int busyTimeoutMs = 2000, bool readOnly = false,
-                                             bool othersMayWrite = true);
+                                             Reading reading = Reading::createNothing);
     ~SqliteStore() override;
     SqliteStore(const SqliteStore&) = delete;
     SqliteStore& operator=(const SqliteStore&) = delete;
