@@ -54,7 +54,9 @@ TEST(StoreNotice, EveryLineIsCentredOnItsBandAtTheTop) {
         EXPECT_EQ(band.y, 0);
         EXPECT_NEAR(band.x + band.w * 0.5f, screen.x * 0.5f, 0.5f);
         EXPECT_EQ(withoutSpaces(painter.allText()), withoutSpaces(store.unsavedNotice()));
-        if (screen.x < 500) EXPECT_GT(texts[0]->layout.lines, 1);
+        if (screen.x < 500) {
+            EXPECT_GT(texts[0]->layout.lines, 1);
+        }
         for (const PlacedRun& run : texts[0]->layout.runs) {
             const float left = texts[0]->origin.x + run.x, top = texts[0]->origin.y + run.y;
             EXPECT_NEAR(left + run.width * 0.5f, screen.x * 0.5f, 1.0f) << run.text;
