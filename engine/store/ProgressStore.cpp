@@ -7,8 +7,8 @@
 
 #include <climits>
 #include <ctime>
-#include <random>
 #include <filesystem>
+#include <random>
 #include <strings.h>
 #include <system_error>
 
@@ -255,9 +255,20 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& file, StoreOpe
     // The stamp goes into the main file under a rollback journal, so no log
     // can exist before the file carries it (a log is checked against it).
     if (!stamped) {
+        {
+            Statement mode;
+            rc = prepare("PRAGMA journal_mode=DELETE", &mode.stmt);
+            if (rc == SQLITE_OK) rc = sqlite3_step(mode.stmt);
+            if (rc != SQLITE_ROW)
+                return fail(rc, std::string("cannot leave WAL to stamp the file: ") + sqlite3_errmsg(db));
+            // Stamped through the log, a crash before the next checkpoint would leave a log its file does not match.
+            const std::string got = columnText(mode.stmt, 0);
+            if (!sameWord(got, "delete"))
+                return fail(SQLITE_BUSY, "cannot leave WAL to stamp the file (journal mode stays '" + got + "')");
+        }
         std::random_device random;
         storeId = static_cast<std::int32_t>(std::uniform_int_distribution<std::uint32_t>(1, INT_MAX)(random));
-        std::string stamp = "PRAGMA journal_mode=DELETE; BEGIN IMMEDIATE;";
+        std::string stamp = "BEGIN IMMEDIATE;";
         if (!haveTable) stamp += "CREATE TABLE progress(key TEXT PRIMARY KEY, value INTEGER NOT NULL);";
         stamp += "PRAGMA application_id=" + std::to_string(StoreStamp::kApplicationId) +
                  "; PRAGMA user_version=" + std::to_string(storeId) + "; COMMIT;";

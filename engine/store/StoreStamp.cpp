@@ -1,5 +1,6 @@
 #include "engine/store/StoreStamp.h"
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <vector>
@@ -84,7 +85,7 @@ WalVerdict checkWal(const std::string& file, std::string& why) {
     bool firstPageInTransaction = false;
     std::string mismatch;  // in the transaction being read
     while (in.read(reinterpret_cast<char*>(frame.data()), static_cast<std::streamsize>(frame.size()))) {
-        if (std::equal(frame.begin() + 8, frame.begin() + 16, header.begin() + 16) == false) break;
+        if (!std::equal(frame.begin() + 8, frame.begin() + 16, header.begin() + 16)) break;  // an older log's
         Checksum next = sum;
         next.add(frame.data(), 8);
         next.add(frame.data() + 24, pageSize);
