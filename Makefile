@@ -56,7 +56,7 @@ clean:
 # The parsers under libFuzzer (clang, ASan, UBSan), every target side by side
 # for FUZZ_SECONDS; a crash fails the run and its input joins fuzz/regressions/.
 FUZZ_SECONDS ?= 30
-FUZZ_TARGETS = scene graph model richtext storevalue
+FUZZ_TARGETS = scene graph model richtext storevalue storewal
 fuzz: setup
 	@CC=clang CXX=clang++ cmake -S . -B $(BUILD)-fuzz -DSHAMBLE_FUZZ=ON -DSHAMBLE_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build $(BUILD)-fuzz -j $(JOBS) --target $(addprefix shamble_fuzz_,$(FUZZ_TARGETS))

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <fstream>
+#include <istream>
 #include <vector>
 
 namespace engine {
@@ -60,6 +61,10 @@ StoreStamp readStamp(const std::string& file) {
 
 WalVerdict checkWal(const std::string& file, std::string& why) {
     std::ifstream in(file + "-wal", std::ios::binary);
+    return checkWal(in, readStamp(file), file, why);
+}
+
+WalVerdict checkWal(std::istream& in, const StoreStamp& mine, const std::string& file, std::string& why) {
     std::array<unsigned char, 32> header{};
     if (!in.read(reinterpret_cast<char*>(header.data()), header.size())) return WalVerdict::nothing;
     const std::uint32_t magic = bigEndian32(header.data());
@@ -72,7 +77,6 @@ WalVerdict checkWal(const std::string& file, std::string& why) {
     if (sum.s1 != bigEndian32(header.data() + 24) || sum.s2 != bigEndian32(header.data() + 28))
         return WalVerdict::nothing;  // SQLite starts such a log afresh
 
-    const StoreStamp mine = readStamp(file);
     const bool stamped = mine.applicationId == StoreStamp::kApplicationId;
     if (mine.pageSize != 0 && mine.pageSize != pageSize) {
         why = file + "-wal has pages of " + std::to_string(pageSize) + " bytes, " + file + " of " +

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 
 namespace engine {
@@ -37,5 +38,7 @@ StoreStamp readStamp(const std::string& file);
 // accepts commits without its first page, as it wrote them. `why` names what
 // did not match on `foreign`.
 WalVerdict checkWal(const std::string& file, std::string& why);
+// The same for a log read from `wal` and a file with stamp `mine`; `file` names it in `why`.
+WalVerdict checkWal(std::istream& wal, const StoreStamp& mine, const std::string& file, std::string& why);
 
 }  // namespace engine
