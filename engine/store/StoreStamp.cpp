@@ -90,6 +90,7 @@ WalVerdict checkWal(std::istream& in, const StoreStamp& mine, const std::string&
     std::string mismatch;  // in the transaction being read
     while (in.read(reinterpret_cast<char*>(frame.data()), static_cast<std::streamsize>(frame.size()))) {
         if (!std::equal(frame.begin() + 8, frame.begin() + 16, header.begin() + 16)) break;  // an older log's
+        if (bigEndian32(frame.data()) == 0) break;  // no page: SQLite stops reading there too
         Checksum next = sum;
         next.add(frame.data(), 8);
         next.add(frame.data() + 24, pageSize);
