@@ -133,6 +133,7 @@ public:
     SceneManager& scenes() { return *scenes_; }
     const std::string& assetRoot() const { return assetRoot_; }
     ProgressStore& store();
+    bool hasStore() const { return store_ != nullptr; }
     void setStore(ProgressStore* store) { store_ = store; }
     // The mixer the window build plugs in; null goes back to the silent device
     // every engine starts with (tests and the headless runner keep that one).

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/ui/Canvas.h"
+#include "engine/ui/StoreNotice.h"
 #include "engine/ui/VirtualJoystick.h"
 #include "engine/ui/Widgets.h"
 
@@ -170,6 +171,7 @@ void drawUi(Engine& engine, UiPainter& painter, const WorldProjector* projector)
         VirtualJoystick& j = VirtualJoystick::registeredAt(i);
         if (&j.gameObject().engine() == &engine && j.isActiveAndEnabled()) j.draw(painter);
     }
+    drawStoreNotice(engine, painter);
 }
 
 UiWidget* widgetAt(Engine& engine, Vec2 point, Vec2 screen) {
