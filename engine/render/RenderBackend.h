@@ -45,6 +45,9 @@ struct FrameParams {
     Mat4 view;
     Mat4 projection;
     int viewportWidth = 0, viewportHeight = 0;
+    // The scene is drawn at this share of the viewport's width and height, then
+    // stretched over it (the player's drawing quality); 1 draws it at full size.
+    float resolutionScale = 1;
     Color clear{0.2f, 0.2f, 0.22f, 1};
     Vec3 lightDirection{0, -1, 0};  // the way the light travels, world space, unit length
     Color lightColor{1, 1, 1, 1};

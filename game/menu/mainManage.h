@@ -32,6 +32,17 @@ public:
     engine::Ref<engine::GameObject> propertyUI;
     engine::Ref<engine::GameObject> lockText;
     engine::Ref<engine::GameObject> noMoneyUI;
+    // The player's progress in words: the stored level, each upgrade's step and
+    // what its next step does, and a notice of the types the last wins unlocked.
+    engine::Ref<engine::ui::Text> levelText;
+    engine::Ref<engine::ui::Text> stepTextLife;
+    engine::Ref<engine::ui::Text> stepTextAtk;
+    engine::Ref<engine::ui::Text> stepTextSpeed;
+    engine::Ref<engine::ui::Text> effectTextLife;
+    engine::Ref<engine::ui::Text> effectTextAtk;
+    engine::Ref<engine::ui::Text> effectTextSpeed;
+    engine::Ref<engine::ui::Text> unlockNewText;
+    std::vector<std::string> zombieName;
 private:
     int zombieNum = 0;
 public:
@@ -39,6 +50,9 @@ public:
     std::vector<int> zombieUnlockLevel;
     engine::Ref<engine::GameObject> createPoint;
     engine::Ref<engine::GameObject> target;
+    // The free-coins button, dimmed while no video is ready, and the notice a press then shows.
+    engine::Ref<engine::ui::Button> freeCoinsButton;
+    engine::Ref<engine::GameObject> noVideoUI;
 private:
     int level = 0;
     engine::Ref<engine::GameObject> zombieTemp;
@@ -78,5 +92,8 @@ private:
     float atkPrice() const;
     void buyStep(float (mainManage::*priceOf)() const, int& stepLevel, const std::string& key);
     void confirmPurchase();
+    bool videoReady() const;
     void showCoins();
+    void showUpgradeRows();
+    void announceUnlocks();
 };

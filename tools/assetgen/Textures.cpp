@@ -267,6 +267,31 @@ Image disc(int size, Rgba fill, Rgba rim, float rimWidth, float highlight) {
     return img;
 }
 
+// A gold coin seen face on: a darker rim, a struck inner ring and a raised bar in the
+// middle, lit from the upper left so it reads as metal at icon size.
+Image coin(int size) {
+    Image img(size, size);
+    const float half = static_cast<float>(size) / 2, r = half - 1;
+    img.paint([&](int x, int y) {
+        const float dx = static_cast<float>(x) + 0.5f - half, dy = static_cast<float>(y) + 0.5f - half;
+        const float d = std::sqrt(dx * dx + dy * dy);
+        const float cover = std::clamp(r - d + 0.5f, 0.0f, 1.0f);
+        Rgba c = mix(rgb(255, 222, 90), rgb(214, 140, 22), std::clamp((dx + dy) / (2 * r) + 0.5f, 0.0f, 1.0f));
+        const float rim = std::clamp(d - r * 0.84f + 0.5f, 0.0f, 1.0f);
+        c = mix(c, rgb(176, 104, 16), rim);
+        const float ring = std::clamp(1.2f - std::abs(d - r * 0.66f), 0.0f, 1.0f);
+        c = mix(c, rgb(190, 120, 20), ring * 0.8f);
+        const bool bar = std::abs(dx) < r * 0.12f && std::abs(dy) < r * 0.38f;
+        if (bar) c = mix(rgb(255, 236, 140), rgb(205, 135, 25), std::clamp(dx / (r * 0.24f) + 0.5f, 0.0f, 1.0f));
+        const float shine = std::clamp(1 - std::sqrt((dx + r * 0.4f) * (dx + r * 0.4f) + (dy + r * 0.4f) * (dy + r * 0.4f)) /
+                                               (r * 0.5f), 0.0f, 1.0f);
+        c = mix(c, rgb(255, 255, 235), shine * 0.45f);
+        c.a = 255 * cover;
+        return c;
+    });
+    return img;
+}
+
 Image solid(int size, Rgba c) {
     Image img(size, size);
     img.paint([&](int, int) { return c; });
@@ -604,6 +629,26 @@ Image advertArt(Rgba skyTop, Rgba skyBottom, bool coins, std::uint32_t seed) {
 
 }  // namespace
 
+// Sound off: a speaker crossed out in red, on a dark rounded tile that reads over any screen.
+Image mutedIcon() {
+    Canvas128 c;
+    c.layer([](float x, float y) { return boxCover(x, y, 6, 6, 122, 122, 26); }, [](float, float) { return rgb(16, 18, 24, 215); });
+    c.layer([](float x, float y) { return boxCover(x, y, 6, 6, 122, 122, 26) * (1 - boxCover(x, y, 10, 10, 118, 118, 22)); },
+            [](float, float) { return rgb(235, 235, 240); });
+    const std::vector<std::pair<float, float>> cone = {{50, 50}, {84, 26}, {84, 102}, {50, 78}};
+    c.layer([&](float x, float y) { return std::max(boxCover(x, y, 30, 50, 52, 78, 3), polyCover(x, y, cone)); },
+            [](float, float) { return rgb(240, 240, 245); });
+    // The slash, corner to corner, with a dark rim so it stays apart from the speaker.
+    auto slash = [](float x, float y, float half) {
+        float d = std::abs((x - y)) / std::sqrt(2.0f);
+        float along = (x + y) / std::sqrt(2.0f);
+        return std::clamp(half - d + 0.5f, 0.0f, 1.0f) * static_cast<float>(along > 40 && along < 141);
+    };
+    c.layer([&](float x, float y) { return slash(x, y, 10); }, [](float, float) { return rgb(16, 18, 24); });
+    c.layer([&](float x, float y) { return slash(x, y, 6); }, [](float, float) { return rgb(230, 50, 45); });
+    return c.done();
+}
+
 int writeTextures(const std::filesystem::path& root) {
     auto dir = root / "textures";
     std::filesystem::create_directories(dir);
@@ -678,11 +723,13 @@ int writeTextures(const std::filesystem::path& root) {
         save("ui_bar_fill", fill);
     }
     save("joystick_base", disc(128, rgb(20, 20, 24, 70), rgb(230, 230, 235, 170), 5, 0));
+    save("ui_coin", coin(64));
     save("joystick_knob", disc(64, rgb(210, 215, 220, 210), rgb(140, 145, 150, 230), 3, 0.35f));
     save("props", palette());
     save("ad_horde", advertArt(rgb(20, 24, 60), rgb(90, 50, 90), false, 50));
     save("ad_reward", advertArt(rgb(15, 40, 45), rgb(80, 90, 40), true, 51));
     writeCrateArt(save);
+    save("icon_muted", mutedIcon());
     return count;
 }
 

@@ -16,6 +16,7 @@ class ImGuiFontMetrics final : public FontMetrics {
 public:
     float advance(char32_t codepoint, float size) const override;
     float lineHeight(float size) const override;
+    float ascent(float size) const override;
     ImFont* fontFor(float size) const;
 
     static constexpr int kSizes = 3;
