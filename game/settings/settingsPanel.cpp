@@ -22,7 +22,7 @@ void settingsPanel::describe(engine::Fields& f) {
     f.field("qualityText", &settingsPanel::qualityText);
     f.field("frameCapText", &settingsPanel::frameCapText);
     f.field("quitButton", &settingsPanel::quitButton);
-    f.field("volumeStep", &settingsPanel::volumeStep);
+    f.field("volumeStep", &settingsPanel::volumeStep, {1, 100});
     f.handler("btnMusicDown", &settingsPanel::btnMusicDown);
     f.handler("btnMusicUp", &settingsPanel::btnMusicUp);
     f.handler("btnEffectsDown", &settingsPanel::btnEffectsDown);
