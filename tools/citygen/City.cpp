@@ -473,8 +473,15 @@ Json text(const std::string& t, int size, const char* align, const char* color =
     if (wrap) c["wrap"] = true;
     return c;
 }
+// The frames' slicing: 32 texels in from each side, shown at 0.375 canvas units a texel.
+constexpr double kFrameBorder = 32, kFrameScale = 0.375;
 Json image(const char* sprite, const char* color, bool blocks) {
-    return component("Image", {{"sprite", sprite}, {"color", color}, {"blocksPointer", blocks}});
+    Json c = component("Image", {{"sprite", sprite}, {"color", color}, {"blocksPointer", blocks}});
+    if (std::string(sprite) != "white") {
+        c["border"] = kFrameBorder;
+        c["borderScale"] = num(kFrameScale);
+    }
+    return c;
 }
 
 // A button that calls the level manager's handler; `extra` adds fields of its own.
@@ -485,6 +492,8 @@ Node button(const std::string& name, const std::string& label, double y, const s
                                   {"interactable", true},
                                   {"normalSprite", "ui_button"},
                                   {"pressedSprite", "ui_button_pressed"},
+                                  {"border", kFrameBorder},
+                                  {"borderScale", num(kFrameScale)},
                                   {"clickSound", "button"}});
     for (const auto& [k, v] : extra) b[k] = v;
     return Node(name).add(centred(0, y, 300, 64)).add(b).child(Node("Label").add(stretched()).add(text(label, 30, "Center")));
@@ -503,6 +512,8 @@ Node skillButton(const std::string& name, const std::string& label, const std::s
                                   {"focusable", false},
                                   {"normalSprite", "ui_button"},
                                   {"pressedSprite", "ui_button_pressed"},
+                                  {"border", kFrameBorder},
+                                  {"borderScale", num(kFrameScale)},
                                   {"clickSound", "button"}}))
         .add(component("ButtonKey", {{"keys", keys}}))
         .add(component("btnLock", {{"lockShow", "./Lock"}}))
@@ -574,7 +585,7 @@ Node hud() {
                    .add(text("Bite civilians to grow. Destroy every rival horde to win.", 26, "Center", "#FFFFFFFF", true))
                    .add(component("existTime", {{"eTime", 10}})))
         // Beneath every panel that follows: dims the level whenever the game stands still.
-        .child(Node("PausedShade").add(stretched()).add(component("PausedShade")))
+        .child(Node("PausedShade").add(stretched()).add(component("PausedShade", {{"panel", "/Canvas/Pause"}})))
         .child(Node("BtnPause")
                    .add(rect(topRight, topRight, topRight, vec2(-236, -18), vec2(64, 52)))
                    .add(component("Button", {{"target", "/GameManage"},
@@ -584,6 +595,8 @@ Node hud() {
                                              {"focusable", false},
                                              {"normalSprite", "ui_button"},
                                              {"pressedSprite", "ui_button_pressed"},
+                                  {"border", kFrameBorder},
+                                  {"borderScale", num(kFrameScale)},
                                              {"clickSound", "button"}}))
                    // Escape (Android's back), the pad's Start, and the player's return from elsewhere.
                    .add(component("ButtonKey", {{"keys", Json::array({"Escape", "PadStart", "FocusLost"})}}))
