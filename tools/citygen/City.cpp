@@ -512,7 +512,7 @@ Json text(const std::string& t, int size, const char* align, const char* color =
 constexpr double kFrameBorder = 32, kFrameScale = 0.375;
 Json image(const char* sprite, const char* color, bool blocks) {
     Json c = component("Image", {{"sprite", sprite}, {"color", color}, {"blocksPointer", blocks}});
-    if (std::string(sprite) != "white") {
+    if (std::string(sprite) == "ui_panel") {  // the one framed sprite among the HUD's images
         c["border"] = kFrameBorder;
         c["borderScale"] = num(kFrameScale);
     }

@@ -99,7 +99,9 @@ TEST(Panels, EndAndPauseScreensHideWhatLiesUnderThem) {
     for (int y = 4; y < panelArt.height - 4; ++y)
         for (int x = 4; x < panelArt.width - 4; ++x) {
             bool corner = (x < 12 || x >= panelArt.width - 12) && (y < 12 || y >= panelArt.height - 12);
-            if (!corner) ASSERT_EQ(panelArt.rgba[static_cast<size_t>((y * panelArt.width + x) * 4 + 3)], 255) << x << "," << y;
+            if (!corner) {
+                ASSERT_EQ(panelArt.rgba[static_cast<size_t>((y * panelArt.width + x) * 4 + 3)], 255) << x << "," << y;
+            }
         }
 
     const Vec2 screen{1280, 720};
@@ -123,8 +125,9 @@ TEST(Panels, EndAndPauseScreensHideWhatLiesUnderThem) {
         const size_t cover = firstPanelPiece(painter, r);
         ASSERT_LT(cover, painter.calls.size()) << "the panel is drawn";
         for (size_t i = cover; i < cover + 9 && i < painter.calls.size(); ++i)
-            if (painter.calls[i].texture == "ui_panel")
+            if (painter.calls[i].texture == "ui_panel") {
                 EXPECT_FLOAT_EQ(painter.calls[i].color.a, 1.0f) << "the panel's tint lets nothing through";
+            }
         int wordsOnTop = 0, pausedWords = 0;
         for (size_t i = 0; i < painter.calls.size(); ++i) {
             const auto& t = painter.calls[i];
@@ -135,7 +138,9 @@ TEST(Panels, EndAndPauseScreensHideWhatLiesUnderThem) {
             if (i > cover && ui::contains(r, t.origin)) ++wordsOnTop;
         }
         EXPECT_GT(wordsOnTop, 0) << "the panel's own title and buttons are drawn over it";
-        if (c.pause) EXPECT_EQ(pausedWords, 1) << "the shade under the pause panel leaves the word to the panel";
+        if (c.pause) {
+            EXPECT_EQ(pausedWords, 1) << "the shade under the pause panel leaves the word to the panel";
+        }
         shown->setActive(false);
         level.engine.setTimeScale(1);
     }
