@@ -193,7 +193,7 @@ bool Button::click() {
 
 void Button::draw(UiPainter& painter, Rect r, float scale) {
     const Texture& sprite = pressed_ && !pressedSprite_.empty() ? pressedSprite_ : normalSprite_;
-    Color tint = interactable_ ? Color::white() : Color{0.55f, 0.55f, 0.55f, 1};
+    Color tint = interactable_ && !dimmed_ ? Color::white() : Color{0.55f, 0.55f, 0.55f, 1};
     if (!sprite.empty()) drawSliced(painter, r, sprite, tint, border_, borderScale_ * scale);
     // Without a pressed sprite the press still shows, as a shade over the button.
     if (pressed_ && pressedSprite_.empty()) painter.fillRect(r, Color{0, 0, 0, 0.25f});

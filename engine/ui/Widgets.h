@@ -117,6 +117,9 @@ public:
 
     bool interactable() const { return interactable_; }
     void setInteractable(bool on);
+    // Looks unavailable but still takes presses, so that it can say why it is.
+    bool dimmed() const { return dimmed_; }
+    void setDimmed(bool on) { dimmed_ = on; }
     // True while a press that began on the button is held over it.
     bool pressed() const { return pressed_; }
     void setPressed(bool on) { pressed_ = on; }
@@ -151,6 +154,7 @@ private:
     Ref<GameObject> argument_;
     std::vector<Ref<GameObject>> activate_, deactivate_;
     bool interactable_ = true;
+    bool dimmed_ = false;
     bool focusable_ = true;
     Texture normalSprite_, pressedSprite_;
     float border_ = 0, borderScale_ = 1;
