@@ -172,6 +172,8 @@ private:
             std::uintptr_t id = g->backend.glTexture(g->renderer->assets().texture(t.name));
             return reinterpret_cast<void*>(id);
         });
+        graphics_->painter.setTextureSizeLookup(
+            [g](const engine::Texture& t) { return g->renderer->assets().textureSize(t.name); });
 
         openAudio();
         return 0;

@@ -71,6 +71,8 @@ public:
     virtual TextureId uploadTexture(std::string_view name, const Image& image) = 0;
     // The texture's array and layer, placing it there on the first ask.
     virtual TextureLayer textureLayer(TextureId texture) = 0;
+    // The texture's size as uploaded, in texels ({0, 0} for an unknown id).
+    virtual Vec2 textureSize(TextureId texture) const = 0;
     virtual void beginFrame(const FrameParams& frame) = 0;
     // The frame's part pose matrices (model space), which instances index; before the draws.
     virtual void setPoses(const Mat4* poses, std::size_t count) = 0;
