@@ -41,8 +41,8 @@ void Image::describe(Fields& f) {
     f.field("fillAmount", &Image::fillAmount_, {0, 1});
     f.field("fillMethod", &Image::fillMethod_);
     f.field("blocksPointer", &Image::blocksPointer_);
-    f.field("border", &Image::border_);
-    f.field("borderScale", &Image::borderScale_);
+    f.field("border", &Image::border_, {0, 4096});
+    f.field("borderScale", &Image::borderScale_, {0, 100});
 }
 
 namespace {
@@ -134,8 +134,8 @@ void Button::describe(Fields& f) {
     f.field("interactable", &Button::interactable_);
     f.field("normalSprite", &Button::normalSprite_);
     f.field("pressedSprite", &Button::pressedSprite_);
-    f.field("border", &Button::border_);
-    f.field("borderScale", &Button::borderScale_);
+    f.field("border", &Button::border_, {0, 4096});
+    f.field("borderScale", &Button::borderScale_, {0, 100});
     f.field("clickSound", &Button::clickSound_);
 }
 
