@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -230,20 +231,23 @@ TEST(MainMenu, DeveloperKeysActOnlyInDeveloperMode) {
     struct Case {
         bool dev;
         std::vector<Key> keys;
+        int startCoin;
         int coin;        // stored after the frame; -1: the store is empty
         const char* coinText;
     };
     const Case cases[] = {
-        {true, {Key::Insert}, 1100, "1100"},
-        {true, {Key::Delete, Key::Insert}, -1, "100"},  // only the store is cleared
-        {false, {Key::Insert}, 100, "100"},
-        {false, {Key::Delete, Key::Insert}, 100, "100"},
+        {true, {Key::Insert}, 100, 1100, "1100"},
+        {true, {Key::Delete, Key::Insert}, 100, -1, "100"},  // only the store is cleared
+        {false, {Key::Insert}, 100, 100, "100"},
+        {false, {Key::Delete, Key::Insert}, 100, 100, "100"},
+        {true, {Key::Insert}, INT_MAX - 10, INT_MAX, "2147483647"},  // stops at the limit, never wraps
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.dev ? "dev" : "player") + " keys " + std::to_string(c.keys.size()));
+        SCOPED_TRACE(std::string(c.dev ? "dev" : "player") + " keys " + std::to_string(c.keys.size()) + " from " +
+                     std::to_string(c.startCoin));
         MenuWorld w;
         w.engine.service<DevMode>().on = c.dev;
-        w.store.setInt("coin", 100);
+        w.store.setInt("coin", c.startCoin);
         ASSERT_TRUE(w.open()) << w.lastError;
         for (Key k : c.keys) w.engine.input().press(k);
         w.frames(1);
