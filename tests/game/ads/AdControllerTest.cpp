@@ -233,25 +233,28 @@ TEST(AdController, ARewardNearTheIntLimitSaturatesAndWritesCoinAndPlayerMoneyTog
     }
 }
 
-TEST(AdController, NothingShowsBeforeALoadAndInterstitialsStayOffWhileIsShowAdsIsZero) {
-    AdWorld w(0);
-    w.go("menu");
-    {
-        engine::LogCapture log;
-        w.controller->ShowRewardedVideo(20);
+TEST(AdController, NothingShowsBeforeALoadAndInterstitialsStayOffUnlessIsShowAdsIsOne) {
+    for (int isShowAds : {0, 2}) {
+        SCOPED_TRACE(isShowAds);
+        AdWorld w(isShowAds);
+        w.go("menu");
+        {
+            engine::LogCapture log;
+            w.controller->ShowRewardedVideo(20);
+            w.controller->ShowInterstitial();
+            w.frame();
+            EXPECT_TRUE(w.provider->shows().empty());
+            EXPECT_TRUE(log.entries().empty());
+            EXPECT_EQ(w.controller->rewardedType, 20);
+            EXPECT_EQ(w.loadedIds(AdKind::Rewarded).size(), 1u);  // the request started no load
+        }
+        w.finish(AdKind::Interstitial, true);
+        w.finish(AdKind::Rewarded, true);
         w.controller->ShowInterstitial();
-        w.frame();
         EXPECT_TRUE(w.provider->shows().empty());
-        EXPECT_TRUE(log.entries().empty());
-        EXPECT_EQ(w.controller->rewardedType, 20);
-        EXPECT_EQ(w.loadedIds(AdKind::Rewarded).size(), 1u);  // the request started no load
+        w.controller->ShowRewardedVideo(0);
+        EXPECT_EQ(w.provider->shows(), std::vector<std::string>{"r0"});
     }
-    w.finish(AdKind::Interstitial, true);
-    w.finish(AdKind::Rewarded, true);
-    w.controller->ShowInterstitial();
-    EXPECT_TRUE(w.provider->shows().empty());
-    w.controller->ShowRewardedVideo(0);
-    EXPECT_EQ(w.provider->shows(), std::vector<std::string>{"r0"});
 }
 
 TEST(AdController, TheLaterOfTwoMenuLoadsReplacesTheEarlierAdvert) {
