@@ -35,7 +35,7 @@ std::optional<BalanceOptions> parseBalanceArgs(const std::vector<std::string>& a
     return b;
 }
 
-int runBalance(const BalanceOptions& o, std::ostream& out) {
+int runBalance(const BalanceOptions& o, std::ostream& out, std::ostream& err) {
     engine::log::setStderrEnabled(false);
     out << "level | runs | won | lost | none | win rate | median win time (s)\n";
     out << "------|------|-----|------|------|----------|--------------------\n";
@@ -52,14 +52,23 @@ int runBalance(const BalanceOptions& o, std::ostream& out) {
             game::enableAutoplay(engine);
             std::string error;
             if (!engine.scenes().loadBuildList(error)) {
-                out << error << "\n";
+                err << "balance: " << error << "\n";
                 return 1;
             }
             Options run;
             run.headless = true;
             run.scene = "game";
             run.seconds = o.seconds;
+            engine::LogCapture log;
             RunResult r = runHeadless(run, engine);
+            // A level that does not start is no "none" to count: the table would be wrong.
+            if (r.exitCode != 0) {
+                std::string why = "exit status " + std::to_string(r.exitCode);
+                for (const engine::LogEntry& e : log.entries())
+                    if (e.level == engine::LogLevel::Error) why = e.message;
+                err << "balance: level " << level << " seed " << seed << " did not start: " << why << "\n";
+                return 1;
+            }
             std::string outcome = r.report.value("outcome", "none");
             if (outcome == "won") {
                 ++won;

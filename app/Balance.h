@@ -18,7 +18,8 @@ struct BalanceOptions {
 std::optional<BalanceOptions> parseBalanceArgs(const std::vector<std::string>& args, std::string& error);
 
 // Runs the bot headless on every level with several seeds, each run on a fresh
-// in-memory store, and prints a table of wins, losses, timeouts and times.
-int runBalance(const BalanceOptions& options, std::ostream& out);
+// in-memory store, and prints a table of wins, losses, timeouts and times. A run
+// that cannot start is an error on `err` (exit status 1).
+int runBalance(const BalanceOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace app

@@ -1,7 +1,9 @@
 #include "app/Campaign.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <vector>
 
@@ -14,6 +16,7 @@
 
 #include "app/NumberArg.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
@@ -39,6 +42,8 @@ struct LevelTally {
     std::vector<double> winTimes;
     double coins = 0;           // at the level's start, before shopping
     double life = 0, atk = 0, speed = 0;  // upgrade steps bought by then, summed over types
+    int failed = 0;             // attempts that could not start
+    std::string why;            // the first one's reason
 };
 
 bool newEngine(engine::Engine& e, engine::MemoryStore& store, std::string& error) {
@@ -58,16 +63,13 @@ void shop(engine::MemoryStore& store, const std::string& assets) {
     game::shopCheapestFirst(e);
 }
 
-// One attempt at the stored level; returns "won", "lost" or "none", with the outcome's time.
-std::string play(engine::MemoryStore& store, const std::string& assets, double seconds, double& when) {
+// One attempt at the stored level; returns "won", "lost" or "none", with the outcome's
+// time, or "" with the reason in `error` when the level cannot start.
+std::string play(engine::MemoryStore& store, const std::string& assets, double seconds, double& when, std::string& error) {
     engine::Engine e(assets);
-    std::string error;
-    if (!newEngine(e, store, error)) return "none";
+    if (!newEngine(e, store, error)) return "";
     game::enableAutoplay(e);
-    if (!e.scenes().loadSceneNow(std::string(scenes::game), error)) {
-        engine::log::error("campaign: cannot start the level: " + error);
-        return "none";
-    }
+    if (!e.scenes().loadSceneNow(std::string(scenes::game), error)) return "";
     const LevelStats& stats = e.service<LevelStats>();
     while (e.time().frameTime < seconds && std::string_view(stats.outcome) == "none") e.tick(1.0f / 60);
     when = stats.outcomeTime;
@@ -114,6 +116,10 @@ std::optional<CampaignOptions> parseCampaignArgs(const std::vector<std::string>&
             if (!text(i, "a file", o.jsonFile)) return std::nullopt;
         } else if (args[i] == "--assets") {
             if (!text(i, "a folder", o.assets)) return std::nullopt;
+            if (!engine::isDirectory(o.assets)) {
+                error = "balance --campaign: --assets: no folder '" + o.assets + "'";
+                return std::nullopt;
+            }
         } else {
             error = "balance --campaign: unknown option '" + args[i] + "'";
             return std::nullopt;
@@ -144,8 +150,11 @@ void playSeed(const CampaignOptions& o, int seed, std::vector<LevelTally>& tally
             }
             ++t.attempts;
             double when = 0;
-            const std::string outcome = play(store, o.assets, o.seconds, when);
-            if (outcome == "won") {
+            std::string error;
+            const std::string outcome = play(store, o.assets, o.seconds, when, error);
+            if (outcome.empty()) {
+                if (t.failed++ == 0) t.why = error;
+            } else if (outcome == "won") {
                 won = true;
                 ++t.won;
                 if (attempt == 1) ++t.firstAttemptWins;
@@ -166,7 +175,7 @@ nlohmann::json toJson(const std::vector<LevelTally>& tally) {
     nlohmann::json j = nlohmann::json::array();
     for (const LevelTally& t : tally)
         j.push_back({t.runs, t.firstAttemptWins, t.won, t.lost, t.none, t.attempts, t.winTimes, t.coins, t.life, t.atk,
-                     t.speed});
+                     t.speed, t.failed, t.why});
     return j;
 }
 
@@ -185,6 +194,8 @@ void addJson(const nlohmann::json& j, std::vector<LevelTally>& tally) {
         t.life += v[8].get<double>();
         t.atk += v[9].get<double>();
         t.speed += v[10].get<double>();
+        if (t.failed == 0) t.why = v[12].get<std::string>();
+        t.failed += v[11].get<int>();
     }
 }
 #endif
@@ -222,7 +233,8 @@ bool playSeedsInParallel(const CampaignOptions& o, std::vector<LevelTally>& tall
                 ::close(fds[0]);
                 std::vector<LevelTally> mine(tally.size());
                 playSeed(o, next, mine);
-                const std::string text = toJson(mine).dump();
+                // A reason may quote a damaged file's bytes, which are not always UTF-8.
+                const std::string text = toJson(mine).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
                 size_t done = 0;
                 while (done < text.size()) {
                     const ssize_t n = ::write(fds[1], text.data() + done, text.size() - done);
@@ -247,8 +259,19 @@ bool playSeedsInParallel(const CampaignOptions& o, std::vector<LevelTally>& tall
 }
 }  // namespace
 
-int runCampaign(const CampaignOptions& o, std::ostream& out) {
+int runCampaign(const CampaignOptions& o, std::ostream& out, std::ostream& err) {
     engine::log::setStderrEnabled(false);
+    {
+        // Assets that cannot be played would give a table of nothing but unplayed levels.
+        engine::MemoryStore store;
+        engine::Engine e(o.assets);
+        std::string error;
+        if (!newEngine(e, store, error) || !e.scenes().loadSceneNow(std::string(scenes::main), error) ||
+            !e.scenes().loadSceneNow(std::string(scenes::game), error)) {
+            err << "balance --campaign: cannot play the assets in " << o.assets << ": " << error << "\n";
+            return 1;
+        }
+    }
     std::vector<LevelTally> tally(static_cast<size_t>(o.levels) + 1);
     if (o.jobs <= 1 || !playSeedsInParallel(o, tally)) {
         tally.assign(tally.size(), LevelTally{});
@@ -282,14 +305,26 @@ int runCampaign(const CampaignOptions& o, std::ostream& out) {
     }
     out << std::flush;
     if (!o.jsonFile.empty()) {
-        std::ofstream f(o.jsonFile);
-        f << nlohmann::json{{"mode", "campaign"}, {"seeds", o.seeds}, {"secondsPerAttempt", o.seconds},
-                            {"attemptsPerLevel", o.attempts}, {"levels", levels}}.dump(2)
-          << "\n";
+        const std::string text = nlohmann::json{{"mode", "campaign"}, {"seeds", o.seeds}, {"secondsPerAttempt", o.seconds},
+                                                {"attemptsPerLevel", o.attempts}, {"levels", levels}}.dump(2) + "\n";
+        // Closed before the check: a full disk shows only when the buffer is written out.
+        std::ofstream f(o.jsonFile, std::ios::binary | std::ios::trunc);
+        f << text;
+        f.close();
         if (!f) {
-            out << "shamble: cannot write " << o.jsonFile << "\n";
+            err << "balance --campaign: cannot write " << o.jsonFile << ": " << std::strerror(errno) << "\n";
             return 1;
         }
+    }
+    int failed = 0;
+    const std::string* why = nullptr;
+    for (const LevelTally& t : tally) {
+        failed += t.failed;
+        if (!why && t.failed) why = &t.why;
+    }
+    if (failed) {
+        err << "balance --campaign: " << failed << " attempt(s) could not start: " << *why << "\n";
+        return 1;
     }
     return 0;
 }

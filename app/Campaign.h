@@ -20,7 +20,9 @@ struct CampaignOptions {
 // Plays levels 1..N in order as a player would: one progress store per seed,
 // coins spent in the main menu before every attempt, a lost or unfinished
 // level tried again. Prints a table per level and writes it as JSON if asked.
-int runCampaign(const CampaignOptions& options, std::ostream& out);
+// Assets that cannot be played, an attempt that cannot start or a JSON file that
+// cannot be written is an error on `err` (exit status 1).
+int runCampaign(const CampaignOptions& options, std::ostream& out, std::ostream& err);
 
 // The words after `balance --campaign`: --seeds S, --levels N, --seconds T,
 // --attempts K, --jobs J, --json FILE, --assets DIR. On bad input returns nullopt and says why in `error`.

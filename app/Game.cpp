@@ -67,7 +67,9 @@ int runGame(const Options& options, const std::string& dataDir, const WindowRunn
     Options run = options;
     if (run.seconds <= 0) run.seconds = 10.0;
     RunResult result = runHeadless(run, engine);
-    if (run.reportJson) std::cout << result.report.dump(2) << std::endl;
+    // The store's keys come from a file that may be damaged: bytes that are not UTF-8 print replaced.
+    if (run.reportJson)
+        std::cout << result.report.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << std::endl;
     return result.exitCode;
 }
 

@@ -1,9 +1,12 @@
 #include "app/Options.h"
 
 #include <climits>
+#include <cstdlib>
 #include <filesystem>
 
 #include "app/NumberArg.h"
+#include "engine/core/Time.h"
+#include "engine/core/Workers.h"
 
 namespace app {
 
@@ -15,12 +18,12 @@ const char* usage() {
            "       shamble balance --campaign [--seeds S] [--levels N] [--seconds T] [--attempts K] [--jobs J] [--json FILE]\n"
            "                                [--assets DIR]\n"
            "                                          bot campaign: levels in order, progress and upgrades kept\n"
-           "       shamble soak [LEVELS [SECONDS]]   memory and CPU over many levels and one long one\n"
+           "       shamble soak [LEVELS [SECONDS]]   memory and CPU over many levels and one long one (SECONDS >= 120)\n"
            "options:\n"
            "  --headless              run without a window, as fast as the machine allows\n"
            "  --scene NAME            start in this scene instead of the loading scene\n"
            "  --seconds S             stop after S seconds of the run (headless: default 10)\n"
-           "  --frame-dt S            headless: the frame time of each step (default 1/60)\n"
+           "  --frame-dt S            headless: the frame time of each step, 0.0001 to 0.25 (default 1/60)\n"
            "  --seed N                seed the random generator (repeatable runs)\n"
            "  --units N               stress run: N more units on the level (half rival zombies)\n"
            "  --crowd-detail on|off   cheaper steering far from the camera and the fights (default on)\n"
@@ -35,7 +38,16 @@ const char* usage() {
            "  --key NAME@SECONDS      press a key (SDL name: Escape, Delete, Tab, 1) at that time (repeatable)\n"
            "  --dev                   developer keys act (Delete clears progress, Insert adds coins)\n"
            "  --ads house|none|fail   adverts: our own (default), none ever loads, every load fails\n"
-           "  --help\n";
+           "  --help\n"
+           "environment:\n"
+           "  SHAMBLE_THREADS=N       worker threads of the parallel phases, 1 to 256 (default: the cores, at most 8)\n";
+}
+
+bool checkEnvironment(std::string& error) {
+    const char* threads = std::getenv("SHAMBLE_THREADS");
+    if (!threads || !*threads) return true;
+    int n = 0;
+    return parseNumberArg("SHAMBLE_THREADS", threads, 1, engine::kMaxWorkers, n, error);
 }
 
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -88,7 +100,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             if (!v || !parseNumberArg(a, *v, 0.0, kMaxSeconds, o.seconds, error)) return std::nullopt;
         } else if (a == "--frame-dt") {
             auto v = need(i, "a number of seconds");
-            if (!v || !parseNumberArg(a, *v, kMinFrameDt, 1.0f, o.frameDt, error)) return std::nullopt;
+            if (!v || !parseNumberArg(a, *v, kMinFrameDt, engine::kMaxFrameDt, o.frameDt, error)) return std::nullopt;
         } else if (a == "--seed") {
             auto v = need(i, "a whole number");
             unsigned long long s = 0;

@@ -45,6 +45,10 @@ struct Options {
     std::string ads = "house";  // advert provider: house, none or fail
 };
 
+// The variables the game reads (SHAMBLE_THREADS), checked as the options are: false
+// with the variable, its range and the value in `error`. Empty counts as unset.
+bool checkEnvironment(std::string& error);
+
 // Parses argv; on bad input returns nullopt and writes the reason to `error`.
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error);
 const char* usage();

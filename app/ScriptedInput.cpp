@@ -7,6 +7,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Resources.h"
 #include "engine/core/SceneManager.h"
 #include "engine/ui/Widgets.h"
 
@@ -55,16 +56,23 @@ nlohmann::json readJson(const std::string& file) {
     return nlohmann::json::parse(in, nullptr, false);
 }
 
+// A text field of a data object, or "" when it is missing or not text: the files
+// are checked when they load, so here a fault only means no match.
+std::string textField(const nlohmann::json& node, const char* key) {
+    auto it = node.find(key);
+    return it != node.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
 // Whether the object tree at `node` (a scene object, or a template copy whose
 // template is in resources/) holds a button at the path parts from `i` on.
 bool holdsButton(const nlohmann::json& node, const std::vector<std::string>& parts, size_t i,
                  const std::string& assetRoot, int depth) {
     if (!node.is_object() || depth > 16) return false;
     nlohmann::json tmpl;
-    if (auto t = node.find("template"); t != node.end() && t->is_string())
-        tmpl = readJson(assetRoot + "/resources/" + t->get<std::string>() + ".json");
-    std::string name = node.value("name", std::string());
-    if (name.empty() && tmpl.is_object()) name = tmpl.value("name", std::string());
+    if (const std::string t = textField(node, "template"); engine::Resources::validPath(t))
+        tmpl = readJson(assetRoot + "/resources/" + t + ".json");
+    std::string name = textField(node, "name");
+    if (name.empty() && tmpl.is_object()) name = textField(tmpl, "name");
     if (name != parts[i]) return false;
     auto lists = [&](const char* key, auto&& each) {
         const nlohmann::json* sources[] = {&node, &tmpl};
@@ -76,7 +84,7 @@ bool holdsButton(const nlohmann::json& node, const std::vector<std::string>& par
         return false;
     };
     if (i + 1 == parts.size())
-        return lists("components", [](const nlohmann::json& c) { return c.is_object() && c.value("type", "") == "Button"; });
+        return lists("components", [](const nlohmann::json& c) { return c.is_object() && textField(c, "type") == "Button"; });
     return lists("children", [&](const nlohmann::json& c) { return holdsButton(c, parts, i + 1, assetRoot, depth + 1); });
 }
 
@@ -94,20 +102,24 @@ std::vector<std::string> splitPath(const std::string& path) {
 
 }  // namespace
 
+bool sceneHoldsButton(const nlohmann::json& scene, const std::string& path, const std::string& assetRoot) {
+    if (!scene.is_object()) return false;
+    auto objects = scene.find("objects");
+    if (objects == scene.end() || !objects->is_array()) return false;
+    const std::vector<std::string> parts = splitPath(path);
+    for (const auto& root : *objects)
+        if (holdsButton(root, parts, 0, assetRoot, 0)) return true;
+    return false;
+}
+
 bool checkScriptedPaths(const std::vector<ScriptedEvent>& events, const std::string& assetRoot,
                         const std::vector<std::string>& sceneNames, std::string& error) {
     std::vector<nlohmann::json> scenes;
     for (const std::string& s : sceneNames) scenes.push_back(readJson(assetRoot + "/scenes/" + s + ".json"));
     for (const ScriptedEvent& e : events) {
         if (e.kind != ScriptedEvent::Kind::Press) continue;
-        const std::vector<std::string> parts = splitPath(e.path);
-        bool found = false;
-        for (const auto& scene : scenes) {
-            if (!scene.is_object() || !scene.contains("objects") || !scene["objects"].is_array()) continue;
-            for (const auto& root : scene["objects"])
-                if ((found = holdsButton(root, parts, 0, assetRoot, 0))) break;
-            if (found) break;
-        }
+        const bool found = std::any_of(scenes.begin(), scenes.end(),
+                                       [&](const nlohmann::json& scene) { return sceneHoldsButton(scene, e.path, assetRoot); });
         if (!found) {
             std::string list;
             for (const std::string& s : sceneNames) list += (list.empty() ? "" : ", ") + s;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,10 @@ struct ScriptedEvent {
 
 // "PATH@SECONDS" or "NAME@SECONDS"; false with the reason in `error`.
 bool parseScriptedEvent(ScriptedEvent::Kind kind, const std::string& text, ScriptedEvent& out, std::string& error);
+
+// Whether a scene's data (a scene file's root) holds a button at `path`
+// ("/Canvas/Win/BtnNext"), through the templates of resources/ under `assetRoot`.
+bool sceneHoldsButton(const nlohmann::json& scene, const std::string& path, const std::string& assetRoot);
 
 // Every scripted path must name a button in some scene of the build list (the
 // scene that is up when the time comes may be one loaded later). False with the

@@ -69,12 +69,13 @@ std::optional<SoakOptions> parseSoakArgs(const std::vector<std::string>& args, s
         return std::nullopt;
     }
     if (args.size() > 0 && !parseNumberArg("soak LEVELS", args[0], 0, 10000, o.levels, error)) return std::nullopt;
-    if (args.size() > 1 && !parseNumberArg("soak SECONDS", args[1], 0.0, kMaxSeconds, o.longSeconds, error))
+    // Two minutes at least: the idle level's first minute is compared with its last.
+    if (args.size() > 1 && !parseNumberArg("soak SECONDS", args[1], kMinSoakSeconds, kMaxSeconds, o.longSeconds, error))
         return std::nullopt;
     return o;
 }
 
-int runSoak(const SoakOptions& o, std::ostream& out) {
+int runSoak(const SoakOptions& o, std::ostream& out, std::ostream& err) {
     engine::log::setStderrEnabled(false);
     engine::random::seed(1);
     std::string error;
@@ -85,12 +86,12 @@ int runSoak(const SoakOptions& o, std::ostream& out) {
         engine.setStore(&store);
         game::registerGame(engine);
         game::enableAutoplay(engine);
-        if (!engine.scenes().loadBuildList(error)) return out << error << "\n", 1;
+        if (!engine.scenes().loadBuildList(error)) return err << "soak: " << error << "\n", 1;
         Sample first{}, last{};
         int won = 0;
         for (int i = 0; i < o.levels; ++i) {
             // As the game does between levels: the whole scene is loaded afresh.
-            if (!engine.scenes().loadSceneNow("game", error)) return out << error << "\n", 1;
+            if (!engine.scenes().loadSceneNow("game", error)) return err << "soak: " << error << "\n", 1;
             engine.service<LevelStats>() = LevelStats(engine);  // the last level's outcome must not end this one
             Sample s = play(engine, engine.time().frameTime + kLevelCap, true);
             won += std::string(engine.service<LevelStats>().outcome) == "won";
@@ -115,7 +116,7 @@ int runSoak(const SoakOptions& o, std::ostream& out) {
         engine.setStore(&store);
         game::registerGame(engine);
         if (!engine.scenes().loadBuildList(error) || !engine.scenes().loadSceneNow("game", error))
-            return out << error << "\n", 1;
+            return err << "soak: " << error << "\n", 1;
         Sample first{}, last{};
         const double minute = 60;
         for (double t = minute; t <= o.longSeconds + 1e-9; t += minute) {

@@ -33,12 +33,33 @@ int runSubcommand(const std::vector<std::string>& args, Parse parse, Run run) {
         std::cerr << "shamble: " << error << "\n" << app::usage();
         return 2;
     }
-    return run(*options, std::cout);
+    return run(*options, std::cout, std::cerr);
 }
+
+// What went to stdout (a table, a report, a store value) must have arrived: a
+// command whose output was lost has failed, whatever it computed.
+int outputWritten(int status) {
+    std::cout.flush();
+    if (std::cout) return status;
+    std::cerr << "shamble: cannot write the output to stdout\n";
+    return status ? status : 1;
+}
+
+int run(const std::vector<std::string>& args);
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    if (!app::checkEnvironment(error)) {
+        std::cerr << "shamble: " << error << "\n";
+        return 2;
+    }
+    return outputWritten(run(args));
+}
+
+namespace {
+int run(const std::vector<std::string>& args) {
     const std::vector<std::string> rest(args.begin() + std::min<size_t>(args.size(), 1), args.end());
     if (args.size() > 1 && args[0] == "balance" && args[1] == "--campaign")
         return runSubcommand({rest.begin() + 1, rest.end()}, app::parseCampaignArgs, app::runCampaign);
@@ -94,3 +115,4 @@ int main(int argc, char** argv) {
     };
     return app::runGame(*options, dataDir, window);
 }
+}  // namespace

@@ -22,6 +22,7 @@
 #include "engine/audio/AudioSettings.h"
 #include "engine/audio/window/MixerAudio.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
 #include "engine/render/Image.h"
@@ -81,7 +82,7 @@ std::string timestampName() {
 std::string fontFile(const std::string& assetRoot) {
     for (std::string f : {assetRoot + "/fonts/DejaVuSans.ttf", std::string(SHAMBLE_FONT_FILE),
                           std::string("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")})
-        if (std::filesystem::is_regular_file(f)) return f;
+        if (engine::isRegularFile(f)) return f;
     return SHAMBLE_FONT_FILE;
 }
 

@@ -1,9 +1,9 @@
 #include "engine/core/Resources.h"
 
-#include <filesystem>
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/core/PreparedTemplate.h"
 #include "engine/core/SceneLoader.h"
@@ -30,7 +30,7 @@ std::string Resources::fileFor(std::string_view path) const {
 }
 
 bool Resources::exists(std::string_view path) const {
-    return validPath(path) && std::filesystem::is_regular_file(fileFor(path));
+    return validPath(path) && isRegularFile(fileFor(path));
 }
 
 std::string ObjectSource::pointer() const {
@@ -87,7 +87,7 @@ Template Resources::loadFresh(const std::string& key, std::string& error) {
         return {};
     }
     std::string file = fileFor(path);
-    if (!std::filesystem::is_regular_file(file)) {
+    if (!isRegularFile(file)) {
         error = "no resource '" + key + "' (" + file + ")";
         return {};
     }

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SceneLoader.h"
@@ -38,6 +38,12 @@ bool SceneManager::validSceneName(std::string_view name) {
     for (char c : name)
         if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-')) return false;
     return true;
+}
+
+std::vector<std::string> SceneManager::templatesUsedBy(const nlohmann::json& scene) const {
+    std::vector<std::string> out;
+    collectTemplates(scene, engine_.resources(), out);
+    return out;
 }
 
 std::string SceneManager::sceneFile(std::string_view name) const {
@@ -116,7 +122,7 @@ bool SceneManager::loadSceneNow(std::string_view name, std::string& error) {
         return false;
     }
     std::string path = sceneFile(name);
-    if (!std::filesystem::is_regular_file(path)) {
+    if (!isRegularFile(path)) {
         error = "no scene '" + std::string(name) + "' (" + path + ")";
         return false;
     }
@@ -140,7 +146,7 @@ void SceneManager::stepAsyncWork(AsyncLoad& load) {
     std::string error;
     if (!load.parsed_) {
         load.parsed_ = true;
-        if (validSceneName(load.scene_) && std::filesystem::is_regular_file(sceneFile(load.scene_)))
+        if (validSceneName(load.scene_) && isRegularFile(sceneFile(load.scene_)))
             load.file_ = DataFile::load(sceneFile(load.scene_), error);
         else
             error = "no scene '" + load.scene_ + "'";
@@ -149,7 +155,7 @@ void SceneManager::stepAsyncWork(AsyncLoad& load) {
             load.failed_ = load.done_ = true;
             return;
         }
-        collectTemplates(load.file_->root(), engine_.resources(), load.templates_);
+        load.templates_ = templatesUsedBy(load.file_->root());
     } else if (load.nextTemplate_ < load.templates_.size()) {
         // One template per frame: the loading bar moves and frames stay short.
         engine_.resources().load(load.templates_[load.nextTemplate_++], error);

@@ -62,6 +62,8 @@ public:
     // The background load under way, or none.
     const AsyncLoad* pendingAsync() const { return async_.get(); }
     std::string sceneFile(std::string_view name) const;
+    // The templates a scene's data uses, in the order a background load reads them.
+    std::vector<std::string> templatesUsedBy(const nlohmann::json& scene) const;
     static bool validSceneName(std::string_view name);
 
     // Step 10 of the frame: a requested load, or the next slice of a background one.

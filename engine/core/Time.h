@@ -3,6 +3,8 @@
 namespace engine {
 
 inline constexpr float kFixedStep = 0.02f;
+// The longest frame the clocks advance by: a longer wall time is a hitch, not game time.
+inline constexpr float kMaxFrameDt = 0.25f;
 
 struct FrameTiming {
     float frameDt = 0;   // scaled frame time
@@ -13,7 +15,7 @@ struct FrameTiming {
 // steps due. A long hitch is clamped so that a stall never turns into a burst of
 // hundreds of fixed steps; a speed factor of 0 runs none.
 inline FrameTiming advanceFrame(float wallDt, float timeScale, double& accumulator,
-                                float fixedStep = kFixedStep, float maxWallDt = 0.25f) {
+                                float fixedStep = kFixedStep, float maxWallDt = kMaxFrameDt) {
     if (!(wallDt > 0)) wallDt = 0;
     if (wallDt > maxWallDt) wallDt = maxWallDt;
     if (!(timeScale > 0)) timeScale = 0;

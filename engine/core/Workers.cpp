@@ -14,7 +14,9 @@
 #endif
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -28,9 +30,10 @@ int fromEnvironment() {
     return 1;  // the browser build has no worker threads
 #endif
     if (const char* v = std::getenv("SHAMBLE_THREADS")) {
-        char* end = nullptr;
-        long n = std::strtol(v, &end, 10);
-        if (end != v && n >= 1) return static_cast<int>(std::min(n, 256L));
+        const char* last = v + std::strlen(v);
+        int n = 0;
+        auto [end, ec] = std::from_chars(v, last, n);
+        if (ec == std::errc() && end == last && n >= 1 && n <= kMaxWorkers) return n;
     }
     int cores = static_cast<int>(std::thread::hardware_concurrency());
     return std::clamp(cores, 1, 8);

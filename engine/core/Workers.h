@@ -2,8 +2,12 @@
 
 namespace engine {
 
+// The most worker threads SHAMBLE_THREADS may ask for.
+inline constexpr int kMaxWorkers = 256;
+
 // How many threads the engine's parallel phases may use. SHAMBLE_THREADS sets it
-// (at least 1); by default the machine's cores, at most 8. Results never depend on it.
+// (1 to kMaxWorkers; the command line refuses any other value before the engine
+// starts); by default the machine's cores, at most 8. Results never depend on it.
 int workerCount();
 // Overrides the count for the rest of the run (tests and benchmarks compare counts).
 void setWorkerCount(int n);

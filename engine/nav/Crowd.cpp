@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "engine/core/Workers.h"
 
@@ -62,31 +63,52 @@ Crowd::Crowd() {
 Crowd::~Crowd() = default;
 
 bool Crowd::init(int maxAgents, float maxAgentRadius, const dtNavMesh* mesh) {
-    if (maxAgents < 1 || maxAgents > 65535 || !mesh) return false;
-    maxAgents_ = maxAgents;
+    if (maxAgents < 1 || maxAgents > kMaxSlots || !mesh) return false;
+    limit_ = maxAgents;
+    maxAgents_ = 0;
+    chunks_.clear();
+    freeSlots_.clear();
     maxAgentRadius_ = maxAgentRadius;
     mesh_ = mesh;
     halfExtents_[0] = halfExtents_[2] = maxAgentRadius * 2;
     halfExtents_[1] = maxAgentRadius * 1.5f;
-    agents_ = std::make_unique<dtCrowdAgent[]>(static_cast<size_t>(maxAgents));
-    for (int i = 0; i < maxAgents; ++i) {
-        dtCrowdAgent& a = agents_[static_cast<size_t>(i)];
-        a.active = false;
-        if (!a.corridor.init(kMaxPath)) return false;
-    }
-    detail_.assign(static_cast<size_t>(maxAgents), Detail::Near);
-    used_.assign(static_cast<size_t>(maxAgents), 0);
-    walking_.assign(static_cast<size_t>(maxAgents), 0);
-    queued_.assign(static_cast<size_t>(maxAgents), 0);
-    replan_.assign(static_cast<size_t>(maxAgents), 0);
-    for (auto& p : passPos_) p.assign(static_cast<size_t>(maxAgents) * 3, 0);
-    spots_.assign(static_cast<size_t>(maxAgents) * 4, 0);
-    radius_.assign(static_cast<size_t>(maxAgents), 0);
-    vel_.assign(static_cast<size_t>(maxAgents) * 3, 0);
-    dvel_.assign(static_cast<size_t>(maxAgents) * 3, 0);
+    for (auto* v : {&used_, &walking_, &queued_, &replan_}) v->clear();
+    detail_.clear();
+    for (auto& p : passPos_) p.clear();
+    spots_.clear();
+    radius_.clear();
+    vel_.clear();
+    dvel_.clear();
+    if (!grow()) return false;
     workers_.clear();
     prepareWorkers();
     return !workers_.empty() && workers_[0]->query;
+}
+
+bool Crowd::grow() {
+    if (maxAgents_ >= limit_) return false;
+    const int from = maxAgents_, to = std::min(limit_, from + kChunk);
+    // A chunk of its own: records never move, so a corridor's path stays where it is.
+    auto chunk = std::make_unique<dtCrowdAgent[]>(static_cast<size_t>(kChunk));
+    for (int i = 0; i < kChunk; ++i) {
+        chunk[static_cast<size_t>(i)].active = false;
+        if (!chunk[static_cast<size_t>(i)].corridor.init(kMaxPath)) return false;
+    }
+    chunks_.push_back(std::move(chunk));
+    const size_t n = static_cast<size_t>(to);
+    for (auto* v : {&used_, &walking_, &queued_, &replan_}) v->resize(n, 0);
+    detail_.resize(n, Detail::Near);
+    for (auto& p : passPos_) p.resize(n * 3, 0);
+    spots_.resize(n * 4, 0);
+    radius_.resize(n, 0);
+    vel_.resize(n * 3, 0);
+    dvel_.resize(n * 3, 0);
+    for (int slot = from; slot < to; ++slot) {
+        freeSlots_.push_back(slot);
+        std::push_heap(freeSlots_.begin(), freeSlots_.end(), std::greater<>());
+    }
+    maxAgents_ = to;
+    return true;
 }
 
 void Crowd::prepareWorkers() {
@@ -104,10 +126,13 @@ Crowd::Worker& Crowd::worker(int index) {
 }
 
 int Crowd::addAgent(const float* position, const dtCrowdAgentParams* params) {
-    const auto freeSlot = std::find(used_.begin(), used_.end(), 0);
-    if (freeSlot == used_.end()) return -1;
-    const int slot = static_cast<int>(freeSlot - used_.begin());
-    dtCrowdAgent& a = agents_[static_cast<size_t>(slot)];
+    if (freeSlots_.empty() && !grow()) return -1;
+    // The lowest free slot, as a scan would find it: slot order is the order of the
+    // shared steps, so a seed plays the same game however the slots were freed.
+    std::pop_heap(freeSlots_.begin(), freeSlots_.end(), std::greater<>());
+    const int slot = freeSlots_.back();
+    freeSlots_.pop_back();
+    dtCrowdAgent& a = record(slot);
     updateAgentParameters(slot, params);
     dtPolyRef ref = 0;
     float nearest[3];
@@ -139,14 +164,16 @@ int Crowd::addAgent(const float* position, const dtCrowdAgentParams* params) {
 }
 
 void Crowd::removeAgent(int slot) {
-    if (slot < 0 || slot >= maxAgents_) return;
-    agents_[static_cast<size_t>(slot)].active = false;
+    if (slot < 0 || slot >= maxAgents_ || !used_[static_cast<size_t>(slot)]) return;
+    freeSlots_.push_back(slot);
+    std::push_heap(freeSlots_.begin(), freeSlots_.end(), std::greater<>());
+    record(slot).active = false;
     used_[static_cast<size_t>(slot)] = walking_[static_cast<size_t>(slot)] = 0;
 }
 
 void Crowd::updateAgentParameters(int slot, const dtCrowdAgentParams* params) {
     if (slot < 0 || slot >= maxAgents_) return;
-    agents_[static_cast<size_t>(slot)].params = *params;
+    record(slot).params = *params;
 }
 
 void Crowd::requestMoveTarget(int slot, dtPolyRef ref, const float* position) {
@@ -155,7 +182,7 @@ void Crowd::requestMoveTarget(int slot, dtPolyRef ref, const float* position) {
 
 bool Crowd::setMoveTarget(int slot, dtPolyRef ref, const float* position) {
     if (slot < 0 || slot >= maxAgents_ || !ref) return false;
-    dtCrowdAgent& a = agents_[static_cast<size_t>(slot)];
+    dtCrowdAgent& a = record(slot);
     a.targetRef = ref;
     dtVcopy(a.targetPos, position);
     a.targetReplan = false;
@@ -171,7 +198,7 @@ void Crowd::enqueue(int slot) {
 
 void Crowd::requestMoveVelocity(int slot, const float* velocity) {
     if (slot < 0 || slot >= maxAgents_) return;
-    dtCrowdAgent& a = agents_[static_cast<size_t>(slot)];
+    dtCrowdAgent& a = record(slot);
     a.targetRef = 0;
     dtVcopy(a.targetPos, velocity);
     a.targetReplan = false;
@@ -182,7 +209,7 @@ void Crowd::requestMoveVelocity(int slot, const float* velocity) {
 // The phases, each for one agent
 
 void Crowd::checkPaths(int slot, Worker& w, float dt) {
-    dtCrowdAgent& a = agents_[static_cast<size_t>(slot)];
+    dtCrowdAgent& a = record(slot);
     bool replan = false;
     dtPolyRef here = a.corridor.getFirstPoly();
     if (!w.query->isValidPolyRef(here, &filter_)) {
@@ -231,7 +258,7 @@ void Crowd::checkPaths(int slot, Worker& w, float dt) {
 }
 
 void Crowd::search(int slot, Worker& w) {
-    dtCrowdAgent& a = agents_[static_cast<size_t>(slot)];
+    dtCrowdAgent& a = record(slot);
     int n = 0;
     dtStatus s = w.query->findPath(a.corridor.getFirstPoly(), a.targetRef, a.npos, a.targetPos, &filter_, w.path, &n,
                                    kMaxPath);
@@ -252,7 +279,7 @@ void Crowd::search(int slot, Worker& w) {
 }
 
 void Crowd::findNeighbours(int slot) {
-    dtCrowdAgent& a = agents_[static_cast<size_t>(slot)];
+    dtCrowdAgent& a = record(slot);
     const float range = a.params.collisionQueryRange;
     std::uint16_t ids[32];
     int n = grid_.query(a.npos[0] - range, a.npos[2] - range, a.npos[0] + range, a.npos[2] + range, ids, 32);
@@ -275,7 +302,7 @@ void Crowd::findNeighbours(int slot) {
 }
 
 void Crowd::steer(int slot, Worker& w) {
-    dtCrowdAgent& a = agents_[static_cast<size_t>(slot)];
+    dtCrowdAgent& a = record(slot);
     const size_t s = static_cast<size_t>(slot);
     a.ncorners = 0;
     if (a.targetState == DT_CROWDAGENT_TARGET_VALID) {
@@ -352,7 +379,7 @@ void Crowd::steer(int slot, Worker& w) {
 }
 
 void Crowd::avoid(int slot, Worker& w) {
-    dtCrowdAgent& a = agents_[static_cast<size_t>(slot)];
+    dtCrowdAgent& a = record(slot);
     if (!(a.params.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE)) {
         dtVcopy(a.nvel, a.dvel);
         return;
@@ -380,7 +407,7 @@ void Crowd::avoid(int slot, Worker& w) {
 }
 
 void Crowd::integrate(int slot, float dt) {
-    dtCrowdAgent& a = agents_[static_cast<size_t>(slot)];
+    dtCrowdAgent& a = record(slot);
     float dv[3];
     dtVsub(dv, a.nvel, a.vel);
     float ds = dtVlen(dv);
@@ -392,7 +419,7 @@ void Crowd::integrate(int slot, float dt) {
 }
 
 void Crowd::collide(int slot, const float* from, float* to) const {
-    const dtCrowdAgent& a = agents_[static_cast<size_t>(slot)];
+    const dtCrowdAgent& a = record(slot);
     const float* p = &from[static_cast<size_t>(slot) * 3];
     float disp[3] = {0, 0, 0};
     float weights = 0;
@@ -423,7 +450,7 @@ void Crowd::collide(int slot, const float* from, float* to) const {
 }
 
 void Crowd::moveCorridor(int slot, Worker& w) {
-    dtCrowdAgent& a = agents_[static_cast<size_t>(slot)];
+    dtCrowdAgent& a = record(slot);
     a.corridor.movePosition(a.npos, w.query, &filter_);
     dtVcopy(a.npos, a.corridor.getPos());
     if (a.targetState == DT_CROWDAGENT_TARGET_NONE || a.targetState == DT_CROWDAGENT_TARGET_VELOCITY) {
@@ -436,7 +463,7 @@ void Crowd::moveCorridor(int slot, Worker& w) {
 // The step
 
 void Crowd::update(float dt) {
-    if (!agents_ || !(dt > 0)) return;
+    if (chunks_.empty() || !(dt > 0)) return;
     prepareWorkers();
     const int queries = static_cast<int>(workers_.size());  // each thread needs one of its own
     ++frame_;
@@ -466,7 +493,7 @@ void Crowd::update(float dt) {
         for (int k = b; k < e; ++k) {
             const int s = active_[static_cast<size_t>(k)];
             checkPaths(s, w, dt);
-            const dtCrowdAgent& a = agents_[static_cast<size_t>(s)];
+            const dtCrowdAgent& a = record(s);
             const size_t i = static_cast<size_t>(s);
             const float r = a.params.radius;
             grid_.set(k, static_cast<std::uint16_t>(s), a.npos[0] - r, a.npos[2] - r, a.npos[0] + r, a.npos[2] + r);
@@ -480,7 +507,7 @@ void Crowd::update(float dt) {
     for (int s : active_)
         if (replan_[static_cast<size_t>(s)]) {
             replan_[static_cast<size_t>(s)] = 0;
-            dtCrowdAgent& a = agents_[static_cast<size_t>(s)];
+            dtCrowdAgent& a = record(s);
             if (a.state != DT_CROWDAGENT_STATE_WALKING || a.targetState == DT_CROWDAGENT_TARGET_NONE ||
                 a.targetState == DT_CROWDAGENT_TARGET_VELOCITY)
                 continue;
@@ -491,7 +518,7 @@ void Crowd::update(float dt) {
     while (queueHead_ < queue_.size() && static_cast<int>(searching_.size()) < kSearchesPerUpdate) {
         int s = queue_[queueHead_++];
         queued_[static_cast<size_t>(s)] = 0;
-        const dtCrowdAgent& a = agents_[static_cast<size_t>(s)];
+        const dtCrowdAgent& a = record(s);
         if (a.active && a.state == DT_CROWDAGENT_STATE_WALKING && a.targetState == DT_CROWDAGENT_TARGET_REQUESTING)
             searching_.push_back(s);
     }
@@ -512,13 +539,13 @@ void Crowd::update(float dt) {
         for (int k = 0; k < std::min(kTopologyPerUpdate, n); ++k) {
             topologyCursor_ = (topologyCursor_ + 1) % n;
             int s = active_[static_cast<size_t>(topologyCursor_)];
-            const dtCrowdAgent& a = agents_[static_cast<size_t>(s)];
+            const dtCrowdAgent& a = record(s);
             if ((a.params.updateFlags & DT_CROWD_OPTIMIZE_TOPO) && a.targetState == DT_CROWDAGENT_TARGET_VALID)
                 searching_.push_back(s);
         }
         parallelForPerWorker(static_cast<int>(searching_.size()), 1, queries, [&](int b, int e, int wi) {
             for (int i = b; i < e; ++i)
-                agents_[static_cast<size_t>(searching_[static_cast<size_t>(i)])].corridor.optimizePathTopology(
+                record(searching_[static_cast<size_t>(i)]).corridor.optimizePathTopology(
                     worker(wi).query, &filter_);
         });
     }
@@ -529,7 +556,7 @@ void Crowd::update(float dt) {
     // there as well as into its record.
     grid_.build();
     each([&](int s, Worker& w) {
-        dtCrowdAgent& a = agents_[static_cast<size_t>(s)];
+        dtCrowdAgent& a = record(s);
         const float limit = a.params.collisionQueryRange * 0.25f;
         if (dist2DSqr(a.npos, a.boundary.getCenter()) > limit * limit || !a.boundary.isValid(w.query, &filter_))
             a.boundary.update(a.corridor.getFirstPoly(), a.npos, a.params.collisionQueryRange, w.query, &filter_);
@@ -544,7 +571,7 @@ void Crowd::update(float dt) {
     each([&](int s, Worker& w) {
         avoid(s, w);
         integrate(s, dt);
-        dtVcopy(&passPos_[0][static_cast<size_t>(s) * 3], agents_[static_cast<size_t>(s)].npos);
+        dtVcopy(&passPos_[0][static_cast<size_t>(s) * 3], record(s).npos);
     });
     // Each collision pass reads one set of positions and writes the other, so a pass is
     // one wait instead of two; the last one settles the agent on its corridor.
@@ -556,7 +583,7 @@ void Crowd::update(float dt) {
         each([&](int s, Worker& w) {
             collide(s, from, to);
             if (!last) return;
-            dtVcopy(agents_[static_cast<size_t>(s)].npos, &to[static_cast<size_t>(s) * 3]);
+            dtVcopy(record(s).npos, &to[static_cast<size_t>(s) * 3]);
             moveCorridor(s, w);
         });
     }

@@ -33,14 +33,18 @@ public:
     Crowd(const Crowd&) = delete;
     Crowd& operator=(const Crowd&) = delete;
 
+    // Room for up to `maxAgents`, made a chunk at a time as agents arrive.
     bool init(int maxAgents, float maxAgentRadius, const dtNavMesh* mesh);
 
-    // -1 when the crowd is full. An agent off the mesh is added in the invalid state.
+    // -1 when the crowd holds `maxAgents` already. An agent off the mesh is added in
+    // the invalid state.
     int addAgent(const float* position, const dtCrowdAgentParams* params);
     void removeAgent(int slot);
-    const dtCrowdAgent* getAgent(int slot) const { return &agents_[static_cast<size_t>(slot)]; }
-    dtCrowdAgent* getEditableAgent(int slot) { return &agents_[static_cast<size_t>(slot)]; }
+    const dtCrowdAgent* getAgent(int slot) const { return &record(slot); }
+    dtCrowdAgent* getEditableAgent(int slot) { return &record(slot); }
+    // Slots made so far (every slot below this is valid to ask about).
     int getAgentCount() const { return maxAgents_; }
+    static constexpr int kMaxSlots = 65535;
     void updateAgentParameters(int slot, const dtCrowdAgentParams* params);
 
     // Plans a path to `position` on polygon `ref`; the search runs in a later update
@@ -69,6 +73,11 @@ public:
 
 private:
     struct Worker;
+    static constexpr int kChunk = 1024;
+    dtCrowdAgent& record(int slot) const {
+        return chunks_[static_cast<size_t>(slot) / kChunk][static_cast<size_t>(slot) % kChunk];
+    }
+    bool grow();
     Worker& worker(int index);
     void prepareWorkers();
     void checkPaths(int slot, Worker& w, float dt);
@@ -81,10 +90,11 @@ private:
     void collide(int slot, const float* from, float* to) const;
     void moveCorridor(int slot, Worker& w);
 
-    int maxAgents_ = 0;
+    int maxAgents_ = 0, limit_ = 0;
     float maxAgentRadius_ = 0;
     const dtNavMesh* mesh_ = nullptr;
-    std::unique_ptr<dtCrowdAgent[]> agents_;
+    std::vector<std::unique_ptr<dtCrowdAgent[]>> chunks_;
+    std::vector<int> freeSlots_;  // a min-heap
     std::vector<int> active_;  // slots walking this update, in slot order
     // Per slot, whether it is taken and whether it walks (active and state kept apart
     // from the records, which are scanned every update and far apart in memory).

@@ -101,7 +101,7 @@ void NavSystem::place(NavMeshAgent& a) {
     a.id_ = world_.addAgent(p, a.params());
     if (a.id_ >= 0) --unplacedInList_;
     if (a.id_ < 0) {
-        // Tried again every navigation step; said once.
+        // Tried again a few times a second; said once.
         if (!a.everUnplaced_) {
             a.everUnplaced_ = true;
             ++unplaced_;
@@ -134,9 +134,13 @@ void NavSystem::step() {
     if (!world_.isBuilt() || agents_.empty()) return;
     const float dt = engine_.time().frameDt;
     world_.update(dt);
-    if (unplacedInList_ > 0)
+    // An unplaced agent stands still, so a try every step would mostly ask the mesh the
+    // same question again; a few tries a second find those that were moved or given room.
+    if (unplacedInList_ > 0 && ++retryCountdown_ >= kRetrySteps) {
+        retryCountdown_ = 0;
         for (NavMeshAgent* a : agents_)
             if (a->id_ < 0) place(*a);
+    }
     // Where each body goes and how it turns, on the workers: reads of the navigation world
     // and of each agent's own object. The bodies then move on the workers too, in a pose
     // pass; a body with a parent reads the parent's cached matrix as it moves, so those

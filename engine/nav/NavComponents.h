@@ -149,7 +149,9 @@ private:
     std::vector<Move> moves_;  // by list index, kept between steps
     long long unplaced_ = 0;
     long long stalledLeaders_ = 0;
-    size_t unplacedInList_ = 0;  // listed agents with no place on the mesh, tried every step
+    size_t unplacedInList_ = 0;  // listed agents with no place on the mesh, tried again on a schedule
+    static constexpr int kRetrySteps = 8;
+    int retryCountdown_ = 0;
 };
 
 // Adds "nav" (NavStats) to the report of a run that has a navigation mesh.

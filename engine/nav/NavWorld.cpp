@@ -192,6 +192,8 @@ bool NavWorld::insertAt(Agent& a, Vec3 position) {
         return false;
     }
     a.slot = slot;
+    if (crowdToId_.size() <= static_cast<size_t>(slot))
+        crowdToId_.resize(static_cast<size_t>(dt_->crowd->getAgentCount()), -1);
     crowdToId_[slot] = a.id;
     dt_->crowd->setDetail(slot, a.detail);
     setLink(a, LinkState::None);

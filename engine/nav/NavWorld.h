@@ -52,7 +52,9 @@ enum class Detail : std::uint8_t { Near, Far };
 struct NavSettings {
     float cellSize = 0.3f, cellHeight = 0.2f;
     float agentHeight = 2.0f, agentRadius = 0.4f, agentMaxClimb = 0.6f, agentMaxSlope = 45;
-    int maxAgents = 8192;  // room for a 4,000-unit stress run on top of the level
+    // The most agents the crowd may hold; its room is made as they arrive, so a small
+    // level pays for what it uses and a 16,000-unit stress run still places every unit.
+    int maxAgents = 65535;
     float maxAgentRadius = 1.0f;
     // Velocity sampling against neighbours. At 4,000 agents on the city mesh Low costs
     // 0.55x Detour's default sampling and None a further 30% less, but without it walkers

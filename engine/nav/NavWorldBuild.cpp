@@ -289,7 +289,7 @@ bool NavWorld::build(const StaticGeometry& geometry, const std::vector<OffMeshLi
     planners_.push_back(std::make_unique<Planner>());
     planners_[0]->query = dt_->query;
     settings_ = s;
-    crowdToId_.assign(s.maxAgents, -1);
+    crowdToId_.assign(static_cast<size_t>(dt_->crowd->getAgentCount()), -1);
     error.clear();
     return true;
 }

@@ -4,8 +4,11 @@
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <string>
 
 namespace engine::render {
 
@@ -75,8 +78,20 @@ bool writePng(const std::string& file, const Image& image, std::string& error) {
         error = file + ": no picture to write";
         return false;
     }
-    if (!stbi_write_png(file.c_str(), image.width, image.height, 4, image.rgba.data(), image.width * 4)) {
-        error = file + ": cannot write the PNG";
+    // Encoded in memory and written here: stb's own file writer does not say when a write fails.
+    std::string png;
+    auto append = [](void* context, void* data, int size) {
+        static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
+    };
+    if (!stbi_write_png_to_func(append, &png, image.width, image.height, 4, image.rgba.data(), image.width * 4)) {
+        error = file + ": cannot encode the PNG";
+        return false;
+    }
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(png.data(), static_cast<std::streamsize>(png.size()));
+    out.close();
+    if (!out) {
+        error = file + ": cannot write the PNG: " + std::strerror(errno);
         return false;
     }
     return true;

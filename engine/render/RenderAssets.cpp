@@ -1,8 +1,8 @@
 #include "engine/render/RenderAssets.h"
 
 #include <algorithm>
-#include <filesystem>
 
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/render/ModelSource.h"
 
@@ -65,7 +65,7 @@ const ModelEntry* RenderAssets::model(const std::string& name) {
     std::string file = root_ + "/models/" + name + ".json";
     if (!safeName(name))
         error = "model name '" + name + "' must be a relative name inside assets/models";
-    else if (!std::filesystem::is_regular_file(file))
+    else if (!isRegularFile(file))
         error = "no model '" + name + "' (" + file + ")";
     else if (modelLoader()(file, *asset, error))
         error.clear();
@@ -103,7 +103,7 @@ TextureId RenderAssets::texture(const std::string& name) {
     TextureId id = magenta_;
     if (!safeName(name))
         error = "texture name '" + name + "' must be a relative name inside assets/textures";
-    else if (!std::filesystem::is_regular_file(file))
+    else if (!isRegularFile(file))
         error = "no texture '" + name + "' (" + file + ")";
     else if (loadPng(file, image, error))
         id = backend_.uploadTexture(name, image);

@@ -5,7 +5,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/store/ProgressStore.h"
+#include "game/horde/upgradeSteps.h"
 #include "game/horde/zombie.h"
+#include "game/level/LevelStats.h"
 #include "game/level/gameManage.h"
 #include "game/state/ProgressKeys.h"
 #include "game/state/SceneNames.h"
@@ -29,9 +31,10 @@ void player::begin() {
     }
     for (int i = 0; i < zombieCount; ++i) createZombie();
     scaleCheck();
-    speedLevel = {3.0f, 3.3f, 3.6f, 3.9f, 4.2f, 4.5f, 4.8f, 5.1f, 5.4f, 5.7f, 6.0f};
+    notePeak();
+    speedLevel.assign(upgradeSteps::kSpeed.begin(), upgradeSteps::kSpeed.end());
     int stored = engine::store().getInt(keys::speedLevel);
-    int index = stored < 0 ? 0 : stored > 10 ? 10 : stored;
+    int index = upgradeSteps::clampedStep(stored);
     if (index != stored)
         engine::log::warning("player: stored speedLevel " + std::to_string(stored) + " is outside 0-10; using " +
                              std::to_string(index));
@@ -62,11 +65,18 @@ void player::scaleCheck() {
 void player::addZombie() {
     createZombie();
     scaleCheck();
+    notePeak();
 }
 
 void player::zombieAdd() {
     ++zombieCountTemp;
     scaleCheck();
+    notePeak();
+}
+
+void player::notePeak() {
+    int& peak = gameObject().engine().service<LevelStats>().playerPeak;
+    if (zombieCountTemp > peak) peak = zombieCountTemp;
 }
 
 void player::zombieDown() {

@@ -31,4 +31,5 @@ public:
 private:
     void createZombie();
     void scaleCheck();
+    void notePeak();  // the largest horde of the level, for its loss hint
 };

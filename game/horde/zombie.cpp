@@ -10,6 +10,7 @@
 #include "game/horde/ControllerHalvex.h"
 #include "game/horde/atk.h"
 #include "game/horde/player.h"
+#include "game/horde/upgradeSteps.h"
 #include "game/level/LevelStats.h"
 #include "game/level/gameManage.h"
 #include "game/rivals/enemy.h"
@@ -32,10 +33,8 @@ void zombie::describe(engine::Fields& f) {
 
 void zombie::start() {
     engine::ProgressStore& store = engine::store();
-    const float L = static_cast<float>(store.getInt(keys::zombieLifeLevel(zombieNum)));
-    const float A = static_cast<float>(store.getInt(keys::zombieAtkLevel(zombieNum)));
-    HP_player = HP + HP * (L / 10);
-    atkCount_player = atkCount + atkCount * (A / 10);
+    HP_player = upgradeSteps::upgraded(HP, store.getInt(keys::zombieLifeLevel(zombieNum)));
+    atkCount_player = upgradeSteps::upgraded(atkCount, store.getInt(keys::zombieAtkLevel(zombieNum)));
     hpAndAtkCheck();
     collectTargetPoints();
     if (!targetPointS.empty())
@@ -179,6 +178,7 @@ void zombie::bite(engine::GameObject& x) {
     if (!target) return;
     leaderAdd(*target, *z);
     if (isPlayersLeader(target.get())) {
+        ++stats(gameObject()).playerBites;
         z->isPlayer = true;
         if (auto* bar = o->getComponent<HPshow>()) bar->isPlayer = true;
     }

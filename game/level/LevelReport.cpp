@@ -1,6 +1,7 @@
 #include "game/level/LevelReport.h"
 
 #include <map>
+#include <string_view>
 
 #include "engine/core/Engine.h"
 #include "engine/store/ProgressStore.h"
@@ -92,6 +93,14 @@ void writeLevelReport(engine::Engine& engine, nlohmann::json& report) {
                         {"removedDeaths", st.removedDeaths},
                         {"downedDeaths", st.downedDeaths},
                         {"coinsEarned", st.coinsEarned}};
+    // The end panels' figures: seconds of game time, the best the level's stored one.
+    if (gm->winShown)
+        report["stats"] = {{"time", gm->winFigures.timeMs / 1000.0},
+                           {"bites", gm->winFigures.bites},
+                           {"kills", gm->winFigures.kills},
+                           {"coins", gm->winFigures.coins},
+                           {"best", gm->winFigures.bestMs / 1000.0}};
+    if (std::string_view(st.outcome) == "lost") report["hint"] = gm->lossHintShown;
     nlohmann::json store = nlohmann::json::object();
     // What a restart would find, not what was meant to be saved.
     for (const auto& [key, value] : engine.store().saved()) store[key] = value;

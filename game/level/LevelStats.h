@@ -13,6 +13,10 @@ struct LevelStats {
     int removedDeaths = 0;  // deaths that ended in removal
     int downedDeaths = 0;   // deaths that ended downed
     int coinsEarned = 0;    // kill coins of the player's horde
+    int playerBites = 0;    // civilians turned by the player's horde
+    int playerPeak = 0;     // the player's largest horde
+    int skillUses = 0;      // heals and added zombies the player asked for
+    double startTime = 0;   // game seconds when the level began
     // The first outcome declared: "won" or "lost", and when (game seconds).
     const char* outcome = "none";
     double outcomeTime = 0;

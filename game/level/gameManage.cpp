@@ -12,6 +12,7 @@
 #include "game/level/btnLock.h"
 #include "game/state/DevMode.h"
 #include "game/level/LevelStats.h"
+#include "game/level/lossHint.h"
 #include "game/rivals/enemy.h"
 #include "game/state/ProgressKeys.h"
 #include "game/state/SceneNames.h"
@@ -42,6 +43,8 @@ void gameManage::describe(engine::Fields& f) {
     f.field("btnAddZombieCD", &gameManage::btnAddZombieCD);
     f.field("controlTis", &gameManage::controlTis);
     f.field("playTis", &gameManage::playTis);
+    f.field("statsText", &gameManage::statsText);
+    f.field("hintText", &gameManage::hintText);
     f.handler("btnPause", &gameManage::btnPause);
     f.handler("btnResume", &gameManage::btnResume);
     f.handler("btnRestart", &gameManage::btnRestart);
@@ -67,7 +70,9 @@ void gameManage::countCheck() {
 void gameManage::start() {
     engine::setTimeScale(1);
     // A new level counts afresh.
-    gameObject().engine().service<LevelStats>() = LevelStats(gameObject().engine());
+    LevelStats& stats = gameObject().engine().service<LevelStats>();
+    stats = LevelStats(gameObject().engine());
+    stats.startTime = engine::time().frameTime;
     countCheck();
     engine::ProgressStore& store = engine::store();
 
@@ -189,6 +194,7 @@ void gameManage::btnRecover(btnLock* btnL) {
     }
     for (engine::GameObject* o : engine::findWithTag(tags::zombie))
         if (auto* z = o->getComponent<zombie>(); z && z->isPlayer) z->recover();
+    ++gameObject().engine().service<LevelStats>().skillUses;
 }
 
 void gameManage::btnAddZombie(btnLock* btnL) {
@@ -200,6 +206,7 @@ void gameManage::btnAddZombie(btnLock* btnL) {
         btnL->CD = btnAddZombieCD;
     }
     if (playerScript) playerScript->addZombie();
+    ++gameObject().engine().service<LevelStats>().skillUses;
 }
 
 void gameManage::enemyDie(const std::string& name) {
@@ -216,6 +223,7 @@ void gameManage::enemyDie(const std::string& name) {
     startRoutine(waitGameWin());
     const int r = rewardLevel[static_cast<size_t>(capIndex(level, rewardLevel.size()))];
     if (rewardText) rewardText->setText("+" + std::to_string(r));
+    showWinStats(r);
     level = engine::saturatingAdd(level, 1);
     // One transaction: a reward saved without its level would be paid again on the replay.
     engine::store().setInts({{keys::coin, engine::saturatingAdd(coinCount, r)}, {keys::level, level}});
@@ -226,7 +234,31 @@ void gameManage::gameLose() {
     ended_ = true;
     gameObject().engine().service<LevelStats>().declare("lost", engine::time().frameTime);
     startRoutine(waitGameLose());
+    showLossHint();
     engine::store().setInts({{keys::coin, coinCount}});
+}
+
+// The best time of the level just won is kept under its own key, only ever shorter.
+// Taken once: a further report of a fallen rival must not time the next level.
+void gameManage::showWinStats(int reward) {
+    if (winShown) return;
+    engine::ProgressStore& store = engine::store();
+    const std::string key = keys::bestTime(level);
+    winFigures = winStats::figures(gameObject().engine().service<LevelStats>(), engine::time().frameTime, reward,
+                                   store.getInt(key));
+    winShown = true;
+    if (winFigures.newBest) store.setInt(key, winFigures.bestMs);
+    if (statsText) statsText->setText(winStats::text(winFigures));
+}
+
+void gameManage::showLossHint() {
+    const LevelStats& st = gameObject().engine().service<LevelStats>();
+    LossFacts facts{st.playerPeak, 0, st.playerBites, st.skillUses};
+    for (const auto& o : gameObject().engine().objects())
+        if (auto* e = o->getComponent<enemy>(); e && !o->removalPending() && e->zombieCountTemp > facts.rivalLargest)
+            facts.rivalLargest = e->zombieCountTemp;
+    lossHintShown = lossHint::choose(facts);
+    if (hintText) hintText->setText(lossHintShown);
 }
 
 void gameManage::coinAdd() {

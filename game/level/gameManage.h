@@ -5,6 +5,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/ui/Widgets.h"
+#include "game/level/winStats.h"
 
 class player;
 class btnLock;
@@ -31,6 +32,8 @@ public:
     float btnAddZombieCD = 0;
     engine::Ref<engine::GameObject> controlTis;
     engine::Ref<engine::GameObject> playTis;
+    engine::Ref<engine::ui::Text> statsText;  // the win panel's figures
+    engine::Ref<engine::ui::Text> hintText;   // the loss panel's hint
 
     // Level tables, filled at every level start.
     std::vector<int> rewardLevel;
@@ -47,6 +50,10 @@ public:
     bool btnRecoverDO = true;
     bool btnAddZombieDO = true;
     engine::Ref<KavixAdsScript> kavixAds;  // the ad controller, kept across scenes
+    // What the end panels show, once the level has ended.
+    bool winShown = false;
+    WinFigures winFigures;
+    std::string lossHintShown;
 
     static void describe(engine::Fields& f);
     void start() override;
@@ -71,6 +78,8 @@ private:
     bool ended_ = false;
 
     void countCheck();
+    void showWinStats(int reward);
+    void showLossHint();
     engine::Routine waitShowText();
     engine::Routine waitGameWin();
     engine::Routine waitGameLose();

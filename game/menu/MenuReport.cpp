@@ -16,13 +16,24 @@ nlohmann::json price(const engine::Ref<engine::ui::Text>& t) {
 }
 
 bool shown(const engine::Ref<engine::GameObject>& o) { return o && o->activeInHierarchy(); }
+
+nlohmann::json row(const engine::Ref<engine::ui::Text>& step, const engine::Ref<engine::ui::Text>& effect) {
+    return {{"step", text(step)}, {"effect", text(effect)}};
+}
 }  // namespace
 
 void writeMenuReport(engine::Engine& engine, nlohmann::json& report) {
     engine::GameObject* o = engine.find(names::gameManage_main);
     mainManage* m = o ? o->getComponent<mainManage>() : nullptr;
     if (!m) return;
+    const bool news = m->unlockNewText && m->unlockNewText->gameObject().activeInHierarchy();
     report["menu"] = {{"coinText", text(m->coinText)},
+                      {"levelText", text(m->levelText)},
+                      {"upgrades", {{"life", row(m->stepTextLife, m->effectTextLife)},
+                                    {"atk", row(m->stepTextAtk, m->effectTextAtk)},
+                                    {"speed", row(m->stepTextSpeed, m->effectTextSpeed)}}},
+                      // The unlock notice while it shows, else "".
+                      {"unlockNews", news ? text(m->unlockNewText) : nlohmann::json("")},
                       {"zombieNum", m->shownZombieNum()},
                       {"skillText", text(m->skillText)},
                       {"lifeLevel", m->shownLifeLevel()},

@@ -1,5 +1,6 @@
 #include "game/menu/mainManage.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Resources.h"
@@ -9,6 +10,8 @@
 #include "game/ads/KavixAdsScript.h"
 #include "game/ads/MenuWallet.h"
 #include "game/horde/zombie.h"
+#include "game/menu/unlockNews.h"
+#include "game/menu/upgradeRows.h"
 #include "game/state/DevMode.h"
 #include "game/state/ProgressKeys.h"
 #include "game/state/SceneNames.h"
@@ -56,6 +59,15 @@ void mainManage::describe(engine::Fields& f) {
     f.field("zombieUnlockLevel", &mainManage::zombieUnlockLevel);
     f.field("createPoint", &mainManage::createPoint);
     f.field("target", &mainManage::target);
+    f.field("levelText", &mainManage::levelText);
+    f.field("stepTextLife", &mainManage::stepTextLife);
+    f.field("stepTextAtk", &mainManage::stepTextAtk);
+    f.field("stepTextSpeed", &mainManage::stepTextSpeed);
+    f.field("effectTextLife", &mainManage::effectTextLife);
+    f.field("effectTextAtk", &mainManage::effectTextAtk);
+    f.field("effectTextSpeed", &mainManage::effectTextSpeed);
+    f.field("unlockNewText", &mainManage::unlockNewText);
+    f.field("zombieName", &mainManage::zombieName);
     f.handler("btnPrevious", &mainManage::btnPrevious);
     f.handler("btnNext", &mainManage::btnNext);
     f.handler("btnUpgradeSpeed", &mainManage::btnUpgradeSpeed);
@@ -80,10 +92,12 @@ void mainManage::start() {
         level = 1;
     }
     if (store.getInt(keys::zombie0) == 0) store.setInt(keys::zombie0, 1);
+    if (levelText) levelText->setText("Level " + std::to_string(level));
     coinCount = store.getInt(keys::coin);
     showCoins();
     check();
     checkSpeed();
+    announceUnlocks();
     kavixAds = findKavixAds();
     if (kavixAds) kavixAds->LoadRewardedAd();
 }
@@ -135,6 +149,31 @@ void mainManage::check() {
     if (propertyUI) propertyUI->setActive(!locked);
     if (lockText) lockText->setActive(locked);
     if (locked && unlockText) unlockText->setText("Unlock at the third level " + std::to_string(unlockAt));
+    showUpgradeRows();
+}
+
+// The shown type's base stats are its template's, read off the showcase model.
+void mainManage::showUpgradeRows() {
+    const zombie* z = zombieTemp ? zombieTemp->getComponent<zombie>() : nullptr;
+    auto row = [&](engine::ui::Text* step, engine::ui::Text* effect, const char* caption, float base, int level) {
+        if (step) step->setText(upgradeRows::stepText(level));
+        if (effect) effect->setText(z ? upgradeRows::effectText(caption, base, level) : std::string());
+    };
+    row(stepTextLife.get(), effectTextLife.get(), "Life", z ? z->HP : 0, zombieLifeLevel);
+    row(stepTextAtk.get(), effectTextAtk.get(), "Attack", z ? z->atkCount : 0, zombieAtkLevel);
+}
+
+// Told once: the level reached is stored as announced the moment the notice shows,
+// so a restart does not tell it again. A store without the key has announced the
+// first level, whose types every player starts with.
+void mainManage::announceUnlocks() {
+    engine::ProgressStore& store = engine::store();
+    const int announced = std::max(1, store.getInt(keys::unlockAnnounced));
+    const std::vector<int> types = unlockNews::reached(zombieUnlockLevel, announced, level);
+    if (level > announced) store.setInt(keys::unlockAnnounced, level);
+    if (!unlockNewText) return;
+    unlockNewText->setText(unlockNews::message(types, zombieName));
+    unlockNewText->gameObject().setActive(!types.empty());
 }
 
 void mainManage::checkSpeed() {
@@ -143,6 +182,8 @@ void mainManage::checkSpeed() {
     showParent(pieceTextSpeed.get(), speedLevel < kTopLevel);
     if (speedLevel < kTopLevel && pieceTextSpeed)
         pieceTextSpeed->setText(std::to_string(pieceCountSpeed[static_cast<size_t>(speedLevel)]));
+    if (stepTextSpeed) stepTextSpeed->setText(upgradeRows::stepText(speedLevel));
+    if (effectTextSpeed) effectTextSpeed->setText(upgradeRows::speedEffectText(speedLevel));
 }
 
 void mainManage::btnPrevious() {

@@ -32,6 +32,17 @@ public:
     engine::Ref<engine::GameObject> propertyUI;
     engine::Ref<engine::GameObject> lockText;
     engine::Ref<engine::GameObject> noMoneyUI;
+    // The player's progress in words: the stored level, each upgrade's step and
+    // what its next step does, and a notice of the types the last wins unlocked.
+    engine::Ref<engine::ui::Text> levelText;
+    engine::Ref<engine::ui::Text> stepTextLife;
+    engine::Ref<engine::ui::Text> stepTextAtk;
+    engine::Ref<engine::ui::Text> stepTextSpeed;
+    engine::Ref<engine::ui::Text> effectTextLife;
+    engine::Ref<engine::ui::Text> effectTextAtk;
+    engine::Ref<engine::ui::Text> effectTextSpeed;
+    engine::Ref<engine::ui::Text> unlockNewText;
+    std::vector<std::string> zombieName;
 private:
     int zombieNum = 0;
 public:
@@ -79,4 +90,6 @@ private:
     void buyStep(float (mainManage::*priceOf)() const, int& stepLevel, const std::string& key);
     void confirmPurchase();
     void showCoins();
+    void showUpgradeRows();
+    void announceUnlocks();
 };

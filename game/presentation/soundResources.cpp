@@ -1,8 +1,7 @@
 #include "game/presentation/soundResources.h"
 
-#include <filesystem>
-
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "game/state/SceneNames.h"
@@ -13,7 +12,7 @@ void soundResources::play(const std::string& str) {
     if (fresh) {
         const std::string path = std::string(resources::soundsPrefix) + str;
         const std::string file = gameObject().engine().assetRoot() + "/" + path + ".wav";
-        known->second = engine::Resources::validPath(path) && std::filesystem::is_regular_file(file);
+        known->second = engine::Resources::validPath(path) && engine::isRegularFile(file);
     }
     if (known->second)
         clip = engine::AssetName{str};

@@ -7,4 +7,5 @@ std::string zombieLifeLevel(int zombieType) {
 std::string zombieAtkLevel(int zombieType) {
     return std::string(zombieAtkLevelPrefix) + std::to_string(zombieType);
 }
+std::string bestTime(int level) { return std::string(bestTimePrefix) + std::to_string(level); }
 }  // namespace keys

@@ -14,7 +14,12 @@ inline constexpr std::string_view zombieAtkLevelPrefix = "zombieAtkLevel";
 inline constexpr std::string_view zombie0 = "zombie0";
 inline constexpr std::string_view menuIndex = "menuIndex";
 inline constexpr std::string_view playerMoney = "playerMoney";
+// The highest level whose newly unlocked zombie types the menu has announced.
+inline constexpr std::string_view unlockAnnounced = "unlockAnnounced";
+inline constexpr std::string_view bestTimePrefix = "bestTime";
 
 std::string zombieLifeLevel(int zombieType);
 std::string zombieAtkLevel(int zombieType);
+// A level's fastest win, in whole milliseconds of game time.
+std::string bestTime(int level);
 }  // namespace keys

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "app/Balance.h"
 #include "app/Options.h"
+#include "app/Soak.h"
 
 using app::parseOptions;
 
@@ -15,8 +17,10 @@ TEST(Options, NumbersAreCheckedAgainstTheirLimitsAfterConversion) {
         const char* errorPart;  // null: accepted
     } cases[] = {
         {{"--frame-dt", "0.0001"}, nullptr},
-        {{"--frame-dt", "1"}, nullptr},
-        {{"--frame-dt", "1e-300"}, "--frame-dt: expected a number from 0.0001 to 1, got '1e-300'"},
+        {{"--frame-dt", "0.25"}, nullptr},
+        {{"--frame-dt", "0.2500001"}, "--frame-dt: expected a number from 0.0001 to 0.25, got '0.2500001'"},
+        {{"--frame-dt", "1"}, "--frame-dt: expected a number from 0.0001 to 0.25, got '1'"},
+        {{"--frame-dt", "1e-300"}, "--frame-dt: expected a number from 0.0001 to 0.25, got '1e-300'"},
         {{"--frame-dt", "1e-9"}, "--frame-dt"},
         {{"--frame-dt", "0"}, "--frame-dt"},
         {{"--frame-dt", "1.5"}, "--frame-dt"},
@@ -55,6 +59,7 @@ TEST(Options, NumbersAreCheckedAgainstTheirLimitsAfterConversion) {
     }
     std::string error;
     EXPECT_FLOAT_EQ(parseOptions({"--frame-dt", "0.0001"}, error)->frameDt, 1e-4f);
+    EXPECT_FLOAT_EQ(parseOptions({"--frame-dt", "0.25"}, error)->frameDt, 0.25f);
     EXPECT_EQ(parseOptions({"--seed", "18446744073709551615"}, error)->seed, 18446744073709551615ull);
 }
 
@@ -99,4 +104,44 @@ TEST(Options, BalanceArgumentsGoThroughTheSameCheck) {
         EXPECT_FALSE(app::parseBalanceArgs(bad, error));
         EXPECT_NE(error.find("balance"), std::string::npos) << error;
     }
+}
+
+TEST(Options, SoakNeedsTwoMinutesToCompareTheIdleLevelsFirstAndLastMinute) {
+    std::string error;
+    auto s = app::parseSoakArgs({"0", "120"}, error);
+    ASSERT_TRUE(s) << error;
+    EXPECT_EQ(s->levels, 0);
+    EXPECT_EQ(s->longSeconds, 120.0);
+    for (const char* seconds : {"119", "0", "60"}) {
+        SCOPED_TRACE(seconds);
+        EXPECT_FALSE(app::parseSoakArgs({"0", seconds}, error));
+        EXPECT_EQ(error, std::string("soak SECONDS: expected a number from 120 to 604800, got '") + seconds + "'");
+    }
+}
+
+// SHAMBLE_THREADS is checked as an option is: a value out of its range or not a
+// whole number is an error naming it, never a quiet other count.
+TEST(Options, TheThreadCountFromTheEnvironmentIsChecked) {
+    const char* saved = std::getenv("SHAMBLE_THREADS");
+    const std::string kept = saved ? saved : "";
+    struct Case {
+        const char* value;  // null: unset
+        bool ok;
+    } cases[] = {
+        {nullptr, true}, {"", true},     {"1", true},     {"256", true},  {"8", true},
+        {"0", false},    {"-1", false},  {"abc", false},  {"1000", false}, {"257", false},
+        {"4x", false},   {" 4", false},  {"4.5", false},  {"99999999999999999999", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value ? c.value : "(unset)");
+        if (c.value) ::setenv("SHAMBLE_THREADS", c.value, 1);
+        else ::unsetenv("SHAMBLE_THREADS");
+        std::string error;
+        EXPECT_EQ(app::checkEnvironment(error), c.ok);
+        if (!c.ok) {
+            EXPECT_EQ(error, std::string("SHAMBLE_THREADS: expected a whole number from 1 to 256, got '") + c.value + "'");
+        }
+    }
+    if (saved) ::setenv("SHAMBLE_THREADS", kept.c_str(), 1);
+    else ::unsetenv("SHAMBLE_THREADS");
 }

@@ -24,12 +24,14 @@ struct Outcome {
     std::string out, err;
 };
 
-Outcome shamble(const std::string& args, const TempAssets& scratch) {
-    const std::string out = scratch.root() + "/stdout", err = scratch.root() + "/stderr";
-    std::string cmd = "ASAN_OPTIONS=detect_leaks=0 '" + std::string(SHAMBLE_BINARY) + "' " + args + " >'" + out +
-                      "' 2>'" + err + "'";
+// `env` goes before the binary ("SHAMBLE_THREADS=3"); `out` is where stdout goes.
+Outcome shamble(const std::string& args, const TempAssets& scratch, const std::string& env = "",
+                const std::string& out = "") {
+    const std::string stdoutFile = out.empty() ? scratch.root() + "/stdout" : out, err = scratch.root() + "/stderr";
+    std::string cmd = "ASAN_OPTIONS=detect_leaks=0 " + env + " '" + std::string(SHAMBLE_BINARY) + "' " + args + " >'" +
+                      stdoutFile + "' 2>'" + err + "'";
     int status = std::system(cmd.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readAll(out), readAll(err)};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out.empty() ? readAll(stdoutFile) : "", readAll(err)};
 }
 
 std::vector<std::string> names(const fs::path& dir) {
@@ -39,7 +41,99 @@ std::vector<std::string> names(const fs::path& dir) {
     return out;
 }
 
+// A copy of the shipped assets with one text of a scene file replaced.
+std::string assetsWith(const TempAssets& scratch, const std::string& scene, const std::string& from, const std::string& to) {
+    const std::string dir = scratch.root() + "/assets";
+    fs::copy(std::string(SHAMBLE_SOURCE_DIR) + "/assets", dir, fs::copy_options::recursive);
+    const std::string file = dir + "/scenes/" + scene + ".json";
+    std::string text = readAll(file);
+    const size_t at = text.find(from);
+    if (at == std::string::npos) return "";
+    text.replace(at, from.size(), to);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+    return dir;
+}
+
 }  // namespace
+
+// What a designer may write into a scene does not stop the game at boot: a text
+// longer than any file name is just text, an object named by a number is a fault
+// of that scene's load, reported as such, also when --press looks for its buttons.
+TEST(CommandLine, SceneDataNoFileNameCouldHoldBootsOrFailsWithItsFileNamed) {
+    {
+        SCOPED_TRACE("a 267-character text in the main menu");
+        TempAssets scratch;
+        const std::string assets = assetsWith(scratch, "main", "\"Free coins +20\"", "\"" + std::string(267, 'x') + "\"");
+        ASSERT_FALSE(assets.empty());
+        Outcome r = shamble("--headless --seconds 6 --report json --assets '" + assets + "' --data-dir '" +
+                                scratch.root() + "/data'",
+                            scratch);
+        ASSERT_EQ(r.code, 0) << r.err;
+        const nlohmann::json report = nlohmann::json::parse(r.out, nullptr, false);
+        ASSERT_TRUE(report.is_object()) << r.out;
+        EXPECT_EQ(report["scenes"], (nlohmann::json{"loading", "main"}));
+    }
+    {
+        SCOPED_TRACE("an object of the main menu named 5, with --press");
+        TempAssets scratch;
+        const std::string assets = assetsWith(scratch, "main", "\"name\": \"Music\"", "\"name\": 5");
+        ASSERT_FALSE(assets.empty());
+        Outcome r = shamble("--headless --seconds 6 --report json --press /Canvas/BtnPlay@5 --assets '" + assets +
+                                "' --data-dir '" + scratch.root() + "/data'",
+                            scratch);
+        EXPECT_EQ(r.err.find("terminate"), std::string::npos) << r.err;
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_NE(readAll(scratch.root() + "/data/shamble.log").find("main.json:6: /objects/0/name: name: expected a string"),
+                  std::string::npos)
+            << readAll(scratch.root() + "/data/shamble.log");
+    }
+}
+
+// A tool that fails says so and exits non-zero: assets it cannot play, output it
+// cannot write, a variable or option out of its range. None prints a table of
+// nothing or quietly runs with another value.
+TEST(CommandLine, FailuresAndValuesOutOfRangeAreErrorsNotQuietSubstitutes) {
+    TempAssets scratch;
+    const std::string empty = scratch.root() + "/empty";
+    fs::create_directories(empty);
+    const std::string headless = "--headless --scene loading --seconds 0.1 --data-dir '" + scratch.root() + "/data'";
+    const std::string campaign = "balance --campaign --seeds 1 --levels 1 --seconds 10 --attempts 1 ";
+    struct Case {
+        std::string env, args, out;  // out: where stdout goes ("" a file of the test's)
+        int code;
+        std::string message;  // on stderr ("" none expected)
+    } cases[] = {
+        {"", "balance --campaign --assets /nonexistent", "", 2, "balance --campaign: --assets: no folder '/nonexistent'"},
+        {"", campaign + "--assets '" + empty + "'", "", 1, "balance --campaign: cannot play the assets in " + empty + ": "},
+        {"", campaign + "--json /dev/full", "", 1, "balance --campaign: cannot write /dev/full: No space left on device"},
+        {"", "balance 1 1 10", "/dev/full", 1, "shamble: cannot write the output to stdout"},
+        {"", headless + " --report json", "/dev/full", 1, "shamble: cannot write the output to stdout"},
+        {"", "store list --data-dir '" + scratch.root() + "/data'", "/dev/full", 1, "cannot write the output"},
+        {"SHAMBLE_THREADS=0", headless, "", 2, "shamble: SHAMBLE_THREADS: expected a whole number from 1 to 256, got '0'"},
+        {"SHAMBLE_THREADS=-1", headless, "", 2, "SHAMBLE_THREADS: expected a whole number from 1 to 256, got '-1'"},
+        {"SHAMBLE_THREADS=abc", headless, "", 2, "SHAMBLE_THREADS: expected a whole number from 1 to 256, got 'abc'"},
+        {"SHAMBLE_THREADS=1000", headless, "", 2, "SHAMBLE_THREADS: expected a whole number from 1 to 256, got '1000'"},
+        {"SHAMBLE_THREADS=1000", "soak 0 120", "", 2, "SHAMBLE_THREADS: expected a whole number from 1 to 256, got '1000'"},
+        {"SHAMBLE_THREADS=", headless, "", 0, ""},
+        {"", headless + " --frame-dt 0.3", "", 2, "--frame-dt: expected a number from 0.0001 to 0.25, got '0.3'"},
+        {"", headless + " --frame-dt 0.25", "", 0, ""},
+        {"", "soak 0 119", "", 2, "soak SECONDS: expected a number from 120 to 604800, got '119'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.env + " shamble " + c.args + (c.out.empty() ? "" : " >" + c.out));
+        Outcome r = shamble(c.args, scratch, c.env, c.out);
+        EXPECT_EQ(r.code, c.code) << r.err;
+        if (c.message.empty()) {
+            EXPECT_EQ(r.err.find("shamble:"), std::string::npos) << r.err;
+        } else {
+            EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        }
+    }
+    // A count in range is the count the run uses.
+    Outcome three = shamble(headless + " --report json", scratch, "SHAMBLE_THREADS=3");
+    ASSERT_EQ(three.code, 0) << three.err;
+    EXPECT_EQ(nlohmann::json::parse(three.out, nullptr, false)["threads"], 3) << three.out;
+}
 
 // Looking at a damaged store says so and changes nothing; a game start then
 // moves it aside, and that error is still in the log after the next start.

@@ -66,6 +66,58 @@ TEST(ScriptedRun, PressesAndKeysDriveTheWholeLoopHeadless) {
         EXPECT_EQ(m["successText"], "Upgrade Success\xEF\xBC\x81");
         EXPECT_EQ(m["locked"], true) << "type 1 unlocks at level 2";
         EXPECT_EQ(m["unlockText"], "Unlock at the third level 2");
+        EXPECT_EQ(m["levelText"], "Level 1");
+        // The shipped shooter: life 70, attack 12.
+        EXPECT_EQ(m["upgrades"]["life"], nlohmann::json({{"step", "0/10"}, {"effect", "Life 70 \u2192 77"}}));
+        EXPECT_EQ(m["upgrades"]["atk"], nlohmann::json({{"step", "0/10"}, {"effect", "Attack 12 \u2192 13.2"}}));
+        EXPECT_EQ(m["upgrades"]["speed"], nlohmann::json({{"step", "0/10"}, {"effect", "Speed 3.0 \u2192 3.3"}}));
+    }
+    {
+        SCOPED_TRACE("an unlock is told once, across a restart");
+        TempAssets dir;
+        ASSERT_EQ(shamble(dir, "store set level 2").status, 0);  // as the first win leaves it
+        nlohmann::json m = report(shamble(dir, "--headless --report json --seconds 2 --ads none"))["menu"];
+        EXPECT_EQ(m["unlockNews"], "New zombie unlocked: Shooter");
+        EXPECT_EQ(m["levelText"], "Level 2");
+        m = report(shamble(dir, "--headless --report json --seconds 2 --ads none"))["menu"];
+        EXPECT_EQ(m["unlockNews"], "");
+    }
+    {
+        SCOPED_TRACE("a won level's figures, and its best kept over a slower replay");
+        TempAssets dir;
+        RunOutput r = shamble(dir, "--headless --report json --seconds 240 --scene game --seed 11 --autoplay --ads none");
+        ASSERT_EQ(r.status, 0) << r.out;
+        nlohmann::json j = report(r);
+        ASSERT_EQ(j["outcome"], "won") << "the bot wins the first level on this seed";
+        const nlohmann::json st = j["stats"];
+        EXPECT_DOUBLE_EQ(st["best"].get<double>(), st["time"].get<double>());
+        EXPECT_NEAR(st["time"].get<double>(), j["outcomeTime"].get<double>(), 0.1);
+        EXPECT_EQ(st["kills"], j["counts"]["coinsEarned"]);
+        EXPECT_EQ(st["coins"], st["kills"].get<int>() + 50);
+        EXPECT_GT(st["bites"].get<int>(), 0);
+        EXPECT_LE(st["bites"].get<int>(), j["counts"]["bites"].get<int>());
+        EXPECT_FALSE(j.contains("hint"));
+        const int bestMs = j["store"]["bestTime1"].get<int>();
+        EXPECT_NEAR(bestMs, st["time"].get<double>() * 1000, 1);
+
+        ASSERT_EQ(shamble(dir, "store set level 1").status, 0);
+        ASSERT_EQ(shamble(dir, "store set bestTime1 " + std::to_string(bestMs - 5000)).status, 0);
+        j = report(shamble(dir, "--headless --report json --seconds 240 --scene game --seed 11 --autoplay --ads none"));
+        ASSERT_EQ(j["outcome"], "won");
+        EXPECT_NEAR(j["stats"]["best"].get<double>(), (bestMs - 5000) / 1000.0, 1e-9);
+        EXPECT_EQ(j["store"]["bestTime1"], bestMs - 5000);
+    }
+    {
+        SCOPED_TRACE("a lost level's hint");
+        TempAssets dir;
+        ASSERT_EQ(shamble(dir, "store set level 7").status, 0);
+        RunOutput r = shamble(dir, "--headless --report json --seconds 120 --scene game --seed 13 --ads none");
+        ASSERT_EQ(r.status, 0) << r.out;
+        nlohmann::json j = report(r);
+        ASSERT_EQ(j["outcome"], "lost") << "a horde left standing at level 7 is eaten";
+        EXPECT_EQ(j["hint"].get<std::string>().rfind("Bite more civilians before you fight: your horde was ", 0), 0u)
+            << j["hint"];
+        EXPECT_FALSE(j.contains("stats"));
     }
     {
         SCOPED_TRACE("Escape pauses the level and 1 heals");

@@ -20,8 +20,8 @@ namespace {
 nlohmann::json campaign(app::CampaignOptions o) {
     const auto file = std::filesystem::temp_directory_path() / ("shamble-campaign-" + std::to_string(::getpid()) + ".json");
     o.jsonFile = file.string();
-    std::ostringstream table;
-    EXPECT_EQ(app::runCampaign(o, table), 0);
+    std::ostringstream table, errors;
+    EXPECT_EQ(app::runCampaign(o, table, errors), 0) << errors.str();
     log::setStderrEnabled(true);
     std::ifstream in(file);
     nlohmann::json j = nlohmann::json::parse(in);

@@ -77,8 +77,10 @@ struct LevelWorld : GameWorld {
             {"name": "RivalList", "components": [{"type": "UiRect"}, {"type": "VerticalLayout"}], "children": [
               {"name": "NameRow", "active": false, "components": [{"type": "UiRect"}, {"type": "Text"}]}]},
             {"name": "Win", "active": false, "children": [
-              {"name": "RewardText", "components": [{"type": "UiRect"}, {"type": "Text"}]}]},
-            {"name": "Lose", "active": false},
+              {"name": "RewardText", "components": [{"type": "UiRect"}, {"type": "Text"}]},
+              {"name": "StatsText", "components": [{"type": "UiRect"}, {"type": "Text"}]}]},
+            {"name": "Lose", "active": false, "children": [
+              {"name": "HintText", "components": [{"type": "UiRect"}, {"type": "Text"}]}]},
             {"name": "ControlTip", "active": false},
             {"name": "PlayTip", "active": false},
             {"name": "Joystick", "components": [{"type": "VirtualJoystick", "target": "/playerTarget"}]}]},
@@ -94,7 +96,8 @@ struct LevelWorld : GameWorld {
              "zombieColor": ["skin_rival0", "skin_rival1", "skin_rival2"],
              "zombieCountLevel": [4, 4, 5, 6, 7, 8, 9, 10],
              "levelText": "/Canvas/LevelText", "coinText": "/Canvas/CoinText", "showText": "/Canvas/ShowText",
-             "rewardText": "/Canvas/Win/RewardText", "gameWinUI": "/Canvas/Win", "gameLoseUI": "/Canvas/Lose",
+             "rewardText": "/Canvas/Win/RewardText", "statsText": "/Canvas/Win/StatsText",
+             "hintText": "/Canvas/Lose/HintText", "gameWinUI": "/Canvas/Win", "gameLoseUI": "/Canvas/Lose",
              "nameInUI": "/Canvas/RivalList/NameRow", "controlTis": "/Canvas/ControlTip", "playTis": "/Canvas/PlayTip",
              "playerScript": "/playerTarget", "zombieObj": ["zombie0", "zombie1", "zombie2"],
              "btnRecoverCD": 10, "btnAddZombieCD": 15}]})" +

@@ -574,6 +574,7 @@ void write(const std::filesystem::path& dir, const ModelAsset& model) {
     auto path = dir / (model.name + ".json");
     std::ofstream out(path, std::ios::binary);
     out << engine::render::modelToJson(model).dump() << "\n";
+    out.close();  // the last buffer's write fails only here
     if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 

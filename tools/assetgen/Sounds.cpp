@@ -100,6 +100,7 @@ void writeWav(const std::filesystem::path& path, Sound sound) {
 
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.close();  // the last buffer's write fails only here
     if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 

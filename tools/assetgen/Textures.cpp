@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -50,8 +51,17 @@ public:
             for (int x = 0; x < w_; ++x) set(x, y, f(x, y));
     }
     void save(const std::filesystem::path& path) const {
-        if (!stbi_write_png(path.string().c_str(), w_, h_, 4, px_.data(), w_ * 4))
-            throw std::runtime_error("cannot write " + path.string());
+        // Encoded in memory: stb's own file writer does not say when a write fails.
+        std::string png;
+        auto append = [](void* context, void* data, int size) {
+            static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
+        };
+        if (!stbi_write_png_to_func(append, &png, w_, h_, 4, px_.data(), w_ * 4))
+            throw std::runtime_error("cannot encode " + path.string());
+        std::ofstream out(path, std::ios::binary);
+        out.write(png.data(), static_cast<std::streamsize>(png.size()));
+        out.close();
+        if (!out) throw std::runtime_error("cannot write " + path.string());
     }
 
 private:
@@ -252,6 +262,31 @@ Image disc(int size, Rgba fill, Rgba rim, float rimWidth, float highlight) {
                                                           (dy + r * 0.35f) * (dy + r * 0.35f)) / r, 0.0f, 1.0f);
         c = mix(c, rgb(255, 255, 255, c.a), lift);
         c.a *= cover;
+        return c;
+    });
+    return img;
+}
+
+// A gold coin seen face on: a darker rim, a struck inner ring and a raised bar in the
+// middle, lit from the upper left so it reads as metal at icon size.
+Image coin(int size) {
+    Image img(size, size);
+    const float half = static_cast<float>(size) / 2, r = half - 1;
+    img.paint([&](int x, int y) {
+        const float dx = static_cast<float>(x) + 0.5f - half, dy = static_cast<float>(y) + 0.5f - half;
+        const float d = std::sqrt(dx * dx + dy * dy);
+        const float cover = std::clamp(r - d + 0.5f, 0.0f, 1.0f);
+        Rgba c = mix(rgb(255, 222, 90), rgb(214, 140, 22), std::clamp((dx + dy) / (2 * r) + 0.5f, 0.0f, 1.0f));
+        const float rim = std::clamp(d - r * 0.84f + 0.5f, 0.0f, 1.0f);
+        c = mix(c, rgb(176, 104, 16), rim);
+        const float ring = std::clamp(1.2f - std::abs(d - r * 0.66f), 0.0f, 1.0f);
+        c = mix(c, rgb(190, 120, 20), ring * 0.8f);
+        const bool bar = std::abs(dx) < r * 0.12f && std::abs(dy) < r * 0.38f;
+        if (bar) c = mix(rgb(255, 236, 140), rgb(205, 135, 25), std::clamp(dx / (r * 0.24f) + 0.5f, 0.0f, 1.0f));
+        const float shine = std::clamp(1 - std::sqrt((dx + r * 0.4f) * (dx + r * 0.4f) + (dy + r * 0.4f) * (dy + r * 0.4f)) /
+                                               (r * 0.5f), 0.0f, 1.0f);
+        c = mix(c, rgb(255, 255, 235), shine * 0.45f);
+        c.a = 255 * cover;
         return c;
     });
     return img;
@@ -668,6 +703,7 @@ int writeTextures(const std::filesystem::path& root) {
         save("ui_bar_fill", fill);
     }
     save("joystick_base", disc(128, rgb(20, 20, 24, 70), rgb(230, 230, 235, 170), 5, 0));
+    save("ui_coin", coin(64));
     save("joystick_knob", disc(64, rgb(210, 215, 220, 210), rgb(140, 145, 150, 230), 3, 0.35f));
     save("props", palette());
     save("ad_horde", advertArt(rgb(20, 24, 60), rgb(90, 50, 90), false, 50));

@@ -451,7 +451,9 @@ Node gameManager() {
                                       {"btnRecoverCD", 20},
                                       {"btnAddZombieCD", 30},
                                       {"controlTis", "/Canvas/ControlTip"},
-                                      {"playTis", "/Canvas/PlayTip"}}))
+                                      {"playTis", "/Canvas/PlayTip"},
+                                      {"statsText", "/Canvas/Win/StatsText"},
+                                      {"hintText", "/Canvas/Lose/HintText"}}))
         .add(component("create", {{"createCD", num(1.0)},
                                   {"people", Json::array({"civilian0", "civilian1", "civilian2", "civilian3"})}}))
         .add(component("AudioSource"))
@@ -523,15 +525,18 @@ Node endScreen(const std::string& name, const std::string& title, const char* ti
 
 Node hud() {
     const Json topLeft = vec2(0, 1), topRight = vec2(1, 1);
-    Node win = endScreen("Win", "You win!", "#FFE066FF", 480);
+    Node win = endScreen("Win", "You win!", "#FFE066FF", 560);
     win.add(component("effectSound", {{"str", "win"}, {"flat", true}}));
-    win.child(Node("RewardText").add(centred(0, 95, 560, 50)).add(text("+0", 34, "Center", "#FFD24DFF")));
-    win.child(button("BtnNext", "Next level", 0, "btnNext"))
-        .child(button("BtnRestart", "Play again", -80, "btnRestart"))
-        .child(button("BtnMain", "Main menu", -160, "btnMain"));
-    Node lose = endScreen("Lose", "Your horde is gone", "#FF6B6BFF", 400);
+    win.child(Node("RewardText").add(centred(0, 140, 560, 50)).add(text("+0", 34, "Center", "#FFD24DFF")));
+    // Time and best, then what the horde did: two lines between the reward and the buttons.
+    win.child(Node("StatsText").add(centred(0, 62, 580, 80)).add(text("", 26, "Center", "#F4EEFFFF")));
+    win.child(button("BtnNext", "Next level", -40, "btnNext"))
+        .child(button("BtnRestart", "Play again", -120, "btnRestart"))
+        .child(button("BtnMain", "Main menu", -200, "btnMain"));
+    Node lose = endScreen("Lose", "Your horde is gone", "#FF6B6BFF", 440);
     lose.add(component("effectSound", {{"str", "lose"}, {"flat", true}}));
-    lose.child(button("BtnRestart", "Play again", -20, "btnRestart")).child(button("BtnMain", "Main menu", -100, "btnMain"));
+    lose.child(Node("HintText").add(centred(0, 70, 560, 84)).add(text("", 26, "Center", "#FFE9A8FF", true)));
+    lose.child(button("BtnRestart", "Play again", -40, "btnRestart")).child(button("BtnMain", "Main menu", -120, "btnMain"));
     Node pause = endScreen("Pause", "Paused", "#FFFFFFFF", 420);
     // While paused the HUD's pause button is away: Escape and Start then resume.
     Node resume = button("BtnResume", "Resume", 40, "btnResume",
@@ -547,7 +552,10 @@ Node hud() {
         .child(Node("CoinText")
                    .add(rect(topRight, topRight, topRight, vec2(-24, -18), vec2(200, 52)))
                    .add(image("ui_panel", "#F2B632FF", false))
-                   .add(text("0", 32, "Center", "#FFE066FF")))
+                   .add(text("0", 32, "Center", "#FFE066FF"))
+                   .child(Node("CoinIcon")
+                              .add(rect(vec2(0, 0.5), vec2(0, 0.5), vec2(0, 0.5), vec2(10, 0), vec2(36, 36)))
+                              .add(image("ui_coin", "#FFFFFFFF", false))))
         .child(Node("RivalList")
                    .add(rect(topLeft, topLeft, topLeft, vec2(24, -78), vec2(320, 420)))
                    .add(component("VerticalLayout", {{"spacing", 4}, {"padding", 0}}))

@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
         std::filesystem::create_directories(path.parent_path());
         std::ofstream out(path, std::ios::binary);
         out << citygen::format(f.json);
+        out.close();  // the last buffer's write fails only here
         if (!out) {
             std::cerr << "shamble_citygen: could not write " << path << "\n";
             return 1;

@@ -3,8 +3,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
-#include <filesystem>
-
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 
 namespace engine::audio {
@@ -62,7 +61,7 @@ Mix_Chunk* MixerAudio::chunk(std::string_view clip) {
     if (it != chunks_.end()) return it->second;
     std::string path = assetRoot_ + "/sounds/" + name + ".wav";
     Mix_Chunk* c = nullptr;
-    if (!std::filesystem::is_regular_file(path))
+    if (!isRegularFile(path))
         log::error("sound '" + name + "': no file " + path);
     else if (!(c = Mix_LoadWAV(path.c_str())))
         log::error("sound '" + name + "': " + path + ": " + Mix_GetError());

@@ -2,7 +2,7 @@
 
 #include <imgui.h>
 
-#include <filesystem>
+#include "engine/core/Files.h"
 
 namespace engine::ui {
 
@@ -32,7 +32,7 @@ float ImGuiFontMetrics::advance(char32_t codepoint, float size) const {
 float ImGuiFontMetrics::lineHeight(float size) const { return size * kLineSpacing; }
 
 bool ImGuiPainter::loadFonts(const std::string& file, std::string& error) {
-    if (!std::filesystem::is_regular_file(file)) {
+    if (!isRegularFile(file)) {
         error = "no font file " + file;
         return false;
     }

@@ -279,6 +279,40 @@ TEST(EngineScenes, BackgroundLoadReportsProgressAndWaitsForActivation) {
     EXPECT_EQ(e.findWithTag("").size(), 4u);
 }
 
+// The background load reads every text of a scene as a possible template path
+// before the scene is built: a text the system would refuse as a file name (too
+// long, or naming no folder on the way) is just text.
+TEST(EngineScenes, BackgroundLoadTakesTextsNoFileNameCouldHold) {
+    TempAssets assets;
+    assets.resource("t", R"({"name": "T"})");
+    const std::string cases[] = {
+        std::string(255, 'a'),
+        std::string(256, 'b'),
+        std::string(267, 'c'),
+        std::string(5000, 'd'),
+        "dir/" + std::string(300, 'e'),
+        std::string(300, 'f') + "/t",
+        "t/" + std::string(10, 'g'),
+    };
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(text.substr(0, 12) + "... (" + std::to_string(text.size()) + ")");
+        nlohmann::json scene = {{"objects", {{{"template", "t"}}, {{"name", "P"}, {"components", {{{"type", "Probe"}, {"label", text}}}}}}}};
+        assets.scene("long", scene.dump());
+        Engine e(assets.root());
+        EXPECT_FALSE(e.resources().exists(text));
+        auto load = e.scenes().loadSceneAsync("long");
+        for (int i = 0; i < 10 && !load->isDone(); ++i) e.tick(1.0f / 60);
+        ASSERT_TRUE(load->isDone());
+        ASSERT_NE(e.find("P"), nullptr);
+        EXPECT_EQ(e.find("P")->getComponent<Probe>()->label, text);
+        EXPECT_NE(e.find("T"), nullptr);
+        // Asked for as a template, it is one that does not exist.
+        std::string err;
+        EXPECT_FALSE(e.resources().load(text, err));
+        EXPECT_NE(err.find("no resource"), std::string::npos) << err;
+    }
+}
+
 TEST(EngineData, ReferencesResolveByPathWithinTheirFile) {
     TempAssets assets;
     assets.resource("unit", R"({"name": "Unit", "components": [

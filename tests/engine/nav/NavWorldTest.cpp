@@ -209,6 +209,32 @@ TEST(NavWorldAgents, PlacementAndCapacity) {
     EXPECT_LT(flatDistance(world.closestPoint({3, 2, 20}), {3, 0, 9.6f}), 0.5f);
 }
 
+// The crowd makes its room as agents come: thousands are placed, and those that came
+// before the crowd grew keep their paths and arrive.
+TEST(NavWorldAgents, TheCrowdGrowsToPlaceEveryAgentAndEarlierOnesWalkOn) {
+    StaticGeometry g;
+    g.addGround({0, 0, 0}, 80, 80);
+    NavWorld world;
+    std::string error;
+    ASSERT_TRUE(world.build(g, {}, NavSettings{}, error)) << error;
+
+    AgentId first = world.addAgent({-30, 0, -30}, {});
+    ASSERT_GE(first, 0);
+    world.setDestination(first, {30, 0, 30});
+    world.update(0.02f);
+    std::vector<AgentId> ids;
+    for (int i = 0; i < 9000; ++i) {  // more than a fixed crowd of 8,192 held
+        AgentId id = world.addAgent({-35.0f + 0.7f * static_cast<float>(i % 100), 0, 5.0f + 0.3f * static_cast<float>(i / 100)}, {});
+        ASSERT_GE(id, 0) << "agent " << i << " found no room";
+        ids.push_back(id);
+    }
+    world.update(0.02f);
+    for (AgentId id : ids) world.removeAgent(id);
+    for (int i = 0; i < 200; ++i) ASSERT_GE(world.addAgent({20, 0, -20.0f + 0.05f * static_cast<float>(i)}, {}), 0);
+    for (int step = 0; step < 1200 && flatDistance(world.position(first), {30, 0, 30}) > 0.6f; ++step) world.update(0.05f);
+    EXPECT_LT(flatDistance(world.position(first), {30, 0, 30}), 0.6f);
+}
+
 // Two platforms with a 3 m gap between them (x in [-1.5, 1.5]); the mesh stops 0.9 m
 // short of each edge, and a link spans the rest.
 class GapLevel : public ::testing::Test {

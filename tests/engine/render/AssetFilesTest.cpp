@@ -157,7 +157,7 @@ TEST(AssetFiles, TexturesLoad) {
     std::vector<std::string> names = {"skin_player", "civ0", "civ1", "civ2", "civ3", "blood_red", "blood_green",
                                       "blood_black", "ground", "asphalt", "sidewalk", "grass", "building_a",
                                       "building_b", "building_c", "building_d", "ui_panel", "ui_button",
-                                      "ui_button_pressed", "ui_bar_fill", "joystick_base", "joystick_knob", "white",
+                                      "ui_button_pressed", "ui_bar_fill", "ui_coin", "joystick_base", "joystick_knob", "white",
                                       "props"};
     for (int i = 0; i < 7; ++i) names.push_back("skin_rival" + std::to_string(i));
     for (const std::string& name : names) {

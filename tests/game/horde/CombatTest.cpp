@@ -298,6 +298,28 @@ TEST(Combat, ABittenCivilianBecomesOneZombieOfTheBitersHorde) {
     EXPECT_EQ(born->body->mainTexture().name, "skin_player");
 }
 
+// The level's counts behind its end panels: a rival's bite is a bite, not the player's.
+TEST(Combat, BitesAndTheLargestHordeAreCountedForThePlayersHordeAlone) {
+    Arena a;
+    zombie* mine = a.unit(0, a.playerLeader(), {5, 0, -25});
+    zombie* theirs = a.unit(0, a.rivalLeader(), {-5, 0, -25});
+    GameObject* civ1 = a.engine.instantiate(a.engine.resources().load("civilian"), {8, 0, -23.5f}, {});
+    GameObject* civ2 = a.engine.instantiate(a.engine.resources().load("civilian"), {-8, 0, -23.5f}, {});
+    a.frames(1);
+    const LevelStats& st = a.engine.service<LevelStats>();
+    const LevelStats before = st;
+    a.touch(theirs, *civ2);
+    EXPECT_EQ(st.bites, before.bites + 1);
+    EXPECT_EQ(st.playerBites, before.playerBites);
+    EXPECT_EQ(st.playerPeak, before.playerPeak);
+    a.touch(mine, *civ1);
+    EXPECT_EQ(st.bites, before.bites + 2);
+    EXPECT_EQ(st.playerBites, before.playerBites + 1);
+    EXPECT_EQ(st.playerPeak, a.leader().zombieCountTemp);
+    a.leader().zombieDown();
+    EXPECT_EQ(st.playerPeak, a.leader().zombieCountTemp + 1) << "a peak stays when the horde shrinks";
+}
+
 TEST(Combat, ContactsThroughThePhysicsReachBothUnits) {
     Arena a;
     zombie* mine = a.unit(0, a.playerLeader(), {20, 0, -50});

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <string>
+#include <vector>
 
 #include "game/level/LevelStats.h"
 #include "game/state/DevMode.h"
@@ -165,7 +167,10 @@ TEST(LevelOutcome, DeleteClearsTheStoreButAWinStillWritesFromMemory) {
     while (gm.enemyCountTemp > 0) gm.enemyDie("X");
     EXPECT_EQ(w.store.getInt("level"), 5);
     EXPECT_EQ(w.store.getInt("coin"), 20 + 110);
-    EXPECT_EQ(w.store.all().size(), 2u);
+    // The level's best time is the only other key the win writes.
+    std::vector<std::string> keys;
+    for (const auto& [k, v] : w.store.all()) keys.push_back(k);
+    EXPECT_EQ(keys, (std::vector<std::string>{"bestTime4", "coin", "level"}));
 }
 
 TEST(LevelOutcome, TwoDefeatsOneSecondApartShowTheSecondBannerBriefly) {

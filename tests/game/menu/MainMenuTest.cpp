@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/SceneManager.h"
+#include "game/menu/MenuReport.h"
 #include "game/menu/mainManage.h"
 #include "game/state/DevMode.h"
 #include "support/LevelWorld.h"
@@ -46,6 +47,7 @@ struct MenuWorld : LevelWorld {
             {"name": "Property", "children": [)" + price("Life", "LifePrice") + ", " + price("Atk", "AtkPrice") + ", " +
                slider("LifeSlider") + ", " + slider("AtkSlider") + R"(]},
             {"name": "Lock", "active": false, "children": [{"name": "Unlock", "components": [{"type": "UiRect"}, {"type": "Text"}]}]},
+            )" + progressTexts() + R"(,
             )" + price("Speed", "SpeedPrice") + ", " + slider("SpeedSlider") + R"(]},
           {"name": "gameManage_main", "components": [{"type": "mainManage",
             "coinText": "/Canvas/Coin", "skillText": "/Canvas/Skill", "succesText": "/Canvas/Success",
@@ -56,7 +58,19 @@ struct MenuWorld : LevelWorld {
             "propertyUI": "/Canvas/Property", "lockText": "/Canvas/Lock", "noMoneyUI": "/Canvas/NoMoney",
             "skillStr": ["bites", "shoots", "rages", "heals", "slams"],
             "zombieXS": [1.25, 1, 1.5, 1, 2], "zombieUnlockLevel": [1, 2, 3, 4, 5],
-            "zombieObj": [)" + roster + R"(], "createPoint": "/Stage/CreatePoint", "target": "/Stage/Target"}]}]})";
+            "zombieObj": [)" + roster + R"(], "createPoint": "/Stage/CreatePoint", "target": "/Stage/Target",
+            "levelText": "/Canvas/Level", "unlockNewText": "/Canvas/News",
+            "zombieName": ["Biter", "Shooter", "Berserker", "Healer", "Bruiser"],
+            "stepTextLife": "/Canvas/LifeStep", "effectTextLife": "/Canvas/LifeEffect",
+            "stepTextAtk": "/Canvas/AtkStep", "effectTextAtk": "/Canvas/AtkEffect",
+            "stepTextSpeed": "/Canvas/SpeedStep", "effectTextSpeed": "/Canvas/SpeedEffect"}]}]})";
+    }
+
+    static std::string progressTexts() {
+        std::string out = R"({"name": "News", "active": false, "components": [{"type": "UiRect"}, {"type": "Text"}]})";
+        for (const char* name : {"Level", "LifeStep", "LifeEffect", "AtkStep", "AtkEffect", "SpeedStep", "SpeedEffect"})
+            out += std::string(R"(, {"name": ")") + name + R"(", "components": [{"type": "UiRect"}, {"type": "Text"}]})";
+        return out;
     }
 
     bool open() {
@@ -340,4 +354,120 @@ TEST(MainMenu, PlayWithNoAdvertLoadedLoadsTheLevelAtOnce) {
     w.frames(1);
     EXPECT_EQ(w.engine.scenes().activeScene(), "game");
     EXPECT_NE(w.engine.find("LevelMarker"), nullptr);
+}
+
+// The rows say the step and what the next one does, in the unit's own numbers: the
+// showcase model computes its player life and attack as every zombie does, and the
+// row's first figure must be that value. The fixture's type 0 has life 100 and
+// attack 10, type 2 life 35.
+TEST(MainMenu, LevelAndUpgradeRowsShowTheStoredProgress) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, int>> stored;
+        int browse;
+        const char* level;
+        const char* lifeStep;
+        const char* life;
+        const char* atkStep;
+        const char* atk;
+        const char* speedStep;
+        const char* speed;
+    };
+    const Case cases[] = {
+        {"fresh store", {}, 0, "Level 1", "0/10", "Life 100 \u2192 110", "0/10", "Attack 10 \u2192 11", "0/10",
+         "Speed 3.0 \u2192 3.3"},
+        {"part way", {{"level", 7}, {"zombieLifeLevel0", 3}, {"zombieAtkLevel0", 9}, {"speedLevel", 4}}, 0, "Level 7",
+         "3/10", "Life 130 \u2192 140", "9/10", "Attack 19 \u2192 20", "4/10", "Speed 4.2 \u2192 4.5"},
+        {"a fractional life shows its tenth", {{"level", 3}, {"zombieLifeLevel2", 5}}, 2, "Level 3", "5/10",
+         "Life 52.5 \u2192 56", "0/10", "Attack 10 \u2192 11", "0/10", "Speed 3.0 \u2192 3.3"},
+        {"at the top", {{"level", 12}, {"zombieLifeLevel0", 10}, {"speedLevel", 10}}, 0, "Level 12", "10/10",
+         "Life 200 (top)", "0/10", "Attack 10 \u2192 11", "10/10", "Speed 6.0 (top)"},
+        {"another type's steps do not show", {{"level", 2}, {"zombieLifeLevel0", 4}}, 1, "Level 2", "0/10",
+         "Life 100 \u2192 110", "0/10", "Attack 10 \u2192 11", "0/10", "Speed 3.0 \u2192 3.3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MenuWorld w;
+        for (auto [k, v] : c.stored) w.store.setInt(k, v);
+        ASSERT_TRUE(w.open()) << w.lastError;
+        for (int i = 0; i < c.browse; ++i) w.menu().btnNext();
+        w.frames(1);
+        EXPECT_EQ(w.text("/Canvas/Level"), c.level);
+        EXPECT_EQ(w.text("/Canvas/LifeStep"), c.lifeStep);
+        EXPECT_EQ(w.text("/Canvas/LifeEffect"), c.life);
+        EXPECT_EQ(w.text("/Canvas/AtkStep"), c.atkStep);
+        EXPECT_EQ(w.text("/Canvas/AtkEffect"), c.atk);
+        EXPECT_EQ(w.text("/Canvas/SpeedStep"), c.speedStep);
+        EXPECT_EQ(w.text("/Canvas/SpeedEffect"), c.speed);
+
+        // "Life 130 → 140": the first figure is what the unit itself computes.
+        const zombie* model = w.menu().showcase()->getComponent<zombie>();
+        EXPECT_FLOAT_EQ(std::stof(w.text("/Canvas/LifeEffect").substr(5)), model->HP_player);
+        EXPECT_FLOAT_EQ(std::stof(w.text("/Canvas/AtkEffect").substr(7)), model->atkCount_player);
+
+        nlohmann::json report;
+        game::writeMenuReport(w.engine, report);
+        EXPECT_EQ(report["menu"]["levelText"], c.level);
+        EXPECT_EQ(report["menu"]["upgrades"]["life"]["step"], c.lifeStep);
+        EXPECT_EQ(report["menu"]["upgrades"]["life"]["effect"], c.life);
+        EXPECT_EQ(report["menu"]["upgrades"]["atk"]["effect"], c.atk);
+        EXPECT_EQ(report["menu"]["upgrades"]["speed"]["step"], c.speedStep);
+    }
+}
+
+TEST(MainMenu, APurchaseMovesItsRowOnAStep) {
+    MenuWorld w;
+    w.store.setInt("coin", 1000);
+    ASSERT_TRUE(w.open()) << w.lastError;
+    w.menu().btnUpgradeLife();
+    w.menu().btnUpgradeSpeed();
+    w.frames(1);
+    EXPECT_EQ(w.text("/Canvas/LifeStep"), "1/10");
+    EXPECT_EQ(w.text("/Canvas/LifeEffect"), "Life 110 \u2192 120");
+    EXPECT_EQ(w.text("/Canvas/AtkStep"), "0/10");
+    EXPECT_EQ(w.text("/Canvas/SpeedStep"), "1/10");
+    EXPECT_EQ(w.text("/Canvas/SpeedEffect"), "Speed 3.3 \u2192 3.6");
+}
+
+// Each opening of the menu is a fresh world over the store the last one left, as a
+// restart is; the fixture's types unlock at levels 1 to 5.
+TEST(MainMenu, AnUnlockedTypeIsAnnouncedOnceAfterTheWinThatUnlockedIt) {
+    struct Visit {
+        const char* what;
+        int level;         // stored before the visit, as a win leaves it; 0 leaves it as it is
+        const char* news;  // the notice, "" when none shows
+    };
+    const Visit visits[] = {
+        {"a new player starts with the biter", 0, ""},
+        {"after the first win", 2, "New zombie unlocked: Shooter"},
+        {"the same level again, after a restart", 0, ""},
+        {"a loss changes nothing", 2, ""},
+        {"two wins without the menu between", 4, "New zombies unlocked: Berserker, Healer"},
+        {"past the last unlock", 9, "New zombie unlocked: Bruiser"},
+        {"nothing left to unlock", 10, ""},
+    };
+    std::vector<std::pair<std::string, int>> kept;
+    for (const Visit& v : visits) {
+        SCOPED_TRACE(v.what);
+        MenuWorld w;
+        for (const auto& [k, value] : kept) w.store.setInt(k, value);
+        if (v.level) w.store.setInt("level", v.level);
+        ASSERT_TRUE(w.open()) << w.lastError;
+        EXPECT_EQ(w.shown("/Canvas/News"), v.news[0] != 0);
+        if (v.news[0]) {
+            EXPECT_EQ(w.text("/Canvas/News"), v.news);
+        }
+        nlohmann::json report;
+        game::writeMenuReport(w.engine, report);
+        EXPECT_EQ(report["menu"]["unlockNews"], v.news);
+        kept = w.store.all();
+    }
+}
+
+TEST(MainMenu, AnOldStoreWithoutTheAnnouncementKeyHearsOfEverythingOnce) {
+    MenuWorld w;
+    w.store.setInt("level", 3);
+    ASSERT_TRUE(w.open()) << w.lastError;
+    EXPECT_EQ(w.text("/Canvas/News"), "New zombies unlocked: Shooter, Berserker");
+    EXPECT_EQ(w.store.getInt("unlockAnnounced"), 3);
 }
