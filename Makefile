@@ -56,7 +56,7 @@ clean:
 # The parsers under libFuzzer (clang, ASan, UBSan), every target side by side
 # for FUZZ_SECONDS; a crash fails the run and its input joins fuzz/regressions/.
 FUZZ_SECONDS ?= 30
-FUZZ_TARGETS = scene graph model richtext storevalue
+FUZZ_TARGETS = scene graph model richtext storevalue storewal
 fuzz: setup
 	@CC=clang CXX=clang++ cmake -S . -B $(BUILD)-fuzz -DSHAMBLE_FUZZ=ON -DSHAMBLE_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build $(BUILD)-fuzz -j $(JOBS) --target $(addprefix shamble_fuzz_,$(FUZZ_TARGETS))
@@ -91,10 +91,11 @@ web-serve: web
 	@node tests/web/serve.mjs $(WEB) $(PORT)
 
 # The suite compiled to wasm under node (less the tests that start the native binary,
-# a window or a child process, and the seeded five-minute game whose outcome the
+# a window or a child process, the one-writer-per-folder tests (the browser has one
+# process, so its lock is always free), and the seeded five-minute game whose outcome the
 # browser's libm rounds differently after the first minutes), then the page in
 # headless Chromium against the native build's report.
-WEB_SKIP = WindowScreenshot.*:AdvertWindow.*:CrateScreenWindow.*:CommandLine.*:ScriptedRun.*:SqliteStore.EveryAcknowledged*:OpenProgressStore.ReadOnly*:LevelScenario.UpgradesWinALevelTheBotLosesWithout
+WEB_SKIP = WindowScreenshot.*:AdvertWindow.*:CrateScreenWindow.*:CommandLine.*:ScriptedRun.*:SqliteStore.EveryAcknowledged*:OpenProgressStore.ReadOnly*:LevelScenario.UpgradesWinALevelTheBotLosesWithout:StoreOwnership.ASecondStore*:StoreOwnership.AKilled*:StoreOwnership.AStoreFromBefore*:StoreOwnership.AFolderThatCannot*:ReadProgressStore.*
 test-web: web build
 	@$(EMENV) cmake --build $(WEB) -j $(JOBS) --target shamble_tests
 	@cd $(WEB) && node --no-experimental-fetch shamble_tests.js --gtest_filter=-$(WEB_SKIP)

@@ -6,7 +6,9 @@
 #include "engine/ads/HouseProvider.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/store/ProgressStore.h"
 #include "game/ads/KavixAdsScript.h"
+#include "game/state/ProgressKeys.h"
 #include "game/state/SceneNames.h"
 
 namespace app {
@@ -20,6 +22,10 @@ void setUpAds(const Options& options, engine::Engine& engine, const std::string&
     } else {
         auto house = std::make_shared<engine::ads::HouseProvider>(engine.assetRoot());
         house->setAutoClose(options.headless);  // nobody is there to press close
+        // A stored level of 1 or less: the first level has not been won yet.
+        house->setNewPlayer([&engine] { return engine.store().getInt(keys::level) <= 1; });
+        // Game time stands still in a pause and under an advert, so it counts play.
+        house->setPlayClock([&engine] { return engine.time().frameTime; });
         ads.setProvider(house);
     }
     if (startScene == scenes::loading) return;  // the loading scene makes it

@@ -6,6 +6,7 @@
 
 #include "app/AdSetup.h"
 #include "app/HeadlessRun.h"
+#include "engine/audio/AudioSettings.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -33,6 +34,12 @@ int runGame(const Options& options, const std::string& dataDir, const WindowRunn
                                                                              : options.assetDir);
     engine::Engine& engine = *owned;
     engine.setStore(store.get());
+    // The stored sound settings hold from the first frame, on the silent device too (the
+    // mute icon reads it); the window's mixer takes them again when it opens.
+    engine::audio::applyAudioSettings(*store, engine.audio());
+#ifndef __EMSCRIPTEN__
+    engine.setCanQuit(true);  // a browser tab is closed by its player, never by the page
+#endif
     game::registerGame(engine);
     if (options.autoplay) game::enableAutoplay(engine);
     engine.service<DevMode>().on = options.dev;

@@ -79,6 +79,7 @@ RunResult runHeadless(const Options& options, engine::Engine& engine) {
         auto t0 = std::chrono::steady_clock::now();
         engine.tick(options.frameDt);
         wallMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        if (engine.quitRequested()) break;
     }
     engine.setTickTimes(nullptr);
     result.report = buildReport(engine, engine.scenes().activeScene().empty() ? scene : engine.scenes().activeScene());

@@ -34,7 +34,7 @@ bool parseScriptedEvent(ScriptedEvent::Kind kind, const std::string& text, Scrip
     if (kind == ScriptedEvent::Kind::Key) {
         auto k = engine::keyFromName(what);
         if (!k) {
-            error = "--key: no key named '" + what + "' (SDL key names: Escape, Delete, Insert, Tab, Return, Space, Up, 1…)";
+            error = "--key: no key named '" + what + "' (SDL key names: Escape, Delete, Return, Space, Up, M, 1, Left Ctrl…)";
             return false;
         }
         out.key = *k;

@@ -38,6 +38,8 @@
 #include "game/civilians/people.h"
 #include "game/presentation/name.h"
 #include "game/presentation/sound.h"
+#include "game/settings/SettingsReport.h"
+#include "game/settings/settingsPanel.h"
 #include "game/presentation/soundResources.h"
 #include "game/rivals/enemy.h"
 
@@ -48,6 +50,7 @@ void registerGameComponents() {
     ComponentType::registerAs<ControllerHalvex>("ControllerHalvex");
     ComponentType::registerAs<AgentLinkMover>("AgentLinkMover");
     ComponentType::registerAs<zombie>("zombie");
+    ComponentType::registerAs<settingsPanel>("settingsPanel");
     ComponentType::registerAs<atk>("atk");
     ComponentType::registerAs<bullet>("bullet");
     ComponentType::registerAs<player>("player");
@@ -88,6 +91,7 @@ void registerGame(engine::Engine& engine) {
         engine::ReportWriters::add(writeControlsReport);
         engine::ReportWriters::add(writeMenuReport);
         engine::ReportWriters::add(writeAdsReport);
+        engine::ReportWriters::add(writeSettingsReport);
         engine::ReportWriters::add(engine::writeNavReport);
         return true;
     }();

@@ -25,6 +25,7 @@
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
+#include "engine/render/DisplaySettings.h"
 #include "engine/render/Image.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/render/Renderer.h"
@@ -171,6 +172,8 @@ private:
             std::uintptr_t id = g->backend.glTexture(g->renderer->assets().texture(t.name));
             return reinterpret_cast<void*>(id);
         });
+        graphics_->painter.setTextureSizeLookup(
+            [g](const engine::Texture& t) { return g->renderer->assets().textureSize(t.name); });
 
         openAudio();
         return 0;
@@ -297,7 +300,6 @@ private:
                     if (sc == SDL_SCANCODE_RETURN) break;  // Alt+Enter is the window's, not the game's
                 }
                 if (sc == SDL_SCANCODE_F3) overlay_ = !overlay_;
-                if (sc == SDL_SCANCODE_M) engine::audio::toggleMute(engine_.store(), engine_.audio());
                 if (auto k = engineKey(sc)) in.press(*k);
                 break;
             }
@@ -467,12 +469,14 @@ private:
             // F12 from a script as from the keyboard.
             if (engine_.input().keyDown(engine::Key::F12)) screenshotAsked_ = true;
             engine_.tick(dt);
+            if (engine_.quitRequested()) running_ = false;
             if (options_.seconds > 0 && engine_.time().unscaledTime >= options_.seconds) running_ = false;
         }
 
         int dw = 0, dh = 0;
         SDL_GL_GetDrawableSize(window_, &dw, &dh);
         auto& renderer = *graphics_->renderer;
+        renderer.resolutionScale = engine::render::resolutionScale(engine_.store());
         renderer.render(engine_, renderer.mainCamera(engine_), dw, dh);
 
         ImGui_ImplOpenGL3_NewFrame();
@@ -511,11 +515,19 @@ private:
             return false;
         }
         SDL_GL_SwapWindow(window_);
-#ifndef __EMSCRIPTEN__
-        if (!vsync_ || !active_) {
-            // No vertical sync to pace us (or nobody looking): keep to about 60 frames a second.
+#ifdef __EMSCRIPTEN__
+        // The page paces frames; under a 30 cap every second display frame is ours.
+        if (const int cap = engine::render::frameCap(engine_.store()); cap != pacedCap_) {
+            pacedCap_ = cap;
+            emscripten_set_main_loop_timing(EM_TIMING_RAF, cap == 30 ? 2 : 1);
+        }
+#else
+        const double capped = engine::render::frameBudget(engine::render::frameCap(engine_.store()));
+        if (!vsync_ || !active_ || capped > 0) {
+            // The player's cap, or with no vertical sync to pace us (or nobody looking)
+            // about 60 frames a second.
             double spent = (SDL_GetPerformanceCounter() - now) / freq_;
-            double budget = active_ ? 1.0 / 60 : 1.0 / 20;
+            double budget = !active_ ? 1.0 / 20 : capped > 0 ? capped : 1.0 / 60;
             if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000));
         }
 #endif
@@ -547,6 +559,7 @@ private:
     double freq_ = 1;
     float smoothedMs_ = 16.7f;
     int frame_ = 0, shotFrame_ = -1, status_ = 0;
+    int pacedCap_ = 0;
 };
 
 }  // namespace

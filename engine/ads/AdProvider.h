@@ -34,6 +34,13 @@ public:
 
     virtual void initialize() { sink().postInitialized(); }
     virtual void load(const std::shared_ptr<Advert>& ad, const AdRequest& request) = 0;
+    // Why a loaded advert may not show now (a frequency cap, a player too new for
+    // adverts), or empty when it may. A declined advert stays loaded and its
+    // owner hears a failure to show.
+    virtual std::string declineShow(const Advert& ad) {
+        (void)ad;
+        return {};
+    }
     // Only called for a loaded advert; it is not loaded any more once shown.
     virtual void show(const std::shared_ptr<Advert>& ad) = 0;
 
@@ -42,6 +49,11 @@ public:
     // An advert covers the game: the game does not tick and input goes to the advert.
     virtual bool covering() const { return false; }
     virtual void draw(ui::UiPainter& painter) { (void)painter; }
+    // The words on the advert covering the game, markup stripped; empty when none is.
+    virtual std::string overlayText() const { return {}; }
+    // Adverts declined so far for the frequency cap, and because the player was new.
+    virtual int skippedByCap() const { return 0; }
+    virtual int heldForNewPlayer() const { return 0; }
     virtual void handleInput(const Input& input, Vec2 screenSize) {
         (void)input;
         (void)screenSize;

@@ -5,7 +5,10 @@
 namespace engine::ads {
 
 void Advert::loadAd(const AdRequest& request) { service_->load(*this, request); }
-void Advert::show() { service_->show(*this); }
+void Advert::show(ShowOptions options) {
+    options_ = options;
+    service_->show(*this);
+}
 
 AdService::AdService() { setProvider(std::make_shared<NoFillProvider>()); }
 AdService::~AdService() = default;
@@ -57,6 +60,11 @@ void AdService::show(Advert& ad) {
     if (!ad.loaded_) {
         if (ad.kind() == AdKind::Rewarded)
             post(ad.shared_from_this(), Notification::FailedToShow, {.message = "the advert is not loaded"});
+        return;
+    }
+    // A declined advert stays loaded: it may show at a later request.
+    if (std::string why = provider_->declineShow(ad); !why.empty()) {
+        post(ad.shared_from_this(), Notification::FailedToShow, {.message = why});
         return;
     }
     ad.loaded_ = false;  // an advert shows once

@@ -27,6 +27,12 @@ struct AdEventArgs {
 
 enum class AdKind { Rewarded, Interstitial };
 
+// What a show asks for. An advert that offers no reward is one the player did not
+// ask for (a scene change's), which the provider may cap or hold back.
+struct ShowOptions {
+    bool offersReward = true;  // a rewarded advert's; an interstitial never offers one
+};
+
 // One notification of an advert; handlers run on the main thread, between
 // ticks, in the order they subscribed.
 class AdEvent {
@@ -64,7 +70,9 @@ public:
 
     void loadAd(const AdRequest& request);
     bool isLoaded() const { return loaded_; }
-    void show();
+    void show(ShowOptions options = {});
+    // Whether the show on screen, or the last one, offers a reward.
+    bool offersReward() const { return kind_ == AdKind::Rewarded && options_.offersReward; }
 
 protected:
     Advert(AdKind kind, std::string unitId, AdService& service)
@@ -76,6 +84,7 @@ private:
     std::string unitId_;
     AdService* service_;
     bool loaded_ = false;
+    ShowOptions options_;
 };
 
 class RewardedAd : public Advert {

@@ -105,6 +105,14 @@ public:
     void fixedStep() { runFixedStep(); }
     // Every later tick adds its stages' wall time to `times` (null: none is kept).
     void setTickTimes(TickTimes* times) { tickTimes_ = times; }
+    // The game asks to end (a Quit button): the loop that runs it stops after this frame.
+    // Only where the platform lets a program end itself (a browser tab does not).
+    void requestQuit() {
+        if (canQuit_) quitRequested_ = true;
+    }
+    bool quitRequested() const { return quitRequested_; }
+    bool canQuit() const { return canQuit_; }
+    void setCanQuit(bool on) { canQuit_ = on; }
 
     // While a pose pass is open, the workers may move, turn and scale objects: each object
     // on one thread only, none whose ancestors the pass moves, and nothing may read the
@@ -125,6 +133,7 @@ public:
     SceneManager& scenes() { return *scenes_; }
     const std::string& assetRoot() const { return assetRoot_; }
     ProgressStore& store();
+    bool hasStore() const { return store_ != nullptr; }
     void setStore(ProgressStore* store) { store_ = store; }
     // The mixer the window build plugs in; null goes back to the silent device
     // every engine starts with (tests and the headless runner keep that one).
@@ -278,6 +287,7 @@ private:
     audio::AudioDevice* audio_ = nullptr;
     std::vector<std::vector<GameObject*>> batches_;  // nested: loading a template validates it
     Engine* previous_ = nullptr;
+    bool canQuit_ = false, quitRequested_ = false;
 };
 
 // ---- what components call --------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <bitset>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -8,13 +9,18 @@
 
 namespace engine {
 
-enum class Key {
-    Delete, Insert, Escape, Enter, Space, Backspace,
-    Up, Down, Left, Right, W, A, S, D,
-    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
-    Tab, Num1, Num2,
+// Keyboard keys carry their USB HID usage, the number SDL's scancodes carry too, so
+// every key SDL names has a value here without a table of our own to keep in step.
+enum class Key : std::uint16_t {
+    A = 4, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+    Num1 = 30, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9, Num0,
+    Enter = 40, Escape, Backspace, Tab, Space,
+    F1 = 58, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+    Insert = 73, Home, PageUp, Delete, End, PageDown, Right, Left, Down, Up,
+    // One past the last keyboard usage that has a name.
+    KeyboardEnd = 291,
     // A game controller's buttons, by their position on the pad.
-    PadA, PadB, PadX, PadY, PadStart, PadBack, PadLeftShoulder, PadRightShoulder,
+    PadA = KeyboardEnd, PadB, PadX, PadY, PadStart, PadBack, PadLeftShoulder, PadRightShoulder,
     PadUp, PadDown, PadLeft, PadRight,
     // Not a key: down on the first frame after the window lost focus or the app was
     // sent to the background, so a level can pause itself for the player's return.
@@ -22,9 +28,11 @@ enum class Key {
     Count
 };
 
-// Keys by the names SDL gives them ("Escape", "Delete", "1", "Left", "Tab") and, for
-// the pad, "PadA", "PadStart"…; scripts and key bindings in scenes use these.
+// Keys by the names SDL gives them ("Escape", "Delete", "M", "1", "Left Ctrl",
+// "Keypad 1"; any case) and, for the pad, "PadA", "PadStart"…; scripts and key
+// bindings in scenes use these. "Enter" is taken for "Return".
 std::optional<Key> keyFromName(std::string_view name);
+// SDL's name of the key; "" for a number no key has.
 const char* keyName(Key k);
 
 // What the player did this frame; the window layer fills it before the tick

@@ -47,6 +47,7 @@ using Backend = tbb::task_arena;
 
 struct Pool {
     int count = fromEnvironment();
+    int tasksWorthWaking = kTasksWorthWaking;
 #if !defined(__EMSCRIPTEN__)
     std::unique_ptr<Backend> backend;
 
@@ -89,11 +90,13 @@ void setWorkerCount(int n) {
 #endif
 }
 
+void setTasksWorthWaking(int tasks) { pool().tasksWorthWaking = std::max(2, tasks); }
+
 void parallelFor(int n, int grain, void (*f)(void*, int, int, int), void* context) {
     if (n <= 0) return;
     grain = std::max(1, grain);
     Pool& p = pool();
-    if (p.count == 1 || n <= grain) {
+    if (p.count == 1 || n < grain * p.tasksWorthWaking) {
         f(context, 0, n, 0);
         return;
     }

@@ -12,8 +12,19 @@ int workerCount();
 // Overrides the count for the rest of the run (tests and benchmarks compare counts).
 void setWorkerCount(int n);
 
+// A phase goes to the workers only with this many tasks (`grain` items each) to share:
+// waking them costs more than it gains below that, and a woken worker spins a while
+// before it sleeps again, which is a phone's battery spent on nothing. A real level's
+// few hundred units stay on one thread (the default count then costs 1.1x one worker's
+// CPU per game second instead of 2.9x); thousands still spread.
+inline constexpr int kTasksWorthWaking = 16;
+// Overrides it for the rest of the run: tests set 2, so that their small scenes still
+// run every phase on the workers.
+void setTasksWorthWaking(int tasks);
+
 // Runs f(i) for every i in [0, n) on the workers; each call touches only its own i.
-// With one worker, or few items, it runs in order on the calling thread.
+// With one worker, or fewer than kTasksWorthWaking tasks (or the count set above), it
+// runs in order on the calling thread.
 void parallelFor(int n, int grain, void (*f)(void*, int, int, int), void* context);
 
 template <class F>

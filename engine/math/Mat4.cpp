@@ -1,6 +1,7 @@
 #include "engine/math/Mat4.h"
 
 #include <numbers>
+#include "engine/math/Portable.h"
 
 namespace engine {
 
@@ -29,7 +30,7 @@ Mat4 Mat4::trs(Vec3 t, Quat q, Vec3 s) {
 }
 
 Mat4 Mat4::perspective(float fovYDegrees, float aspect, float n, float f) {
-    float t = 1.0f / std::tan(fovYDegrees * std::numbers::pi_v<float> / 360.0f);
+    float t = 1.0f / portable::tan(fovYDegrees * std::numbers::pi_v<float> / 360.0f);
     Mat4 r;
     for (float& v : r.m) v = 0;
     r.at(0, 0) = t / aspect;

@@ -1,6 +1,7 @@
 #include "engine/math/Quat.h"
 
 #include <numbers>
+#include "engine/math/Portable.h"
 
 namespace engine {
 
@@ -47,7 +48,7 @@ Quat Quat::lookRotation(Vec3 forward, Vec3 up) {
 
 float angleBetween(Quat a, Quat b) {
     float d = std::min(std::abs(dot(a.normalized(), b.normalized())), 1.0f);
-    return 2.0f * std::acos(d) / kDeg;
+    return 2.0f * portable::acos(d) / kDeg;
 }
 
 Quat slerp(Quat a, Quat b, float t) {
@@ -62,10 +63,10 @@ Quat slerp(Quat a, Quat b, float t) {
                a.w + (b.w - a.w) * t};
         return q.normalized();
     }
-    float theta = std::acos(d);
-    float s = std::sin(theta);
-    float wa = std::sin((1 - t) * theta) / s;
-    float wb = std::sin(t * theta) / s;
+    float theta = portable::acos(d);
+    float s = portable::sin(theta);
+    float wa = portable::sin((1 - t) * theta) / s;
+    float wb = portable::sin(t * theta) / s;
     return Quat{a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb}
         .normalized();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/math/Vec3.h"
+#include "engine/math/Portable.h"
 
 namespace engine {
 
@@ -15,8 +16,8 @@ struct Quat {
 
     static Quat axisAngle(Vec3 axis, float radians) {
         Vec3 a = axis.normalized();
-        float s = std::sin(radians * 0.5f);
-        return {a.x * s, a.y * s, a.z * s, std::cos(radians * 0.5f)};
+        float s = portable::sin(radians * 0.5f);
+        return {a.x * s, a.y * s, a.z * s, portable::cos(radians * 0.5f)};
     }
     // Rotation in degrees about Z, then X, then Y.
     static Quat euler(float xDeg, float yDeg, float zDeg);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include "engine/math/Portable.h"
 
 namespace engine::nav {
 
@@ -22,7 +23,7 @@ float facingError(Quat rotation, Vec3 direction) {
     Vec3 f, d;
     if (!flat(rotation.forward(), f) || !flat(direction, d)) return 0;
     float c = dot(f.normalized(), d.normalized());
-    return std::acos(std::clamp(c, -1.0f, 1.0f)) * 57.2957795f;
+    return engine::portable::acos(std::clamp(c, -1.0f, 1.0f)) * 57.2957795f;
 }
 
 }  // namespace engine::nav

@@ -22,6 +22,7 @@ public:
 
     ModelHandle uploadModel(const ModelAsset& model) override;
     TextureId uploadTexture(std::string_view name, const Image& image) override;
+    Vec2 textureSize(TextureId texture) const override { return textures_.sizeOf(texture); }
     TextureLayer textureLayer(TextureId texture) override { return textures_.layerOf(texture); }
     void beginFrame(const FrameParams& frame) override;
     void setPoses(const Mat4*, std::size_t count) override { poses_ = count; }

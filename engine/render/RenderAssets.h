@@ -38,6 +38,7 @@ public:
     // The plain white texture for an empty name.
     TextureId texture(const std::string& name);
     TextureId white() const { return white_; }
+    Vec2 textureSize(const std::string& name) { return backend_.textureSize(texture(name)); }
     TextureId placeholderTexture() const { return magenta_; }
     // Where a texture is drawn from (see TextureArrays).
     TextureLayer layer(TextureId id) { return backend_.textureLayer(id); }

@@ -45,6 +45,9 @@ struct FrameParams {
     Mat4 view;
     Mat4 projection;
     int viewportWidth = 0, viewportHeight = 0;
+    // The scene is drawn at this share of the viewport's width and height, then
+    // stretched over it (the player's drawing quality); 1 draws it at full size.
+    float resolutionScale = 1;
     Color clear{0.2f, 0.2f, 0.22f, 1};
     Vec3 lightDirection{0, -1, 0};  // the way the light travels, world space, unit length
     Color lightColor{1, 1, 1, 1};
@@ -68,6 +71,8 @@ public:
     virtual TextureId uploadTexture(std::string_view name, const Image& image) = 0;
     // The texture's array and layer, placing it there on the first ask.
     virtual TextureLayer textureLayer(TextureId texture) = 0;
+    // The texture's size as uploaded, in texels ({0, 0} for an unknown id).
+    virtual Vec2 textureSize(TextureId texture) const = 0;
     virtual void beginFrame(const FrameParams& frame) = 0;
     // The frame's part pose matrices (model space), which instances index; before the draws.
     virtual void setPoses(const Mat4* poses, std::size_t count) = 0;

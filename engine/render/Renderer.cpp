@@ -29,6 +29,7 @@ void Renderer::render(Engine& engine, const Camera* camera, int width, int heigh
     FrameParams frame;
     frame.viewportWidth = width;
     frame.viewportHeight = height;
+    frame.resolutionScale = resolutionScale;
     RenderRegistry& registry = engine.service<RenderRegistry>();
     if (const DirectionalLight* light = registry.light()) {
         frame.lightDirection = light->direction();

@@ -33,6 +33,8 @@ public:
     Renderer(RenderBackend& backend, std::string assetRoot);
 
     RenderSettings settings;
+    // Share of the drawable's width and height the scene is drawn at (see FrameParams).
+    float resolutionScale = 1;
 
     // The first active object tagged "MainCamera" with an enabled Camera, or null.
     const Camera* mainCamera(const Engine& engine);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/math/Vec3.h"
 #include "engine/render/Image.h"
 
 namespace engine::render {
@@ -38,6 +39,10 @@ public:
     TextureId add(Image image);
     TextureLayer layerOf(TextureId id);
     const Image& image(TextureId id) const { return textures_[id].image; }
+    Vec2 sizeOf(TextureId id) const {
+        if (id >= textures_.size()) return {};
+        return {static_cast<float>(textures_[id].image.width), static_cast<float>(textures_[id].image.height)};
+    }
     std::size_t size() const { return textures_.size(); }
     const std::vector<Array>& arrays() const { return arrays_; }
 

@@ -16,6 +16,8 @@ struct sqlite3_stmt;
 
 namespace engine {
 
+class FolderLock;
+
 // One key and the value it is to hold, as part of a batch.
 struct StoreWrite {
     std::string_view key;
@@ -48,6 +50,14 @@ public:
     // What would be found after a restart, sorted by key: all() less the
     // writes that did not reach the disk.
     virtual std::vector<std::pair<std::string, int>> saved() const { return all(); }
+
+    // A line for the player when this run's progress will not be kept (another
+    // game on the same folder, a folder that cannot be written); empty otherwise.
+    const std::string& unsavedNotice() const { return unsavedNotice_; }
+    void setUnsavedNotice(std::string notice) { unsavedNotice_ = std::move(notice); }
+
+private:
+    std::string unsavedNotice_;
 };
 
 // Lives for the run only: tests, and the fallback when no file can be written.
@@ -81,20 +91,30 @@ struct StoreOpenError {
 };
 
 // One table `progress(key TEXT PRIMARY KEY, value INTEGER NOT NULL)` in WAL mode
-// with synchronous=FULL, each write or batch its own transaction. Reads come from a copy
+// with synchronous=FULL, each write or batch its own transaction, and the file's
+// stamp (StoreStamp.h) rewritten by each, so that its -wal can be told from
+// another file's before it is replayed. Reads come from a copy
 // loaded at open and kept in step with every write, so they cost no query;
 // changes made to the file by another process while this store is open are
 // therefore not seen until it is reopened.
 class SqliteStore final : public ProgressStore {
 public:
-    // Opens or creates `file` and checks it (integrity, table shape) without
-    // changing it; null with `error` filled on failure. `busyTimeoutMs` bounds
+    // Opens or creates `file` and checks it (its -wal, integrity, nothing but the
+    // progress table, the game's stamp or none) without changing it, then stamps
+    // a file that has none; null with `error` filled on failure. `busyTimeoutMs` bounds
     // how long a write waits for another connection's lock before failing.
     // With `readOnly` the file is only read: never created, converted or
     // written, and every write fails. A file the process may not write opens
-    // as read-only too; readOnly() tells.
+    // as read-only too; readOnly() tells. `reading` says how a read-only open
+    // goes about it.
+    enum class Reading {
+        createNothing,  // no -wal or -shm made: immutable unless a -shm shows a writer
+        besideAWriter,  // another process writes the file: share its locks
+        alone,          // nobody else has it open, so a -shm left there is nobody's
+    };
     static std::unique_ptr<SqliteStore> open(const std::string& file, StoreOpenError& error,
-                                             int busyTimeoutMs = 2000, bool readOnly = false);
+                                             int busyTimeoutMs = 2000, bool readOnly = false,
+                                             Reading reading = Reading::createNothing);
     ~SqliteStore() override;
     SqliteStore(const SqliteStore&) = delete;
     SqliteStore& operator=(const SqliteStore&) = delete;
@@ -111,6 +131,8 @@ public:
 
     const std::string& file() const { return file_; }
     bool readOnly() const { return readOnly_; }
+    // Keeps `lock` for as long as the store is open.
+    void holdLock(std::unique_ptr<FolderLock> lock);
 
 private:
     struct Entry {
@@ -122,6 +144,8 @@ private:
     void writeFailed(const std::string& what);
     bool load(StoreOpenError& error);
     bool exec(sqlite3_stmt* stmt);
+    // Runs `body` in one stamped transaction; false (rolled back) if any step failed.
+    bool transaction(const std::function<bool()>& body);
     Entry& entry(std::string_view key, int value);
 
     std::string file_;
@@ -131,23 +155,30 @@ private:
     sqlite3_stmt* begin_ = nullptr;
     sqlite3_stmt* commit_ = nullptr;
     sqlite3_stmt* rollback_ = nullptr;
+    sqlite3_stmt* stamp_ = nullptr;
     std::map<std::string, Entry, std::less<>> values_;
     std::map<std::string, int, std::less<>> saved_;  // what the file holds
     std::size_t failedWrites_ = 0;
     bool readOnly_ = false;
+    std::unique_ptr<FolderLock> lock_;  // released after the connection closes
 };
 
-// The game's store in `folder` (created if needed), file "progress.db". A file
-// that is not a healthy progress database is renamed aside to
+// The game's store in `folder` (created if needed), file "progress.db". One
+// process writes it at a time: the first takes "progress.db.lock" for as long
+// as the store is open; a second one, and one that cannot write the folder or
+// the file, gets the file read-only (its progress shown, nothing saved) with an
+// error logged and an unsavedNotice(). A file that is not a healthy progress
+// database, or whose -wal was written for another file, is renamed aside to
 // "progress.db.corrupt-YYYYmmdd-HHMMSS" (its -wal and -shm with it), logged with
-// both paths, and replaced by an empty one; a player's file is never overwritten
-// or deleted. When no file can be used at all, logs an error and returns a
-// MemoryStore so the game still runs. Never null.
+// both paths, and replaced by an empty one; a player's file is never
+// overwritten, merged or deleted. When no file can be used at all, logs an
+// error and returns a MemoryStore so the game still runs. Never null.
 std::unique_ptr<ProgressStore> openProgressStore(const std::string& folder);
 
 // The store in `folder` for reading only (the developer's `store get|list`):
-// nothing is created, moved or written. An absent file reads as an empty
-// store; null with `error` set when the file is there but cannot be read or is damaged.
+// nothing is created, moved or written, and no -wal or -shm is made. An absent
+// file reads as an empty store; null with `error` set when the file is there
+// but cannot be read or is damaged.
 std::unique_ptr<ProgressStore> readProgressStore(const std::string& folder, std::string& error);
 
 }  // namespace engine

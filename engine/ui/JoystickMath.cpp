@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include "engine/math/Portable.h"
 
 namespace engine::ui {
 
@@ -24,7 +25,7 @@ Vec2 stickDeflection(Vec2 origin, Vec2 touch, const StickConfig& config) {
 
 float responseCurve(float magnitude, const StickConfig& config) {
     if (!(magnitude > 0)) return 0.0f;
-    return std::pow(std::min(magnitude, 1.0f), config.curveExponent);
+    return portable::pow(std::min(magnitude, 1.0f), config.curveExponent);
 }
 
 Vec2 keysToStick(bool up, bool down, bool left, bool right) {

@@ -13,6 +13,7 @@ bool PausedShade::paused() const {
 void PausedShade::draw(UiPainter& painter, Rect screen, float scale) {
     if (!paused()) return;
     painter.fillRect(screen, shade);
+    if (const GameObject* p = panel.get(); p && p->activeInHierarchy()) return;
     const TextLayout& l = cache_.layout("Paused", Color::white(), fontSize, scale, 0, Align::Center, painter.metrics());
     painter.text({screen.x + (screen.w - l.width) * 0.5f, screen.y + (screen.h - l.height) * 0.5f}, l);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/RefField.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/TextCache.h"
 
@@ -8,15 +9,18 @@ namespace engine::ui {
 // Dims its rect and writes "Paused" across it whenever the game stands still:
 // a speed factor of 0, or the engine stopped while the window is away. It asks
 // at draw time, so it shows even when nothing ticks. Place it before any pause
-// panel so the panel is drawn over it.
+// panel so the panel is drawn over it. While `panel` shows, the panel carries its
+// own title: the shade only dims, so no second word lies under the panel's buttons.
 class PausedShade : public UiWidget {
 public:
     Color shade{0, 0, 0, 0.55f};
     float fontSize = 72;  // canvas units
+    Ref<GameObject> panel;
 
     static void describe(Fields& f) {
         f.field("shade", &PausedShade::shade);
         f.field("fontSize", &PausedShade::fontSize);
+        f.field("panel", &PausedShade::panel);
     }
 
     // Whether the engine that owns this widget stands still now.

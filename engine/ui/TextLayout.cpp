@@ -148,15 +148,29 @@ private:
             const Line& l = lines_[li];
             std::size_t end = li + 1 < lines_.size() ? lines_[li + 1].firstRun : out_.runs.size();
             float shift = (box - l.width) * factor;
+            // One baseline for the line: where its tallest run, its glyph box centred in its
+            // own line height, puts it. Smaller runs stand on it rather than sink below.
+            float baseline = 0;
+            for (std::size_t k = l.firstRun; k < end; ++k) {
+                const float size = out_.runs[k].size;
+                baseline = std::max(baseline, (metrics_.lineHeight(size) - size) * 0.5f + metrics_.ascent(size));
+            }
             for (std::size_t k = l.firstRun; k < end; ++k) {
                 out_.runs[k].x += shift;
                 out_.runs[k].y = y;
                 out_.runs[k].lineHeight = l.height;
+                out_.runs[k].baseline = y + l.height - maxOwnHeight(l.firstRun, end) + baseline;
             }
             y += l.height;
         }
         out_.height = y;
         out_.lines = static_cast<int>(lines_.size());
+    }
+
+    float maxOwnHeight(std::size_t first, std::size_t end) const {
+        float h = 0;
+        for (std::size_t k = first; k < end; ++k) h = std::max(h, metrics_.lineHeight(out_.runs[k].size));
+        return h;
     }
 
     // Float sums of advances must not push an exactly fitting word onto the next line.

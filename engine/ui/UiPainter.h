@@ -25,6 +25,8 @@ public:
     // Until the matching popClip, draws only inside r (within any clip already pushed).
     virtual void pushClip(Rect r) { (void)r; }
     virtual void popClip() {}
+    // The texture's size in texels; {0, 0} when the painter cannot tell (it is then drawn stretched).
+    virtual Vec2 textureSize(const Texture& /*texture*/) const { return {0, 0}; }
     virtual const FontMetrics& metrics() const = 0;
     virtual Vec2 screenSize() const = 0;
 };

@@ -1,9 +1,11 @@
 #include "engine/ui/UiPass.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "engine/ui/Canvas.h"
+#include "engine/ui/StoreNotice.h"
 #include "engine/ui/VirtualJoystick.h"
 #include "engine/ui/Widgets.h"
 
@@ -94,13 +96,18 @@ bool overlap(const Rect& a, const Rect& b) {
 
 // Labels that keep clear are placed in their objects' creation order, which holds from
 // frame to frame (the register's order changes as labels leave, and two labels would
-// trade places): one that would cover a label already placed goes up above it, again
-// until it covers none. Each lift moves it strictly higher, so the search ends. All
-// labels are drawn in the register's order.
+// trade places). One that would cover a label already placed steps off it on the side
+// its own point lies, seen from the other's point: beside it when the two points are
+// further apart across than up and down (two leaders in a fight keep their counts on
+// their own sides), above or below it otherwise, above when the points coincide. After
+// a few rounds a label still covering one goes up above it, again until it covers none:
+// each lift moves it strictly higher, so the search ends. All labels are drawn in the
+// register's order.
 void drawWorldLabels(Engine& engine, UiPainter& painter, const WorldProjector& projector) {
     struct Clear {
         TextLabel3D* label;
         Rect box;
+        Vec2 anchor;  // the projected point the label belongs to
         size_t drawOrder;
     };
     static std::vector<Clear> clear;  // kept between frames: no allocation once grown
@@ -108,22 +115,33 @@ void drawWorldLabels(Engine& engine, UiPainter& painter, const WorldProjector& p
     auto shown = [&](TextLabel3D& l) { return &l.gameObject().engine() == &engine && l.isActiveAndEnabled(); };
     for (size_t i = 0; i < TextLabel3D::registeredCount(); ++i) {
         TextLabel3D& l = TextLabel3D::registeredAt(i);
-        if (Rect box; shown(l) && l.keepsClear() && l.place(painter, projector, box)) clear.push_back({&l, box, i});
+        if (Rect box; shown(l) && l.keepsClear() && l.place(painter, projector, box))
+            clear.push_back({&l, box, {box.x + box.w * 0.5f, box.y + box.h * 0.5f}, i});
     }
     auto created = [](const Clear& c) { return c.label->gameObject().creationIndex(); };
     std::sort(clear.begin(), clear.end(), [&](const Clear& a, const Clear& b) {
         return created(a) != created(b) ? created(a) < created(b) : a.drawOrder < b.drawOrder;
     });
     const float gap = 2 * std::max(painter.screenSize().y, 1.0f) / TextLabel3D::kReferenceHeight;
+    constexpr int kSideRounds = 4;  // then lifts only
     for (size_t k = 0; k < clear.size(); ++k) {
         Rect& box = clear[k].box;
-        for (bool moved = true; moved;) {
-            moved = false;
-            for (size_t j = 0; j < k; ++j)
-                if (overlap(box, clear[j].box)) {
-                    box.y = clear[j].box.y - box.h - gap;
-                    moved = true;
-                }
+        const Vec2 at = clear[k].anchor;
+        for (int round = 0, moved = 1; moved; ++round) {
+            moved = 0;
+            for (size_t j = 0; j < k; ++j) {
+                const Rect& other = clear[j].box;
+                if (!overlap(box, other)) continue;
+                moved = 1;
+                const float dx = at.x - clear[j].anchor.x, dy = at.y - clear[j].anchor.y;
+                const bool across = std::abs(dx) / std::max(box.w, 1.0f) >= std::abs(dy) / std::max(box.h, 1.0f);
+                if (round < kSideRounds && across && std::abs(dx) > 0.5f)
+                    box.x = dx > 0 ? other.x + other.w + gap : other.x - box.w - gap;
+                else if (round < kSideRounds && dy > 0.5f)
+                    box.y = other.y + other.h + gap;
+                else
+                    box.y = other.y - box.h - gap;
+            }
         }
     }
     std::sort(clear.begin(), clear.end(), [](const Clear& a, const Clear& b) { return a.drawOrder < b.drawOrder; });
@@ -153,6 +171,7 @@ void drawUi(Engine& engine, UiPainter& painter, const WorldProjector* projector)
         VirtualJoystick& j = VirtualJoystick::registeredAt(i);
         if (&j.gameObject().engine() == &engine && j.isActiveAndEnabled()) j.draw(painter);
     }
+    drawStoreNotice(engine, painter);
 }
 
 UiWidget* widgetAt(Engine& engine, Vec2 point, Vec2 screen) {

@@ -6,6 +6,7 @@
 #include "engine/audio/EffectVoices.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/ui/NineSlice.h"
 
 namespace engine::ui {
 
@@ -40,6 +41,8 @@ void Image::describe(Fields& f) {
     f.field("fillAmount", &Image::fillAmount_);
     f.field("fillMethod", &Image::fillMethod_);
     f.field("blocksPointer", &Image::blocksPointer_);
+    f.field("border", &Image::border_);
+    f.field("borderScale", &Image::borderScale_);
 }
 
 namespace {
@@ -63,7 +66,7 @@ void drawSector(UiPainter& painter, Rect r, float fill, Color c) {
 }
 }  // namespace
 
-void Image::draw(UiPainter& painter, Rect r, float) {
+void Image::draw(UiPainter& painter, Rect r, float scale) {
     if (!(color_.a > 0) || !(r.w > 0 && r.h > 0)) return;
     float fill = fillMethod_ == FillMethod::None ? 1.0f : clampFill(fillAmount_);
     if (!(fill > 0)) return;
@@ -79,6 +82,7 @@ void Image::draw(UiPainter& painter, Rect r, float) {
         uv0.y = 1 - fill;
     }
     if (sprite_.empty()) painter.fillRect(r, color_);
+    else if (fillMethod_ == FillMethod::None && border_ > 0) drawSliced(painter, r, sprite_, color_, border_, borderScale_ * scale);
     else painter.image(r, sprite_, color_, uv0, uv1);
 }
 
@@ -130,6 +134,8 @@ void Button::describe(Fields& f) {
     f.field("interactable", &Button::interactable_);
     f.field("normalSprite", &Button::normalSprite_);
     f.field("pressedSprite", &Button::pressedSprite_);
+    f.field("border", &Button::border_);
+    f.field("borderScale", &Button::borderScale_);
     f.field("clickSound", &Button::clickSound_);
 }
 
@@ -185,10 +191,10 @@ bool Button::click() {
     return true;
 }
 
-void Button::draw(UiPainter& painter, Rect r, float) {
+void Button::draw(UiPainter& painter, Rect r, float scale) {
     const Texture& sprite = pressed_ && !pressedSprite_.empty() ? pressedSprite_ : normalSprite_;
-    Color tint = interactable_ ? Color::white() : Color{0.55f, 0.55f, 0.55f, 1};
-    if (!sprite.empty()) painter.image(r, sprite, tint);
+    Color tint = interactable_ && !dimmed_ ? Color::white() : Color{0.55f, 0.55f, 0.55f, 1};
+    if (!sprite.empty()) drawSliced(painter, r, sprite, tint, border_, borderScale_ * scale);
     // Without a pressed sprite the press still shows, as a shade over the button.
     if (pressed_ && pressedSprite_.empty()) painter.fillRect(r, Color{0, 0, 0, 0.25f});
     if (focused_) {

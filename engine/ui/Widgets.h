@@ -43,6 +43,8 @@ enum class FillMethod { None, Horizontal, Vertical, Radial };
 // left part (Horizontal) or the bottom part (Vertical) in proportion to
 // fillAmount; Radial shows a clock-hand sector of the circle in the rect, from
 // twelve o'clock clockwise, in the flat colour (a cool-down shade over a button).
+// A sprite with a `border` (texels on every side) is nine-sliced: its corners are
+// drawn at border × borderScale canvas units on any rect (see NineSlice.h).
 class Image : public UiWidget {
 public:
     static void describe(Fields& f);
@@ -56,6 +58,10 @@ public:
     FillMethod fillMethod() const { return fillMethod_; }
     void setFillMethod(FillMethod m) { fillMethod_ = m; }
     void setBlocksPointer(bool on) { blocksPointer_ = on; }
+    void setBorder(float texels, float canvasUnitsPerTexel = 1) {
+        border_ = texels;
+        borderScale_ = canvasUnitsPerTexel;
+    }
 
     void draw(UiPainter& painter, Rect screen, float scale) override;
     // A panel with blocksPointer keeps presses on it away from the joystick.
@@ -67,6 +73,8 @@ private:
     float fillAmount_ = 1;
     FillMethod fillMethod_ = FillMethod::None;
     bool blocksPointer_ = false;
+    float border_ = 0;       // texels of frame on each side of the sprite; 0: stretched whole
+    float borderScale_ = 1;  // canvas units per texel of that frame
 };
 
 // A bar showing value between minValue and maxValue through its fill image's
@@ -109,6 +117,9 @@ public:
 
     bool interactable() const { return interactable_; }
     void setInteractable(bool on);
+    // Looks unavailable but still takes presses, so that it can say why it is.
+    bool dimmed() const { return dimmed_; }
+    void setDimmed(bool on) { dimmed_ = on; }
     // True while a press that began on the button is held over it.
     bool pressed() const { return pressed_; }
     void setPressed(bool on) { pressed_ = on; }
@@ -121,6 +132,12 @@ public:
     void setFocusable(bool on) { focusable_ = on; }
     bool focused() const { return focused_; }
     void setFocused(bool on) { focused_ = on; }
+    void setSprites(Texture normal, Texture pressed, float border = 0, float borderScale = 1) {
+        normalSprite_ = std::move(normal);
+        pressedSprite_ = std::move(pressed);
+        border_ = border;
+        borderScale_ = borderScale;
+    }
 
     // Fires the bound handler, as a release over an interactable button does.
     // A broken binding is logged with the button's path and nothing is called.
@@ -137,8 +154,10 @@ private:
     Ref<GameObject> argument_;
     std::vector<Ref<GameObject>> activate_, deactivate_;
     bool interactable_ = true;
+    bool dimmed_ = false;
     bool focusable_ = true;
     Texture normalSprite_, pressedSprite_;
+    float border_ = 0, borderScale_ = 1;
     std::string clickSound_;  // clip heard on every click, through the effect voices
     bool pressed_ = false;
     bool focused_ = false;

@@ -4,6 +4,7 @@
 #include "engine/ui/PanelSwitch.h"
 #include "engine/ui/Reel.h"
 #include "engine/ui/HideAfter.h"
+#include "engine/ui/MuteIcon.h"
 #include "engine/ui/PausedShade.h"
 #include "engine/ui/TextLabel3D.h"
 #include "engine/ui/VirtualJoystick.h"
@@ -25,6 +26,7 @@ void registerUiComponents() {
     ComponentType::registerAs<Button>("Button");
     ComponentType::registerAs<ButtonKey>("ButtonKey");
     ComponentType::registerAs<HideAfter>("HideAfter");
+    ComponentType::registerAs<MuteIcon>("MuteIcon");
     ComponentType::registerAs<TextLabel3D>("TextLabel3D");
     ComponentType::registerAs<PausedShade>("PausedShade");
     ComponentType::registerAs<VirtualJoystick>("VirtualJoystick");

@@ -13,7 +13,8 @@ void writeAdsReport(engine::Engine& engine, nlohmann::json& report) {
     KavixAdsScript* ads = nullptr;
     if (engine::GameObject* o = engine.find(names::KavixAds)) ads = o->getComponent<KavixAdsScript>();
     nlohmann::json a;
-    a["provider"] = engine.service<engine::ads::AdService>().providerName();
+    engine::ads::AdService& service = engine.service<engine::ads::AdService>();
+    a["provider"] = service.providerName();
     a["rewardedLoaded"] = ads && ads->currentRewarded() && ads->currentRewarded()->isLoaded();
     a["interstitialLoaded"] = ads && ads->currentInterstitial() && ads->currentInterstitial()->isLoaded();
     a["rewardedAdIndex"] = ads ? ads->rewardedAdIndex : 0;
@@ -22,6 +23,9 @@ void writeAdsReport(engine::Engine& engine, nlohmann::json& report) {
                   {"interstitial", ads ? ads->interstitialShown() : 0}};
     a["rewardsPaid"] = ads ? ads->rewardsPaid() : 0;
     a["playerMoney"] = engine.store().getInt(keys::playerMoney);
+    a["skippedByCap"] = service.provider().skippedByCap();
+    a["heldForNewPlayer"] = service.provider().heldForNewPlayer();
+    a["overlayText"] = service.provider().overlayText();
     report["ads"] = a;
 }
 

@@ -85,7 +85,8 @@ void KavixAdsScript::ShowRewardedVideo(int type) {
 }
 
 void KavixAdsScript::RequestRewarded() {
-    if (rewardedAd && rewardedAd->isLoaded()) rewardedAd->show();
+    // One that pays nothing was not asked for: the provider may cap it.
+    if (rewardedAd && rewardedAd->isLoaded()) rewardedAd->show({.offersReward = rewardedType > 0});
 }
 
 void KavixAdsScript::ShowInterstitial() {

@@ -15,6 +15,7 @@
 #include "game/rivals/RivalLeaders.h"
 #include "game/rivals/enemy.h"
 #include "game/state/SceneNames.h"
+#include "engine/math/Portable.h"
 
 void AutoPlayer::describe(engine::Fields& f) {
     f.field("decideEvery", &AutoPlayer::decideEvery);
@@ -119,7 +120,7 @@ bool AutoPlayer::planFlee(const std::vector<Threat>& threats, engine::Vec3& goal
         if (engine::distanceSquared(p->position(), here) < 40.0f * 40.0f) consider(p->position(), 6);
     for (int i = 0; i < 8; ++i) {
         const float a = static_cast<float>(i) * 3.14159265f / 4;
-        consider(here + engine::Vec3{std::cos(a), 0, std::sin(a)} * 14, 0);
+        consider(here + engine::Vec3{engine::portable::cos(a), 0, engine::portable::sin(a)} * 14, 0);
     }
     return found;
 }

@@ -19,7 +19,8 @@
 
 namespace {
 const char* const kNameSuffix = "<color=#81C194FF><size=10>'s Zombie</size></color>";
-const char* const kBannerSuffix = "<color=#81C194FF><size=90>'s Zombies Destroyed</size></color>";
+// At the banner's own size: one line, the name and its suffix alike readable.
+const char* const kBannerSuffix = "<color=#81C194FF>'s Zombies Destroyed</color>";
 
 int capIndex(int level, size_t length) {
     const int last = static_cast<int>(length) - 1;
@@ -209,12 +210,22 @@ void gameManage::btnAddZombie(btnLock* btnL) {
     ++gameObject().engine().service<LevelStats>().skillUses;
 }
 
+std::string gameManage::bannerText(const std::string& enemyName) {
+    // A rival's name comes with its label's "'s Zombie"; the banner's suffix says it
+    // again ("'s Zombies Destroyed"), so the label's is dropped rather than doubled.
+    const std::string_view suffix = kNameSuffix;
+    std::string name = enemyName;
+    if (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+        name.resize(name.size() - suffix.size());
+    return name + kBannerSuffix;
+}
+
 void gameManage::enemyDie(const std::string& name) {
     --enemyCountTemp;
     if (showText) {
         showText->gameObject().setActive(false);
         showText->gameObject().setActive(true);
-        showText->setText(name + kBannerSuffix);
+        showText->setText(bannerText(name));
     }
     startRoutine(waitShowText());
     if (enemyCountTemp > 0 || ended_) return;

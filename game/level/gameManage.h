@@ -60,6 +60,8 @@ public:
     void update() override;
 
     void enemyDie(const std::string& enemyName);
+    // What the banner shows when the rival of that name is destroyed.
+    static std::string bannerText(const std::string& enemyName);
     void gameLose();
     void coinAdd();
 

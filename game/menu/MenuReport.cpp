@@ -44,6 +44,7 @@ void writeMenuReport(engine::Engine& engine, nlohmann::json& report) {
                       {"locked", shown(m->lockText)},
                       {"unlockText", shown(m->lockText) ? text(m->unlockText) : nlohmann::json("")},
                       {"noMoneyShown", shown(m->noMoneyUI)},
+                      {"noVideoShown", shown(m->noVideoUI)},
                       // Set by a purchase only: it stays after the confirmation has faded.
                       {"successText", text(m->succesText)}};
 }

@@ -68,6 +68,8 @@ void mainManage::describe(engine::Fields& f) {
     f.field("effectTextSpeed", &mainManage::effectTextSpeed);
     f.field("unlockNewText", &mainManage::unlockNewText);
     f.field("zombieName", &mainManage::zombieName);
+    f.field("freeCoinsButton", &mainManage::freeCoinsButton);
+    f.field("noVideoUI", &mainManage::noVideoUI);
     f.handler("btnPrevious", &mainManage::btnPrevious);
     f.handler("btnNext", &mainManage::btnNext);
     f.handler("btnUpgradeSpeed", &mainManage::btnUpgradeSpeed);
@@ -245,7 +247,15 @@ void mainManage::buyStep(float (mainManage::*priceOf)() const, int& stepLevel, c
     check();
 }
 
-void mainManage::OnFreeMoneyClick() { requestRewardedVideo(kavixAds.get(), 20, "mainManage.OnFreeMoneyClick"); }
+bool mainManage::videoReady() const {
+    return kavixAds && kavixAds->currentRewarded() && kavixAds->currentRewarded()->isLoaded();
+}
+
+void mainManage::OnFreeMoneyClick() {
+    // A press that cannot show a video says so, rather than doing nothing.
+    if (!videoReady() && noVideoUI) noVideoUI->setActive(true);
+    requestRewardedVideo(kavixAds.get(), 20, "mainManage.OnFreeMoneyClick");
+}
 
 void mainManage::btnPlay() {
     requestRewardedVideo(kavixAds.get(), 0, "mainManage.btnPlay");
@@ -253,6 +263,7 @@ void mainManage::btnPlay() {
 }
 
 void mainManage::update() {
+    if (freeCoinsButton) freeCoinsButton->setDimmed(!videoReady());
     if (!devMode(gameObject().engine())) return;
     if (engine::keyDown(engine::Key::Delete)) {
         engine::store().deleteAll();

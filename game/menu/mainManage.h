@@ -50,6 +50,9 @@ public:
     std::vector<int> zombieUnlockLevel;
     engine::Ref<engine::GameObject> createPoint;
     engine::Ref<engine::GameObject> target;
+    // The free-coins button, dimmed while no video is ready, and the notice a press then shows.
+    engine::Ref<engine::ui::Button> freeCoinsButton;
+    engine::Ref<engine::GameObject> noVideoUI;
 private:
     int level = 0;
     engine::Ref<engine::GameObject> zombieTemp;
@@ -89,6 +92,7 @@ private:
     float atkPrice() const;
     void buyStep(float (mainManage::*priceOf)() const, int& stepLevel, const std::string& key);
     void confirmPurchase();
+    bool videoReady() const;
     void showCoins();
     void showUpgradeRows();
     void announceUnlocks();

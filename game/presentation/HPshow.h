@@ -3,8 +3,9 @@
 #include "engine/core/Engine.h"
 
 // A unit's health bar: drawn above it in screen space for 3 seconds after a
-// hit or a heal; red for the player's horde, green for rivals, its width
-// proportional to the unit's full life.
+// hit or a heal; blood_red fills the player's units' bars and blood_green the
+// rivals' (the templates give them green and red), its width proportional to the
+// unit's full life.
 class HPshow : public engine::Component {
 public:
     float HP = 100;

@@ -5,6 +5,7 @@
 
 #include "game/horde/player.h"
 #include "game/presentation/smoothFollow.h"
+#include "engine/math/Portable.h"
 
 float hordeZoom::extraFor(int n) const { return std::clamp(static_cast<float>(n) * perZombie, 0.0f, maxExtra); }
 
@@ -20,7 +21,7 @@ void hordeZoom::update() {
     const auto* p = target->getComponent<player>();
     const float goal = extraFor(p ? p->zombieCountTemp : 0);
     const float dt = engine::deltaTime();
-    extra_ += (goal - extra_) * (easeTime > 0 ? 1 - std::exp(-dt / easeTime) : 1.0f);
+    extra_ += (goal - extra_) * (easeTime > 0 ? 1 - engine::portable::exp(-dt / easeTime) : 1.0f);
     const engine::Vec3 o = base_ * ((length + extra_) / length);
     follow->posTempX = o.x;
     follow->posTempY = o.y;

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -90,14 +92,33 @@ void collectAssets(const json& component, const std::string& type, const std::st
     }
 }
 
+// Whether a template file (or one it cannot be read as) holds anything of the level's geometry.
+bool holdsGeometry(const std::string& file) {
+    std::ifstream in(file);
+    const json t = json::parse(in, nullptr, false);
+    if (t.is_discarded()) return true;
+    bool found = false;
+    std::function<void(const json&)> visit = [&](const json& n) {
+        for (const json& c : n.value("components", json::array()))
+            for (const char* type : {"MeshRenderer", "NavGeometry", "Collider", "OffMeshLink"})
+                if (c.value("type", "") == type) found = true;
+        for (const json& c : n.value("children", json::array())) visit(c);
+    };
+    visit(t);
+    return found;
+}
+
 // A template's root has the path "" so that its "/Child" paths read as they do inside it.
 void walk(const json& node, const std::string& parentPath, const Pose& parent, bool parentActive, City& city,
           bool templateRoot = false) {
     const std::string name = node.value("name", std::string("GameObject"));
     const std::string path = templateRoot ? "" : parentPath + "/" + name;
     if (node.contains("template")) {
-        // Geometry inside a template would be missed here and by anyone reading the scene.
-        city.problems.push_back(path + ": the level's objects are written out, not instanced from templates");
+        // Geometry inside a template would be missed here and by anyone reading the scene;
+        // the screens every scene shares (UI/) are templates, and must hold none.
+        const std::string t = node["template"].get<std::string>();
+        if (t.rfind("UI/", 0) != 0 || holdsGeometry(std::string(SHAMBLE_SOURCE_DIR) + "/assets/resources/" + t + ".json"))
+            city.problems.push_back(path + ": the level's objects are written out, not instanced from templates");
         return;
     }
     city.paths.insert(path);

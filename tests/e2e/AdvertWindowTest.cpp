@@ -27,6 +27,8 @@ void writeAssets(const TempAssets& dir) {
     dir.write("ads/e2e-rewarded.json", R"({"fill": true, "latency": 0.1, "countdown": 30, "closeAfter": 0.5,
         "art": "ad_reward", "headline": "Grow the biggest horde"})");
     dir.write("ads/e2e-interstitial.json", R"({"fill": false, "latency": 0.1, "countdown": 5})");
+    // The buttons ask with no reward, so the cap's skip wait is the one that counts.
+    dir.write("ads/house-policy.json", R"({"unaskedEvery": 180, "skipAfter": 0.5})");
     // Named as the boot scene that makes the kept ad controller, so this scene holds it and its buttons reach it.
     dir.scene("build", R"({"scenes": ["loading"]})");
     dir.scene("loading", R"({"name": "loading", "objects": [
@@ -74,6 +76,10 @@ TEST(AdvertWindow, AShownAdvertCoversTheGameStopsItsClockAndPaysNothingWhenClose
         GTEST_SKIP() << "needs xvfb-run, xdotool and ImageMagick's import";
     TempAssets dir;
     writeAssets(dir);
+    // The button asks without a reward: unasked adverts wait for a player past the first level.
+    ASSERT_EQ(std::system(("'" + std::string(SHAMBLE_BINARY) + "' store set level 2 --data-dir '" + dir.root() +
+                           "/data' >/dev/null 2>&1").c_str()),
+              0);
     const std::string script = dir.root() + "/drive.sh";
     std::ofstream(script) << kScript;
     const std::string cmd = "xvfb-run -a -s '-screen 0 640x360x24' sh '" + script + "' '" + dir.root() + "' '" +

@@ -151,6 +151,27 @@ TEST(ScriptedRun, PressesAndKeysDriveTheWholeLoopHeadless) {
     }
 }
 
+// M is a documented control: from a script it mutes, stores it and shows the icon,
+// in the menu and in the level alike; the next run starts muted.
+TEST(ScriptedRun, MKeyMutesStoresItAndShowsTheIcon) {
+    TempAssets dir;
+    RunOutput r = shamble(dir, "--headless --report json --seconds 3 --ads none --key m@1");
+    ASSERT_EQ(r.status, 0) << r.out;
+    nlohmann::json j = report(r);
+    ASSERT_TRUE(j.is_object()) << r.out;
+    EXPECT_EQ(j["settings"]["muted"], true);
+    EXPECT_EQ(j["settings"]["muteIcon"], true);
+    r = shamble(dir, "--headless --report json --seconds 2 --scene game --ads none");
+    j = report(r);
+    EXPECT_EQ(j["store"]["muted"], 1);
+    EXPECT_EQ(j["controls"]["muted"], true);
+    EXPECT_EQ(j["controls"]["muteIcon"], true);
+    r = shamble(dir, "--headless --report json --seconds 2 --scene game --ads none --key M@1");
+    j = report(r);
+    EXPECT_EQ(j["controls"]["muted"], false);
+    EXPECT_EQ(j["controls"]["muteIcon"], false);
+}
+
 TEST(ScriptedRun, APathThatNamesNoButtonInAnySceneIsAnErrorAtStart) {
     TempAssets dir;
     for (const char* bad : {"--press /Canvas/Nope@1", "--press /Canvas/Win@1", "--press Canvas/BtnPlay@1",
@@ -200,12 +221,23 @@ TEST(ScriptedRun, TheWholeLoopInTheWindow) {
             }
         return static_cast<double>(n) / all;
     };
+    // The same face under the grey of a button that looks unavailable.
+    auto dimGreen = [](const unsigned char* px, int w, int x0, int y0, int x1, int y1) {
+        int n = 0, all = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x, ++all) {
+                const unsigned char* p = px + (static_cast<size_t>(y) * w + x) * 3;
+                n += p[1] > 40 && p[1] <= 110 && p[1] > p[0] + 12 && p[1] > p[2] + 12;
+            }
+        return static_cast<double>(n) / all;
+    };
     struct Spot {
         const char* what;
         int x0, y0, x1, y1;
     };
     const Spot menu[] = {{"Play", 860, 620, 1080, 670}, {"life upgrade", 1070, 215, 1220, 255},
-                         {"previous", 95, 320, 145, 380}, {"free coins", 1050, 92, 1240, 128}};
+                         {"previous", 95, 320, 145, 380}};
+    const Spot freeCoins{"free coins", 1050, 92, 1240, 128};
     const Spot pause[] = {{"Resume", 520, 300, 760, 340}, {"Restart", 520, 380, 760, 420}, {"Main menu", 520, 460, 760, 500}};
     for (int i = 0; i < 2; ++i) {
         int w = 0, h = 0, n = 0;
@@ -218,6 +250,11 @@ TEST(ScriptedRun, TheWholeLoopInTheWindow) {
         for (size_t k = 0; k < count; ++k)
             EXPECT_GT(green(px, w, spots[k].x0, spots[k].y0, spots[k].x1, spots[k].y1), 0.4)
                 << (i == 0 ? "menu: " : "pause screen: ") << spots[k].what << " button missing in " << shots[static_cast<size_t>(i)];
+        // No provider ever loads a video: the free-coins button is there, but looks unavailable.
+        if (i == 0) {
+            EXPECT_LT(green(px, w, freeCoins.x0, freeCoins.y0, freeCoins.x1, freeCoins.y1), 0.1) << "free coins not dimmed";
+            EXPECT_GT(dimGreen(px, w, freeCoins.x0, freeCoins.y0, freeCoins.x1, freeCoins.y1), 0.4) << "free coins missing";
+        }
         // The pause screen dims the level around its panel.
         if (i == 1) {
             EXPECT_LT(green(px, w, 0, 0, 300, 300), 0.2);

@@ -4,7 +4,8 @@
 // 1. The level plays with the bot in the window build; a screenshot shows the
 //    city, the HUD texts in their colours and the units.
 // 2. A seeded headless minute in the page gives the native binary's report, and
-//    the same wasm under node gives it too, also over a whole level.
+//    the same wasm under node gives it too, also over a whole level; whole levels
+//    1, 5 and 10 give the native binary's report to the last bit.
 // 3. The progress that level stored survives closing and reopening the browser.
 import { createRequire } from 'node:module';
 import { execFileSync } from 'node:child_process';
@@ -146,17 +147,13 @@ function nodeReport(args) {
   } finally { fs.rmSync(dir, { recursive: true, force: true }); }
 }
 
-// Reports agree on everything the game decided; the log counts, the wall time per
-// frame and the worker count are the platform's.
-// The report's top-level keys whose values differ. With `close`, fractional numbers may
-// differ in their last digits: the native libm and the browser's round a few sin and cos
-// differently, which moves a position by micrometres while the game stays the same.
-function differences(a, b, close = false) {
+// Reports agree on everything the game decided, to the last bit: the simulation's
+// maths is the game's own, so no libm rounds it. The log counts, the wall time per
+// frame, the worker count and the wall-clock seconds are the platform's.
+function differences(a, b) {
   const keys = new Set([...Object.keys(a), ...Object.keys(b)]);
-  for (const k of ['log', 'frameMs', 'threads']) keys.delete(k);
+  for (const k of ['log', 'frameMs', 'threads', 'runTime']) keys.delete(k);
   const same = (x, y) => {
-    if (close && typeof x === 'number' && typeof y === 'number')
-      return x === y || (!(Number.isInteger(x) && Number.isInteger(y)) && Math.abs(x - y) <= 1e-4 * Math.max(1, Math.abs(x)));
     if (typeof x !== 'object' || typeof y !== 'object' || x === null || y === null) return x === y;
     if (Array.isArray(x) !== Array.isArray(y)) return false;
     const ks = new Set([...Object.keys(x), ...Object.keys(y)]);
@@ -229,10 +226,14 @@ try {
 
   // 2. Same seed, same game: the page, node and the native binary.
   // Each run starts from no progress, as the native and node runs do.
-  async function pageReport(query) {
-    const clear = await open(context, url + '?store=clear', errors);
-    await clear.waitForFunction(() => Module.savesIdle(), null, { timeout: 30000 });
-    await clear.close();
+  async function storeCommand(command) {
+    const page = await open(context, url + '?store=' + command.replaceAll(' ', '+'), errors);
+    await page.waitForFunction(() => Module.savesIdle(), null, { timeout: 30000 });
+    await page.close();
+  }
+  async function pageReport(query, level = 0) {
+    await storeCommand('clear');
+    if (level) await storeCommand('set level ' + level);
     const page = await open(context, url + query, errors);
     await page.waitForFunction(() => Module.output.join('\n').trim().endsWith('}') && Module.savesIdle(),
                                null, { timeout: 120000 });
@@ -247,8 +248,8 @@ try {
   check('a seeded minute: node gives the browser\'s report', differences(minute, minuteNode).length === 0,
         differences(minute, minuteNode).join(' '));
   const minuteNative = nativeReport(seeded(60));
-  if (minuteNative) check('a seeded minute: the native build gives the browser\'s report', differences(minute, minuteNative, true).length === 0,
-                          differences(minute, minuteNative, true).join(' '));
+  if (minuteNative) check('a seeded minute: the native build gives the browser\'s report', differences(minute, minuteNative).length === 0,
+                          differences(minute, minuteNative).join(' '));
   else console.log('skip the native comparison: no native binary given');
 
   // The bot plays the level to its win; the game stores the next level and the coins.
@@ -260,6 +261,24 @@ try {
   check('the whole level: node gives the browser\'s report', differences(full, fullNode).length === 0,
         differences(full, fullNode).join(' '));
 
+  // One game on every platform: whole levels, from their stored level, in the page and natively.
+  let lastStore = full.store;
+  for (const level of [1, 5, 10]) {
+    const args = ['--headless', '--scene', 'game', '--seconds', '300', '--autoplay', '--seed', '7', '--report', 'json'];
+    const inPage = await pageReport('?headless&scene=game&seconds=300&autoplay&seed=7&report=json', level);
+    fs.writeFileSync(path.join(outDir, `report-level${level}-browser.json`), JSON.stringify(inPage, null, 2));
+    lastStore = inPage.store;
+    if (!native || !fs.existsSync(native)) break;
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'shamble-native-'));
+    let there;
+    try {
+      execFileSync(native, ['store', 'set', 'level', String(level), '--data-dir', dir], { stdio: 'ignore' });
+      there = JSON.parse(execFileSync(native, [...args, '--data-dir', dir], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] }));
+    } finally { fs.rmSync(dir, { recursive: true, force: true }); }
+    check(`level ${level}, 300 s: the native build gives the browser's report exactly (${inPage.outcome} at ${inPage.outcomeTime.toFixed(2)} s)`,
+          new RegExp(`Level\\s+${level}\\b`).test(inPage.levelText) && differences(inPage, there).length === 0, differences(inPage, there).join(' '));
+  }
+
   // 3. Close the browser, open it again: the progress is still there.
   await context.close();
   context = await launch();
@@ -267,7 +286,7 @@ try {
   await list.waitForFunction(() => Module.output.length > 0, null, { timeout: 30000 });
   const stored = Object.fromEntries((await list.evaluate(() => Module.output))
     .map((line) => line.trim().split(/\s+/)).filter((p) => p.length === 2).map(([k, v]) => [k, Number(v)]));
-  check('progress survives a browser restart', stored.level === 2 && JSON.stringify(stored) === JSON.stringify(full.store),
+  check('progress survives a browser restart', stored.level > 0 && JSON.stringify(stored) === JSON.stringify(lastStore),
         JSON.stringify(stored));
   check('no page errors', errors.length === 0, errors.slice(0, 3).join(' | '));
 } catch (e) {

@@ -232,16 +232,19 @@ float roundedRectCoverage(float x, float y, float w, float h, float r) {
     return std::clamp(0.5f - d, 0.0f, 1.0f);
 }
 
-// Rounded panels: `border` pixels of frame; drawn for nine-slicing with a 8 px border.
-Image panel(Rgba top, Rgba bottom, Rgba frame, float border) {
-    Image img(32, 32);
+// A rounded frame for nine-slicing: 96 texels square, cut 32 texels in from every side
+// (the scenes' `border`), so each corner holds its whole curve. Drawn large and shown
+// smaller (the scenes' `borderScale`), it stays sharp from phone to 4K screens.
+constexpr int kFrameSide = 96;
+Image slicedFrame(Rgba top, Rgba bottom, Rgba frame, float radius, float line) {
+    Image img(kFrameSide, kFrameSide);
+    const float side = static_cast<float>(kFrameSide);
     img.paint([&](int x, int y) {
         float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
-        float outer = roundedRectCoverage(px, py, 32, 32, 7);
-        float inner = roundedRectCoverage(px - border, py - border, 32 - 2 * border, 32 - 2 * border, 7 - border);
-        Rgba fill = mix(top, bottom, py / 32);
-        Rgba c = mix(frame, fill, inner);
-        c.a = c.a * outer;
+        float outer = roundedRectCoverage(px, py, side, side, radius);
+        float inner = roundedRectCoverage(px - line, py - line, side - 2 * line, side - 2 * line, radius - line);
+        Rgba c = mix(frame, mix(top, bottom, py / side), inner);
+        c.a *= outer;
         return c;
     });
     return img;
@@ -515,28 +518,12 @@ Image prizeGlow() {
     return c.done();
 }
 
-// A framed panel drawn at the shape it is shown at, so that stretching it leaves
-// its corners round and its frame sharp.
-Image framedPanel(int w, int h, float radius, float border, Rgba top, Rgba bottom, Rgba frame) {
-    Image img(w, h);
-    const float fw = static_cast<float>(w), fh = static_cast<float>(h);
-    img.paint([&](int x, int y) {
-        float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
-        float outer = roundedRectCoverage(px, py, fw, fh, radius);
-        float inner = roundedRectCoverage(px - border, py - border, fw - 2 * border, fh - 2 * border, radius - border);
-        Rgba c = mix(frame, mix(top, bottom, py / fh), inner);
-        c.a *= outer;
-        return c;
-    });
-    return img;
-}
-
 template <class Save>
 void writeCrateArt(Save& save) {
-    // The crate cards (360 x 470 on screen), the reel's window (940 x 230) and the prize panel (560 x 500).
-    save("crate_card", framedPanel(92, 120, 10, 2.5f, rgb(44, 52, 66), rgb(26, 30, 40), rgb(120, 135, 160)));
-    save("crate_window", framedPanel(128, 32, 6, 1.5f, rgb(20, 24, 32), rgb(34, 40, 52), rgb(150, 125, 60)));
-    save("crate_prize_panel", framedPanel(128, 114, 12, 2.5f, rgb(48, 44, 70), rgb(26, 24, 40), rgb(230, 190, 80)));
+    // The crate cards, the reel's window and the prize panel: sliced frames, shown at one canvas unit a texel.
+    save("crate_card", slicedFrame(rgb(44, 52, 66), rgb(26, 30, 40), rgb(120, 135, 160), 28, 6));
+    save("crate_window", slicedFrame(rgb(20, 24, 32), rgb(34, 40, 52), rgb(150, 125, 60), 18, 5));
+    save("crate_prize_panel", slicedFrame(rgb(48, 44, 70), rgb(26, 24, 40), rgb(230, 190, 80), 30, 7));
     save("crate_wood", cratePicture({rgb(160, 110, 62), rgb(90, 58, 30), rgb(110, 74, 40), rgb(205, 160, 105), false, false}, 61));
     save("crate_iron", cratePicture({rgb(120, 135, 150), rgb(60, 68, 80), rgb(80, 90, 104), rgb(200, 210, 222), true, false}, 62));
     save("crate_gold", cratePicture({rgb(235, 185, 60), rgb(150, 100, 20), rgb(190, 130, 30), rgb(255, 235, 150), true, true}, 63));
@@ -629,6 +616,26 @@ Image advertArt(Rgba skyTop, Rgba skyBottom, bool coins, std::uint32_t seed) {
 
 }  // namespace
 
+// Sound off: a speaker crossed out in red, on a dark rounded tile that reads over any screen.
+Image mutedIcon() {
+    Canvas128 c;
+    c.layer([](float x, float y) { return boxCover(x, y, 6, 6, 122, 122, 26); }, [](float, float) { return rgb(16, 18, 24, 215); });
+    c.layer([](float x, float y) { return boxCover(x, y, 6, 6, 122, 122, 26) * (1 - boxCover(x, y, 10, 10, 118, 118, 22)); },
+            [](float, float) { return rgb(235, 235, 240); });
+    const std::vector<std::pair<float, float>> cone = {{50, 50}, {84, 26}, {84, 102}, {50, 78}};
+    c.layer([&](float x, float y) { return std::max(boxCover(x, y, 30, 50, 52, 78, 3), polyCover(x, y, cone)); },
+            [](float, float) { return rgb(240, 240, 245); });
+    // The slash, corner to corner, with a dark rim so it stays apart from the speaker.
+    auto slash = [](float x, float y, float half) {
+        float d = std::abs((x - y)) / std::sqrt(2.0f);
+        float along = (x + y) / std::sqrt(2.0f);
+        return std::clamp(half - d + 0.5f, 0.0f, 1.0f) * static_cast<float>(along > 40 && along < 141);
+    };
+    c.layer([&](float x, float y) { return slash(x, y, 10); }, [](float, float) { return rgb(16, 18, 24); });
+    c.layer([&](float x, float y) { return slash(x, y, 6); }, [](float, float) { return rgb(230, 50, 45); });
+    return c.done();
+}
+
 int writeTextures(const std::filesystem::path& root) {
     auto dir = root / "textures";
     std::filesystem::create_directories(dir);
@@ -694,9 +701,10 @@ int writeTextures(const std::filesystem::path& root) {
     save("building_d", facade(64, 64, {rgb(235, 225, 200), rgb(80, 110, 140), rgb(250, 250, 250), rgb(160, 70, 50),
                                         1, 1.0f, 2, false, true}, 43));
 
-    save("ui_panel", panel(rgb(30, 34, 42, 230), rgb(20, 22, 28, 230), rgb(110, 120, 135), 2));
-    save("ui_button", panel(rgb(110, 180, 90), rgb(60, 120, 50), rgb(230, 240, 220), 2));
-    save("ui_button_pressed", panel(rgb(40, 85, 35), rgb(70, 125, 60), rgb(200, 210, 190), 2));
+    // Panels are opaque: nothing behind one (horde counts, a shade's word) shows through.
+    save("ui_panel", slicedFrame(rgb(34, 38, 48), rgb(20, 22, 28), rgb(120, 130, 148), 26, 6));
+    save("ui_button", slicedFrame(rgb(112, 182, 92), rgb(56, 116, 46), rgb(232, 242, 222), 26, 6));
+    save("ui_button_pressed", slicedFrame(rgb(40, 85, 35), rgb(70, 125, 60), rgb(200, 210, 190), 26, 6));
     {
         Image fill(16, 16);  // white, tinted by the bar's colour; light top edge
         fill.paint([](int, int y) { return mix(rgb(255, 255, 255), rgb(200, 200, 200), static_cast<float>(y) / 15); });
@@ -709,6 +717,7 @@ int writeTextures(const std::filesystem::path& root) {
     save("ad_horde", advertArt(rgb(20, 24, 60), rgb(90, 50, 90), false, 50));
     save("ad_reward", advertArt(rgb(15, 40, 45), rgb(80, 90, 40), true, 51));
     writeCrateArt(save);
+    save("icon_muted", mutedIcon());
     return count;
 }
 

@@ -130,10 +130,14 @@ Node sidewalk(const std::string& name, double x, double z) {
 
 // A block's sidewalk slab and buildings, straight under `blocks`: a parent per block
 // would add 63 objects and nothing a designer needs.
-void block(Node& blocks, int col, int row, Rng& rng, SceneStats& stats) {
+// Outskirts blocks (`walkable` false) are scenery past the city's edge wall: no
+// navigation geometry, so the mesh and every walker's game stay as they were.
+void block(Node& blocks, int col, int row, Rng& rng, SceneStats& stats, bool walkable = true) {
     const std::string id = std::to_string(col) + "_" + std::to_string(row);
     const double bx = blockAt(col), bz = blockAt(row);
-    blocks.child(sidewalk("Sidewalk_" + id, bx, bz));
+    Node slab = sidewalk("Sidewalk_" + id, bx, bz);
+    if (!walkable) slab = Node("Sidewalk_" + id).position(bx, 0, bz).scale(kBlock, 1, kBlock).add(meshRenderer("sidewalk", "sidewalk", nullptr, false));
+    blocks.child(slab);
     const int kinds[] = {0, 0, 0, 1, 1, 2, 2, 3, 3, 4};
     std::vector<Lot> lots = layout(kinds[rng.below(10)]);
     const bool mirror = rng.below(2) == 1;
@@ -143,12 +147,13 @@ void block(Node& blocks, int col, int row, Rng& rng, SceneStats& stats) {
         double w = u1 - u0, d = l.v1 - l.v0;
         const BuildingModel& m = pickModel(w * d, rng);
         double hs = rng.uniform(m.minScale, m.maxScale);
-        blocks.child(Node("Building_" + id + "_" + std::to_string(n++))
-                         .position(bx + (u0 + u1) / 2, kSidewalkTop, bz + (l.v0 + l.v1) / 2)
-                         .tag("Occluder")  // the camera sees through it when it hides the leader
-                         .scale(w, hs, d)
-                         .add(meshRenderer(m.name, m.name))
-                         .add(navBox(1, m.top, 1)));
+        Node b = Node("Building_" + id + "_" + std::to_string(n++))
+                     .position(bx + (u0 + u1) / 2, kSidewalkTop, bz + (l.v0 + l.v1) / 2)
+                     .tag("Occluder")  // the camera sees through it when it hides the leader
+                     .scale(w, hs, d)
+                     .add(meshRenderer(m.name, m.name));
+        if (walkable) b.add(navBox(1, m.top, 1));
+        blocks.child(b);
         ++stats.buildings;
     }
 }
@@ -180,7 +185,10 @@ Node park() {
                     .position(b.x, kSidewalkTop, b.z)
                     .rotation(0, b.yaw, 0)
                     .add(meshRenderer("bench", "props"))
-                    .add(navBox(1.6, 0.6, 0.5)));
+                    // Low enough to step over, as the mesh always took it (its top sat at the
+                    // climb limit): the benches ring the lamp, and a taller box cut the
+                    // square's middle, with its spawn point, off the mesh.
+                    .add(navBox(1.6, 0.3, 0.5)));
     p.child(Node("Lamp").position(0, kSidewalkTop, 0).add(meshRenderer("lamp", "props")).add(navBox(0.3, 4, 0.3)));
     return p;
 }
@@ -358,20 +366,45 @@ Node spawnPoints(SceneStats& stats) {
     return all;
 }
 
+// ---- outskirts -----------------------------------------------------------------------
+
+// Two rings of blocks and streets past the edge wall, so the city goes on to the edge of
+// the view instead of stopping at a brown plain. The same models and textures as the city
+// (instanced: no draw call of their own), drawn from their own random stream so the city
+// inside is the same city, and made last so nothing inside changes its creation order.
+constexpr int kOutskirtRings = 2;
+Node outskirts(SceneStats& stats) {
+    Rng rng(0x0D75C1);
+    Node all("EdgeBlocks");
+    const double half = kHalfCity + kOutskirtRings * kPitch;
+    all.child(Node("Streets")
+                  .position(0, -0.01, 0)
+                  .scale(2 * half, 1, 2 * half)
+                  .add(meshRenderer("road", "asphalt", nullptr, false)));
+    for (int row = -kOutskirtRings; row < kBlocks + kOutskirtRings; ++row)
+        for (int col = -kOutskirtRings; col < kBlocks + kOutskirtRings; ++col)
+            if (col < 0 || row < 0 || col >= kBlocks || row >= kBlocks) block(all, col, row, rng, stats, false);
+    return all;
+}
+
 // ---- the leader, camera, light, manager --------------------------------------------
 
 Node playerTarget() {
     Node holder("Holder");
     const double pi = 3.14159265358979323846;
     int n = 0;
-    for (int k = 0; k < 8; ++k) {
-        double a = 2 * pi * k / 8;
-        holder.child(Node("P" + std::to_string(n++)).position(1.6 * std::sin(a), 0, 1.6 * std::cos(a)));
-    }
-    for (int k = 0; k < 12; ++k) {
-        double a = 2 * pi * (k + 0.5) / 12;  // between the inner ring's points
-        holder.child(Node("P" + std::to_string(n++)).position(3.0 * std::sin(a), 0, 3.0 * std::cos(a)));
-    }
+    // Three rings filling the disc round the leader, each turned half a step from the one
+    // inside, so the horde stands as one crowd rather than as clumps on a hollow ring.
+    const struct {
+        int points;
+        double radius;
+    } rings[] = {{6, 0.8}, {10, 1.5}, {14, 2.2}};
+    for (int r = 0; r < 3; ++r)
+        for (int k = 0; k < rings[r].points; ++k) {
+            double a = 2 * pi * (k + 0.5 * r) / rings[r].points;
+            holder.child(Node("P" + std::to_string(n++))
+                             .position(rings[r].radius * std::sin(a), 0, rings[r].radius * std::cos(a)));
+        }
     return Node("playerTarget")
         .tag("Player")
         .position(streetAt(kBlocks / 2), 0, streetAt(kBlocks / 2))
@@ -475,8 +508,15 @@ Json text(const std::string& t, int size, const char* align, const char* color =
     if (wrap) c["wrap"] = true;
     return c;
 }
+// The frames' slicing: 32 texels in from each side, shown at 0.375 canvas units a texel.
+constexpr double kFrameBorder = 32, kFrameScale = 0.375;
 Json image(const char* sprite, const char* color, bool blocks) {
-    return component("Image", {{"sprite", sprite}, {"color", color}, {"blocksPointer", blocks}});
+    Json c = component("Image", {{"sprite", sprite}, {"color", color}, {"blocksPointer", blocks}});
+    if (std::string(sprite) == "ui_panel") {  // the one framed sprite among the HUD's images
+        c["border"] = kFrameBorder;
+        c["borderScale"] = num(kFrameScale);
+    }
+    return c;
 }
 
 // A button that calls the level manager's handler; `extra` adds fields of its own.
@@ -487,6 +527,8 @@ Node button(const std::string& name, const std::string& label, double y, const s
                                   {"interactable", true},
                                   {"normalSprite", "ui_button"},
                                   {"pressedSprite", "ui_button_pressed"},
+                                  {"border", kFrameBorder},
+                                  {"borderScale", num(kFrameScale)},
                                   {"clickSound", "button"}});
     for (const auto& [k, v] : extra) b[k] = v;
     return Node(name).add(centred(0, y, 300, 64)).add(b).child(Node("Label").add(stretched()).add(text(label, 30, "Center")));
@@ -505,6 +547,8 @@ Node skillButton(const std::string& name, const std::string& label, const std::s
                                   {"focusable", false},
                                   {"normalSprite", "ui_button"},
                                   {"pressedSprite", "ui_button_pressed"},
+                                  {"border", kFrameBorder},
+                                  {"borderScale", num(kFrameScale)},
                                   {"clickSound", "button"}}))
         .add(component("ButtonKey", {{"keys", keys}}))
         .add(component("btnLock", {{"lockShow", "./Lock"}}))
@@ -523,6 +567,26 @@ Node endScreen(const std::string& name, const std::string& title, const char* ti
         .child(Node("Title").add(centred(0, panelHeight / 2 - 70, 560, 70)).add(text(title, 56, "Center", titleColor)));
 }
 
+// A copy of a UI template (a screen that every scene shares).
+Node templateCopy(const std::string& path, bool active) {
+    Node n(path);
+    n.json = Json::object({{"template", path}});
+    if (!active) n.json["active"] = false;
+    return n;
+}
+
+// Opens the settings screen over the pause panel; it calls nothing of the level's.
+Node settingsButton() {
+    Node n = button("BtnSettings", "Settings", -200, "btnPause");
+    for (Json& c : n.json["components"])
+        if (c["type"] == "Button") {
+            c.erase("target");
+            c.erase("handler");
+            c["activate"] = Json::array({"/Canvas/Settings"});
+        }
+    return n;
+}
+
 Node hud() {
     const Json topLeft = vec2(0, 1), topRight = vec2(1, 1);
     Node win = endScreen("Win", "You win!", "#FFE066FF", 560);
@@ -537,14 +601,15 @@ Node hud() {
     lose.add(component("effectSound", {{"str", "lose"}, {"flat", true}}));
     lose.child(Node("HintText").add(centred(0, 70, 560, 84)).add(text("", 26, "Center", "#FFE9A8FF", true)));
     lose.child(button("BtnRestart", "Play again", -40, "btnRestart")).child(button("BtnMain", "Main menu", -120, "btnMain"));
-    Node pause = endScreen("Pause", "Paused", "#FFFFFFFF", 420);
+    Node pause = endScreen("Pause", "Paused", "#FFFFFFFF", 500);
     // While paused the HUD's pause button is away: Escape and Start then resume.
     Node resume = button("BtnResume", "Resume", 40, "btnResume",
                          {{"activate", Json::array({"/Canvas/BtnPause"})}, {"deactivate", Json::array({"/Canvas/Pause"})}});
     resume.add(component("ButtonKey", {{"keys", Json::array({"Escape", "PadStart", "PadB"})}}));
     pause.child(resume)
         .child(button("BtnRestart", "Restart", -40, "btnRestart"))
-        .child(button("BtnMain", "Main menu", -120, "btnMain"));
+        .child(button("BtnMain", "Main menu", -120, "btnMain"))
+        .child(settingsButton());
 
     return Node("Canvas")
         .add(component("Canvas", {{"referenceResolution", vec2(1280, 720)}, {"matchWidthOrHeight", num(0.5)}, {"sortOrder", 0}}))
@@ -582,7 +647,7 @@ Node hud() {
                    .add(text("Bite civilians to grow. Destroy every rival horde to win.", 26, "Center", "#FFFFFFFF", true))
                    .add(component("existTime", {{"eTime", 10}})))
         // Beneath every panel that follows: dims the level whenever the game stands still.
-        .child(Node("PausedShade").add(stretched()).add(component("PausedShade")))
+        .child(Node("PausedShade").add(stretched()).add(component("PausedShade", {{"panel", "/Canvas/Pause"}})))
         .child(Node("BtnPause")
                    .add(rect(topRight, topRight, topRight, vec2(-236, -18), vec2(64, 52)))
                    .add(component("Button", {{"target", "/GameManage"},
@@ -592,6 +657,8 @@ Node hud() {
                                              {"focusable", false},
                                              {"normalSprite", "ui_button"},
                                              {"pressedSprite", "ui_button_pressed"},
+                                  {"border", kFrameBorder},
+                                  {"borderScale", num(kFrameScale)},
                                              {"clickSound", "button"}}))
                    // Escape (Android's back), the pad's Start, and the player's return from elsewhere.
                    .add(component("ButtonKey", {{"keys", Json::array({"Escape", "PadStart", "FocusLost"})}}))
@@ -601,6 +668,8 @@ Node hud() {
         .child(win)
         .child(lose)
         .child(pause)
+        .child(templateCopy("UI/Settings", false))
+        .child(templateCopy("UI/MuteIcon", true))
         .child(Node("Joystick").add(component("VirtualJoystick", {{"target", "/playerTarget"},
                                                                   {"moveSpeed", 3},
                                                                   {"baseTexture", "joystick_base"},
@@ -633,6 +702,9 @@ Output gameScene(SceneStats& stats) {
         ++stats.objects;
         objects.push_back(std::move(c));
     }
+    const Node edge = outskirts(stats);
+    stats.objects += edge.objectCount();
+    objects.push_back(edge.done());
     Json scene = Json::object();
     scene["name"] = "game";
     scene["_note"] = "Generated by tools/citygen (shamble_citygen); edit the generator, not this file.";

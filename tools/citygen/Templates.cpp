@@ -34,7 +34,9 @@ Json zombie(int n, int hp, int atkCount, Json atkFields) {
         .add(component("ControllerHalvex", {{"agent", "."}}))
         .add(component("AgentLinkMover", {{"method", "Parabola"}}))
         .add(a)
-        .add(component("HPshow", {{"blood_red", "blood_red"}, {"blood_green", "blood_green"}, {"blood_black", "blood_black"}}))
+        // The player's own bars green and the rivals' red: in a brawl the side that is
+        // losing must read as the enemy. (blood_red is the player's fill, blood_green a rival's.)
+        .add(component("HPshow", {{"blood_red", "blood_green"}, {"blood_green", "blood_red"}, {"blood_black", "blood_black"}}))
         .add(component("Collider", {{"shape", "Capsule"}, {"center", vec3(0, 0.9, 0)}, {"radius", num(0.45)},
                                     {"height", num(1.8)}, {"isTrigger", true}}));
     Json j = z.done();

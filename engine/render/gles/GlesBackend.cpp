@@ -155,6 +155,11 @@ GlesBackend::~GlesBackend() {
     for (unsigned t : flat_)
         if (t) glDeleteTextures(1, &t);
     glDeleteTextures(1, &poseTexture_);
+    if (scaledFbo_) {
+        glDeleteFramebuffers(1, &scaledFbo_);
+        glDeleteRenderbuffers(1, &scaledColor_);
+        glDeleteRenderbuffers(1, &scaledDepth_);
+    }
     glDeleteBuffers(1, &instanceBuffer_);
     glDeleteVertexArrays(1, &blobVao_);
     glDeleteBuffers(1, &blobQuad_);
@@ -273,8 +278,9 @@ unsigned GlesBackend::glTexture(TextureId id) {
     glGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    // Clamped: a sliced frame's edge pieces must not blend in texels from the far side.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glBindTexture(GL_TEXTURE_2D, 0);
     flat_[id] = t;
     return t;
@@ -341,9 +347,44 @@ void GlesBackend::setPoses(const Mat4* poses, std::size_t count) {
     glActiveTexture(kTextureUnitLooks);
 }
 
+void GlesBackend::bindScaledTarget(int width, int height) {
+    if (!scaledFbo_) {
+        glGenFramebuffers(1, &scaledFbo_);
+        glGenRenderbuffers(1, &scaledColor_);
+        glGenRenderbuffers(1, &scaledDepth_);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, scaledFbo_);
+    if (width != scaledWidth_ || height != scaledHeight_) {
+        glBindRenderbuffer(GL_RENDERBUFFER, scaledColor_);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+        glBindRenderbuffer(GL_RENDERBUFFER, scaledDepth_);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, scaledColor_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, scaledDepth_);
+        scaledWidth_ = width;
+        scaledHeight_ = height;
+    }
+}
+
 void GlesBackend::beginFrame(const FrameParams& f) {
     stats_ = {};
-    glViewport(0, 0, f.viewportWidth, f.viewportHeight);
+    frameWidth_ = f.viewportWidth;
+    frameHeight_ = f.viewportHeight;
+    const float k = f.resolutionScale > 0.1f && f.resolutionScale < 1 ? f.resolutionScale : 1;
+    const int w = std::max(1, static_cast<int>(static_cast<float>(f.viewportWidth) * k + 0.5f));
+    const int h = std::max(1, static_cast<int>(static_cast<float>(f.viewportHeight) * k + 0.5f));
+    scaled_ = k < 1 && f.viewportWidth > 0 && f.viewportHeight > 0;
+    if (scaled_) {
+        bindScaledTarget(w, h);
+        // A driver that cannot make the target draws at full size instead.
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            scaled_ = false;
+        }
+    }
+    if (scaled_) glViewport(0, 0, w, h);
+    else glViewport(0, 0, f.viewportWidth, f.viewportHeight);
     glClearColor(f.clear.r, f.clear.g, f.clear.b, 1);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -419,6 +460,15 @@ void GlesBackend::endTranslucent() {
 }
 
 void GlesBackend::endFrame() {
+    if (scaled_) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, scaledFbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, scaledWidth_, scaledHeight_, 0, 0, frameWidth_, frameHeight_, GL_COLOR_BUFFER_BIT,
+                          GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, frameWidth_, frameHeight_);
+        scaled_ = false;
+    }
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glUseProgram(0);

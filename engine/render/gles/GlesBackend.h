@@ -23,6 +23,7 @@ public:
 
     ModelHandle uploadModel(const ModelAsset& model) override;
     TextureId uploadTexture(std::string_view name, const Image& image) override;
+    Vec2 textureSize(TextureId texture) const override { return textures_.sizeOf(texture); }
     TextureLayer textureLayer(TextureId texture) override { return textures_.layerOf(texture); }
     void beginFrame(const FrameParams& frame) override;
     void setPoses(const Mat4* poses, std::size_t count) override;
@@ -49,6 +50,13 @@ private:
     // Uploads what was added to a texture array since its last upload.
     void syncArray(std::uint32_t index);
     void reservePoses(std::size_t matrices);
+    // The smaller target the scene is drawn into under a resolution scale below 1.
+    void bindScaledTarget(int width, int height);
+
+    unsigned scaledFbo_ = 0, scaledColor_ = 0, scaledDepth_ = 0;
+    int scaledWidth_ = 0, scaledHeight_ = 0;
+    int frameWidth_ = 0, frameHeight_ = 0;
+    bool scaled_ = false;
 
     std::vector<Mesh> meshes_;
     TextureArrays textures_;

@@ -31,6 +31,11 @@ float ImGuiFontMetrics::advance(char32_t codepoint, float size) const {
 
 float ImGuiFontMetrics::lineHeight(float size) const { return size * kLineSpacing; }
 
+float ImGuiFontMetrics::ascent(float size) const {
+    ImFont* f = fontFor(size);
+    return f->FontSize > 0 ? f->Ascent * size / f->FontSize : 0.8f * size;
+}
+
 bool ImGuiPainter::loadFonts(const std::string& file, std::string& error) {
     if (!isRegularFile(file)) {
         error = "no font file " + file;
@@ -97,9 +102,8 @@ void ImGuiPainter::text(Vec2 origin, const TextLayout& layout) {
     for (const PlacedRun& run : layout.runs) {
         if (run.text.empty() || run.color.a <= 0) continue;
         ImFont* f = metrics_.fontFor(run.size);
-        // Runs sit on the bottom of their line box; the glyph box is centred in the run's own line.
-        float own = metrics_.lineHeight(run.size);
-        float y = origin.y + run.y + run.lineHeight - own + (own - run.size) * 0.5f;
+        // Every run of a line on the line's baseline, whatever its size.
+        float y = origin.y + glyphTop(run, metrics_);
         list_->AddText(f, run.size, {origin.x + run.x, y}, packed(run.color), run.text.data(),
                        run.text.data() + run.text.size());
     }

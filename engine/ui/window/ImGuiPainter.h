@@ -16,6 +16,7 @@ class ImGuiFontMetrics final : public FontMetrics {
 public:
     float advance(char32_t codepoint, float size) const override;
     float lineHeight(float size) const override;
+    float ascent(float size) const override;
     ImFont* fontFor(float size) const;
 
     static constexpr int kSizes = 3;
@@ -32,6 +33,8 @@ public:
     // builds its font texture. False (ImGui's own font is used) when the file is missing.
     bool loadFonts(const std::string& file, std::string& error);
     void setTextureLookup(TextureLookup lookup) { lookup_ = std::move(lookup); }
+    using SizeLookup = std::function<Vec2(const Texture&)>;
+    void setTextureSizeLookup(SizeLookup lookup) { sizeLookup_ = std::move(lookup); }
     // Starts a frame on this list, with the screen size in UI pixels.
     void beginFrame(ImDrawList* list, Vec2 screenSize);
 
@@ -43,10 +46,12 @@ public:
     void popClip() override;
     const FontMetrics& metrics() const override { return metrics_; }
     Vec2 screenSize() const override { return screen_; }
+    Vec2 textureSize(const Texture& texture) const override { return sizeLookup_ ? sizeLookup_(texture) : Vec2{}; }
 
 private:
     ImGuiFontMetrics metrics_;
     TextureLookup lookup_;
+    SizeLookup sizeLookup_;
     ImDrawList* list_ = nullptr;
     Vec2 screen_;
 };

@@ -7,6 +7,8 @@
 #include <unistd.h>
 #endif
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "engine/core/Workers.h"
@@ -42,4 +44,28 @@ TEST(Workers, AForkedChildRunsEveryPhaseOnItsOwnThread) {
     EXPECT_EQ(workerCount(), 4) << "the parent keeps its workers";
     setWorkerCount(before);
 #endif
+}
+
+// Below a few tasks' work the workers are not woken: every chunk runs on the caller,
+// however slow it is (a slow chunk is what another thread would steal).
+TEST(Workers, APhaseTooSmallToGainStaysOnTheCallingThread) {
+    const int before = workerCount();
+    setWorkerCount(4);
+    setTasksWorthWaking(kTasksWorthWaking);  // the suite asks for the workers sooner
+    const int grain = 4, n = grain * kTasksWorthWaking - 1;
+    std::vector<std::thread::id> ran(static_cast<size_t>(n));
+    std::vector<int> times(static_cast<size_t>(n), 0);
+    parallelFor(n, grain, [&](int b, int e, int) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        for (int i = b; i < e; ++i) {
+            ran[static_cast<size_t>(i)] = std::this_thread::get_id();
+            ++times[static_cast<size_t>(i)];
+        }
+    });
+    for (int i = 0; i < n; ++i) {
+        EXPECT_EQ(ran[static_cast<size_t>(i)], std::this_thread::get_id()) << "item " << i;
+        EXPECT_EQ(times[static_cast<size_t>(i)], 1) << "item " << i;
+    }
+    setTasksWorthWaking(2);
+    setWorkerCount(before);
 }

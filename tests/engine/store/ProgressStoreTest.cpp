@@ -20,43 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string readBytes(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void writeBytes(const std::string& file, const std::string& bytes) {
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-std::string garbage(std::size_t size, unsigned seed) {
-    std::mt19937 gen(seed);
-    std::string bytes(size, '\0');
-    for (char& c : bytes) c = static_cast<char>(gen());
-    return bytes;
-}
-
-// Runs SQL on a file through a connection of its own, as another process would.
-void rawExec(const std::string& file, const std::string& sql) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-    char* message = nullptr;
-    int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message);
-    EXPECT_EQ(rc, SQLITE_OK) << (message ? message : "");
-    sqlite3_free(message);
-    sqlite3_close(db);
-}
-
-std::vector<std::string> asideFiles(const TempDir& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir.path())) {
-        std::string name = entry.path().filename().string();
-        if (name.rfind("progress.db.corrupt-", 0) == 0) names.push_back(name);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 }  // namespace
 
 // --- behaviour shared by both implementations --------------------------------
@@ -336,6 +299,16 @@ TEST(OpenProgressStore, DamagedFilesOfEveryKindAreMovedAsideNeverOverwritten) {
          }},
         {"key not the primary key",
          [](const std::string& f) { rawExec(f, "CREATE TABLE progress(key TEXT, value INTEGER NOT NULL)"); }},
+        {"another program's database",
+         [](const std::string& f) { rawExec(f, "CREATE TABLE notes(text TEXT); INSERT INTO notes VALUES('mine')"); }},
+        {"another table beside the progress table",
+         [](const std::string& f) {
+             rawExec(f, "CREATE TABLE progress(key TEXT PRIMARY KEY, value INTEGER NOT NULL); CREATE TABLE notes(t)");
+         }},
+        {"another program's application id",
+         [](const std::string& f) {
+             rawExec(f, "PRAGMA application_id=7; CREATE TABLE progress(key TEXT PRIMARY KEY, value INTEGER NOT NULL)");
+         }},
         {"broken b-tree",
          [](const std::string& f) {
              {
@@ -370,21 +343,6 @@ TEST(OpenProgressStore, DamagedFilesOfEveryKindAreMovedAsideNeverOverwritten) {
         std::sort(damaged.begin(), damaged.end());
         EXPECT_TRUE(aside == damaged) << aside.size() << " files aside, their bytes not as damaged";
     }
-}
-
-// Runs `check` in a child that may not write files it does not own (as root,
-// whose writes no mode bits stop, the child drops to an unprivileged user) and
-// returns its exit code.
-int inUnprivilegedChild(const std::function<int()>& check) {
-    pid_t child = fork();
-    if (child == 0) {
-        log::setStderrEnabled(false);
-        if (geteuid() == 0 && setuid(65534) != 0) _exit(99);
-        _exit(check());
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 TEST(OpenProgressStore, ReadOnlyFileIsReportedAtOpenAndItsWritesCountAsFailed) {

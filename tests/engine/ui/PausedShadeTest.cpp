@@ -32,3 +32,27 @@ TEST(PausedShade, DimsTheScreenAndSaysPausedOnlyWhileTheGameStandsStill) {
     s.e.audio().setPaused(false);
     EXPECT_FALSE(shown());
 }
+
+// A pause panel says "Paused" itself: while it shows, the shade under it only dims, so
+// the word does not show again between the panel's buttons. Away from the window with
+// no panel up, the shade's own word is back.
+TEST(PausedShade, LeavesTheWordToItsPanelWhileThePanelShows) {
+    UiTestScene s;
+    GameObject& o = s.add("PausedShade", s.canvas, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}});
+    GameObject& panel = s.add("Pause", s.canvas, {});
+    auto& shade = o.addComponent<ui::PausedShade>();
+    shade.panel = Ref<GameObject>(&panel);
+    s.e.tick(1.0f / 60);
+    s.e.setTimeScale(0);
+    struct Case {
+        bool panelShown;
+        const char* text;
+    };
+    for (Case c : {Case{true, ""}, Case{false, "Paused"}, Case{true, ""}}) {
+        panel.setActive(c.panelShown);
+        RecordingPainter painter;
+        drawUi(s.e, painter);
+        EXPECT_EQ(painter.of(RecordingPainter::Kind::Fill).size(), 1u) << "the screen is dimmed either way";
+        EXPECT_EQ(painter.allText(), c.text) << "panel shown: " << c.panelShown;
+    }
+}

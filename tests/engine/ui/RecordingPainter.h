@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,11 @@ public:
     const engine::ui::FontMetrics& metrics() const override { return metrics_; }
     engine::Vec2 screenSize() const override { return size_; }
     void setScreenSize(engine::Vec2 s) { size_ = s; }
+    engine::Vec2 textureSize(const engine::Texture& t) const override {
+        auto it = textureSizes.find(t.name);
+        return it == textureSizes.end() ? engine::Vec2{} : it->second;
+    }
+    std::map<std::string, engine::Vec2> textureSizes;  // what the painter knows of its textures
 
     std::vector<const Call*> of(Kind k) const {
         std::vector<const Call*> out;

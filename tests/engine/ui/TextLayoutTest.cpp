@@ -108,3 +108,36 @@ TEST(TextLayout, MultiByteCharactersCountOnceAndMalformedBytesSurvive) {
     EXPECT_EQ(l.runs[0].text, "\xC3\xA9t\x80");
     EXPECT_FLOAT_EQ(l.runs[0].width, 15);
 }
+
+// Mixed sizes in one line share its baseline: a small run must not sink below a big one.
+TEST(TextLayout, MixedSizesShareTheLineBaseline) {
+    MonospaceMetrics m;
+    struct Case {
+        const char* text;
+        int lines;
+    } cases[] = {
+        {"<size=40>A</size>b", 1},
+        {"a<size=10>'s Zombie</size>", 1},
+        {"<size=12>x</size><size=60>Y</size><size=30>z</size>", 1},
+        {"<size=40>A</size>b\nc<size=8>d</size>", 2},
+    };
+    for (const Case& c : cases) {
+        TextLayout l = layoutText(parseRichText(c.text, Color::white(), 20), m, 0, Align::Left);
+        ASSERT_EQ(l.lines, c.lines) << c.text;
+        for (size_t i = 1; i < l.runs.size(); ++i) {
+            const PlacedRun& a = l.runs[i - 1];
+            const PlacedRun& b = l.runs[i];
+            if (a.y != b.y) continue;  // another line
+            EXPECT_FLOAT_EQ(glyphTop(a, m) + m.ascent(a.size), glyphTop(b, m) + m.ascent(b.size)) << c.text;
+        }
+        for (const PlacedRun& r : l.runs) {
+            // The glyph box lies in its line: nothing pokes above it or below it.
+            EXPECT_GE(glyphTop(r, m), r.y - 1e-4f) << c.text << " '" << r.text << "'";
+            EXPECT_LE(glyphTop(r, m) + r.size, r.y + r.lineHeight + 1e-4f) << c.text << " '" << r.text << "'";
+        }
+    }
+    // Sizes differ, so their glyph boxes must start at different heights to share a baseline.
+    TextLayout l = layoutText(parseRichText("<size=40>A</size>b", Color::white(), 20), m, 0, Align::Left);
+    ASSERT_EQ(l.runs.size(), 2u);
+    EXPECT_LT(glyphTop(l.runs[0], m), glyphTop(l.runs[1], m));
+}

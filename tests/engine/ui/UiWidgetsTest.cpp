@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "RecordingPainter.h"
@@ -231,19 +232,29 @@ TEST(UiTextLabel3D, DrawsCentredOnTheProjectedPointOnlyWithAProjector) {
     EXPECT_TRUE(behind.of(Kind::Text).empty());
 }
 
-// Counts over leaders in a fight stand on one another unless the later is lifted; a
-// label that does not keep clear stays where it is, over them or not.
-TEST(UiTextLabel3D, LabelsThatKeepClearAreLiftedAboveTheOnesPlacedBefore) {
+// Counts over leaders in a fight stand on one another unless the later steps off; it
+// steps to the side its own point lies (beside, above, below), and a label that does
+// not keep clear stays where it is, over them or not.
+TEST(UiTextLabel3D, LabelsThatKeepClearStepOffTheOnesPlacedBeforeOnTheirOwnSide) {
     UiTestScene s;
     FakeProjector projector;
     struct Case {
         Vec3 at;
         bool keepClear;
+        float x, y;  // where it is drawn (top-left)
     };
-    // "Hi" at 40 px is 40 wide and 48 high: the first three cover one another, the
-    // fourth is far off, the fifth overlaps all but keeps its place.
-    const std::vector<Case> cases = {{{0, 0, 1}, true}, {{1, 1, 1}, true}, {{-1, 0, 1}, true},
-                                     {{30, 0, 1}, true}, {{0, 0, 1}, false}};
+    // "Hi" at 40 px is 40 wide and 48 high, centred on its point (10 px a unit).
+    const float gap = 2;
+    const std::vector<Case> cases = {
+        {{0, 0, 1}, true, 620, 336},                   // first placed: centred on (640, 360)
+        {{1, 0.5f, 1}, true, 660 + gap, 331},          // right of it, more across than up: beside, on the right
+        {{-1, 0, 1}, true, 620 - 40 - gap, 336},       // on the left
+        {{0.2f, 2, 1}, true, 622, 336 - 48 - gap},     // mostly above: above it
+        {{0, -2, 1}, true, 620, 336 + 48 + gap},       // mostly below: below it
+        {{0, 0, 1}, true, 620, 336 - 2 * (48 + gap)},  // the same point: up, above the one above too
+        {{30, 0, 1}, true, 920, 336},                  // clear of all: untouched
+        {{0, 0, 1}, false, 620, 336},                  // does not keep clear
+    };
     for (size_t i = 0; i < cases.size(); ++i) {
         GameObject& o = s.e.createObject("Leader" + std::to_string(i));
         o.setPosition(cases[i].at);
@@ -255,21 +266,63 @@ TEST(UiTextLabel3D, LabelsThatKeepClearAreLiftedAboveTheOnesPlacedBefore) {
     drawUi(s.e, painter, &projector);
     auto texts = painter.of(Kind::Text);
     ASSERT_EQ(texts.size(), cases.size());
-    const float gap = 2;
-    EXPECT_FLOAT_EQ(texts[0]->origin.y, 336);                 // first placed: centred on 360
-    EXPECT_FLOAT_EQ(texts[1]->origin.y, 336 - 48 - gap);      // lifted above the first
-    EXPECT_FLOAT_EQ(texts[2]->origin.y, 336 - 2 * (48 + gap));  // above the first, then above the second
-    EXPECT_FLOAT_EQ(texts[2]->origin.x, 620 - 10);            // lifted, never moved sideways
-    EXPECT_FLOAT_EQ(texts[3]->origin.y, 336);                 // clear of all: untouched
-    EXPECT_FLOAT_EQ(texts[4]->origin.y, 336);                 // does not keep clear
-    for (size_t a = 0; a < 4; ++a)
-        for (size_t b = a + 1; b < 4; ++b) {
+    for (size_t i = 0; i < cases.size(); ++i) {
+        EXPECT_FLOAT_EQ(texts[i]->origin.x, cases[i].x) << i;
+        EXPECT_FLOAT_EQ(texts[i]->origin.y, cases[i].y) << i;
+    }
+    for (size_t a = 0; a + 1 < cases.size(); ++a)
+        for (size_t b = a + 1; b + 1 < cases.size(); ++b) {
             const auto& p = *texts[a];
             const auto& q = *texts[b];
             const bool apart = p.origin.y + p.layout.height <= q.origin.y || q.origin.y + q.layout.height <= p.origin.y ||
                                p.origin.x + p.layout.width <= q.origin.x || q.origin.x + q.layout.width <= p.origin.x;
             EXPECT_TRUE(apart) << a << " and " << b;
         }
+}
+
+// Two leaders meeting from any side: their counts never overlap, each stays on its own
+// leader's side of the other, and neither leaves its leader by more than a label's size.
+TEST(UiTextLabel3D, TwoLeadersInAFightKeepTheirCountsApartAndBesideThem) {
+    const Vec2 offsets[] = {{0.5f, 0}, {-0.5f, 0}, {2, 0.5f}, {-3, -1}, {0.3f, 3}, {0.1f, -2.5f}, {3.5f, 4}, {0, 0.1f}};
+    for (Vec2 d : offsets) {
+        UiTestScene s;
+        FakeProjector projector;
+        TextLabel3D* labels[2];
+        const Vec3 at[2] = {{0, 0, 1}, {d.x, d.y, 1}};
+        for (int i = 0; i < 2; ++i) {
+            GameObject& o = s.e.createObject("Leader" + std::to_string(i));
+            o.setPosition(at[i]);
+            labels[i] = &o.addComponent<TextLabel3D>();
+            labels[i]->setText(i == 0 ? "<size=40>12</size>" : "<size=40>7</size>");
+            labels[i]->setKeepClear(true);
+        }
+        RecordingPainter painter;
+        drawUi(s.e, painter, &projector);
+        auto texts = painter.of(Kind::Text);
+        ASSERT_EQ(texts.size(), 2u);
+        Rect box[2];
+        for (int i = 0; i < 2; ++i)
+            box[i] = {texts[i]->origin.x, texts[i]->origin.y, texts[i]->layout.width, texts[i]->layout.height};
+        SCOPED_TRACE(testing::Message() << "offset " << d.x << ", " << d.y);
+        const bool apart = box[0].y + box[0].h <= box[1].y || box[1].y + box[1].h <= box[0].y ||
+                           box[0].x + box[0].w <= box[1].x || box[1].x + box[1].w <= box[0].x;
+        EXPECT_TRUE(apart);
+        Vec2 anchor[2], centre[2];
+        for (int i = 0; i < 2; ++i) {
+            projector.worldToScreen(at[i], anchor[i]);
+            centre[i] = {box[i].x + box[i].w / 2, box[i].y + box[i].h / 2};
+            EXPECT_LE(std::abs(centre[i].x - anchor[i].x), std::max(box[0].w, box[1].w) + 2) << i;
+            EXPECT_LE(std::abs(centre[i].y - anchor[i].y), std::max(box[0].h, box[1].h) + 2) << i;
+        }
+        // The second leader's count lies off the first's on the side the second leader does.
+        const float ax = anchor[1].x - anchor[0].x, ay = anchor[1].y - anchor[0].y;
+        if (std::abs(ax) > 0.5f) {
+            EXPECT_GT((centre[1].x - centre[0].x) * ax, -1e-3f);
+        }
+        if (std::abs(ay) > 0.5f && std::abs(ay) > std::abs(ax)) {
+            EXPECT_GT((centre[1].y - centre[0].y) * ay, 0);
+        }
+    }
 }
 
 // The register reorders as labels leave; which of two labels gets lifted must not, or

@@ -6,12 +6,15 @@
 
 #include "game/level/LevelStats.h"
 #include "game/state/DevMode.h"
+#include "engine/ui/RichText.h"
+#include "engine/ui/TextLayout.h"
+#include "game/rivals/enemy.h"
 #include "support/LevelWorld.h"
 
 using namespace engine;
 
 namespace {
-const std::string kBanner = "<color=#81C194FF><size=90>'s Zombies Destroyed</size></color>";
+const std::string kBanner = "<color=#81C194FF>'s Zombies Destroyed</color>";
 }
 
 TEST(LevelOutcome, WinPaysTheRewardAndAdvancesTheLevelKillCoinsStayInTheCounter) {
@@ -202,4 +205,40 @@ TEST(LevelOutcome, WaitsStandStillWhileTheGameIsPaused) {
     setTimeScale(1);
     w.frames(125);
     EXPECT_TRUE(w.engine.findByPath("/Canvas/Win")->activeSelf());
+}
+
+// A rival's name carries its label's "'s Zombie" suffix; the banner must not say it twice,
+// nor shrink the name beside a suffix many times its size.
+TEST(LevelOutcome, DestroyedBannerIsOneLineAtOneSizeWithTheNameSaidOnce) {
+    const std::string labelSuffix = "<color=#81C194FF><size=10>'s Zombie</size></color>";
+    struct Case {
+        std::string name, shown;
+    } cases[] = {
+        {"Rachel" + labelSuffix, "Rachel's Zombies Destroyed"},
+        {"<color=#FF0000FF>Gigi</color>" + labelSuffix, "Gigi's Zombies Destroyed"},
+        {"Malcolm", "Malcolm's Zombies Destroyed"},      // a name without the label's suffix keeps all of it
+        {"Zombie" + labelSuffix, "Zombie's Zombies Destroyed"},
+    };
+    for (const Case& c : cases) {
+        const std::string text = gameManage::bannerText(c.name);
+        EXPECT_EQ(ui::stripRichText(text), c.shown) << c.name;
+        const auto runs = ui::parseRichText(text, Color::white(), 40);
+        for (const auto& r : runs) EXPECT_FLOAT_EQ(r.size, 40) << c.name << ": '" << r.text << "'";
+        ui::MonospaceMetrics metrics;
+        EXPECT_EQ(ui::layoutText(runs, metrics, 900, ui::Align::Center).lines, 1) << c.name;
+    }
+}
+
+TEST(LevelOutcome, DestroyedBannerOfARealRivalNamesItOnce) {
+    LevelWorld w;
+    ASSERT_TRUE(w.start());
+    enemy* rival = nullptr;
+    for (const auto& o : w.engine.objects())
+        if (auto* e = o->getComponent<enemy>(); e && !rival) rival = e;
+    ASSERT_NE(rival, nullptr);
+    const std::string name = rival->nameText;
+    w.manager().enemyDie(name);
+    const std::string shown = ui::stripRichText(w.text("/Canvas/ShowText"));
+    EXPECT_EQ(shown.find("Zombie's"), std::string::npos) << shown;
+    EXPECT_EQ(shown, ui::stripRichText(name).substr(0, ui::stripRichText(name).size() - 9) + "'s Zombies Destroyed");
 }
