@@ -9,6 +9,12 @@ namespace engine {
 // the engine (Engine::setTickTimes): where a slow frame goes, without a profiler.
 class TickTimes {
 public:
+    using Clock = std::chrono::steady_clock;
+    using Now = Clock::time_point (*)();
+    // The clock is the steady clock; a test hands in its own, so that what it
+    // measures does not hang on how the machine schedules it.
+    explicit TickTimes(Now now = &Clock::now) : now_(now) {}
+
     enum Stage {
         FixedUpdate,     // the fixedUpdate hooks of every fixed step
         AfterFixedStep,  // the systems after each fixed step: physics and its contacts
@@ -29,9 +35,9 @@ public:
 
     // Called by the engine: a tick begins, the time since the last mark goes to a stage,
     // the tick ends (what is left goes to Other).
-    void begin() { mark_ = Clock::now(); }
+    void begin() { mark_ = now_(); }
     void lap(Stage stage) {
-        const Clock::time_point now = Clock::now();
+        const Clock::time_point now = now_();
         ms_[stage] += std::chrono::duration<double, std::milli>(now - mark_).count();
         mark_ = now;
     }
@@ -41,7 +47,7 @@ public:
     }
 
 private:
-    using Clock = std::chrono::steady_clock;
+    Now now_;
     std::array<double, kStages> ms_{};
     long long ticks_ = 0;
     Clock::time_point mark_;

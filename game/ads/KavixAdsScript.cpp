@@ -3,6 +3,7 @@
 #include "engine/ads/AdService.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
+#include "engine/core/Saturating.h"
 #include "engine/store/ProgressStore.h"
 #include "engine/ui/Widgets.h"
 #include "game/ads/MenuWallet.h"
@@ -114,22 +115,25 @@ void KavixAdsScript::HandleRewardedAdFailedToShow(Advert*, const AdEventArgs& ar
 
 void KavixAdsScript::HandleUserEarnedReward(Advert*, const AdEventArgs&) {
     engine::ProgressStore& store = gameObject().engine().store();
+    const int money = engine::saturatingAdd(store.getInt(keys::playerMoney), rewardedType);
     if (rewardedType > 0) {
         std::optional<MenuWallet> wallet;
         if (engine::GameObject* menu = gameObject().engine().find(names::gameManage_main)) wallet = menuWalletOn(*menu);
+        // The coins and the running total in one write: a crash between two would keep one without the other.
         if (wallet && wallet->coinCount) {
-            *wallet->coinCount += rewardedType;
-            store.setInt(keys::coin, *wallet->coinCount);
+            *wallet->coinCount = engine::saturatingAdd(*wallet->coinCount, rewardedType);
+            store.setInts({{keys::coin, *wallet->coinCount}, {keys::playerMoney, money}});
             if (wallet->coinText) wallet->coinText->setText(std::to_string(*wallet->coinCount));
         } else {
             // The menu went while the advert was on screen: the coins still reach the store.
-            const int coins = store.getInt(keys::coin) + rewardedType;
-            store.setInt(keys::coin, coins);
+            const int coins = engine::saturatingAdd(store.getInt(keys::coin), rewardedType);
+            store.setInts({{keys::coin, coins}, {keys::playerMoney, money}});
             engine::log::info("KavixAdsScript: no main menu to pay " + std::to_string(rewardedType) +
                               " coins into; stored \"coin\" is now " + std::to_string(coins));
         }
+    } else {
+        store.setInt(keys::playerMoney, money);
     }
-    store.setInt(keys::playerMoney, store.getInt(keys::playerMoney) + rewardedType);
     ++rewardsPaid_;
     engine::log::info(std::to_string(rewardedAdIndex));
 }

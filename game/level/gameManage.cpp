@@ -228,7 +228,8 @@ void gameManage::enemyDie(const std::string& name) {
         showText->setText(bannerText(name));
     }
     startRoutine(waitShowText());
-    if (enemyCountTemp > 0) return;
+    if (enemyCountTemp > 0 || ended_) return;
+    ended_ = true;
     gameObject().engine().service<LevelStats>().declare("won", engine::time().frameTime);
     startRoutine(waitGameWin());
     const int r = rewardLevel[static_cast<size_t>(capIndex(level, rewardLevel.size()))];
@@ -240,6 +241,8 @@ void gameManage::enemyDie(const std::string& name) {
 }
 
 void gameManage::gameLose() {
+    if (ended_) return;
+    ended_ = true;
     gameObject().engine().service<LevelStats>().declare("lost", engine::time().frameTime);
     startRoutine(waitGameLose());
     showLossHint();

@@ -75,6 +75,10 @@ public:
     void btnAddZombie(btnLock* btnL);
 
 private:
+    // Won or lost: the store holds that outcome, and nothing later in the level
+    // (a horde brought back, a last rival falling) may pay or take it back.
+    bool ended_ = false;
+
     void countCheck();
     void showWinStats(int reward);
     void showLossHint();

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Resources.h"
+#include "engine/core/Saturating.h"
 #include "engine/core/SceneManager.h"
 #include "engine/store/ProgressStore.h"
 #include "game/ads/KavixAdsScript.h"
@@ -138,12 +139,12 @@ void mainManage::check() {
     if (lifeSlider) lifeSlider->setValue(static_cast<float>(zombieLifeLevel) * 0.1f);
     showParent(pieceTextLife.get(), zombieLifeLevel < kTopLevel);
     if (zombieLifeLevel < kTopLevel && pieceTextLife)
-        pieceTextLife->setText(std::to_string(static_cast<int>(std::floor(lifePrice()))));
+        pieceTextLife->setText(std::to_string(engine::saturatingFloor(lifePrice())));
 
     if (atkSlider) atkSlider->setValue(static_cast<float>(zombieAtkLevel) * 0.1f);
     showParent(pieceTextAtk.get(), zombieAtkLevel < kTopLevel);
     if (zombieAtkLevel < kTopLevel && pieceTextAtk)
-        pieceTextAtk->setText(std::to_string(static_cast<int>(std::floor(atkPrice()))));
+        pieceTextAtk->setText(std::to_string(engine::saturatingFloor(atkPrice())));
 
     const int unlockAt = N < zombieUnlockLevel.size() ? zombieUnlockLevel[N] : 0;
     const bool locked = level < unlockAt;
@@ -216,7 +217,7 @@ void mainManage::btnUpgradeSpeed() {
         if (noMoneyUI) noMoneyUI->setActive(true);
         return;
     }
-    coinCount -= price;
+    coinCount = engine::saturatingSub(coinCount, price);
     ++speedLevel;
     // The coins and the step are saved together: a crash cannot keep one without the other.
     engine::store().setInts({{keys::coin, coinCount}, {keys::speedLevel, speedLevel}});
@@ -238,7 +239,7 @@ void mainManage::buyStep(float (mainManage::*priceOf)() const, int& stepLevel, c
         if (noMoneyUI) noMoneyUI->setActive(true);
         return;
     }
-    coinCount -= static_cast<int>(std::floor(price));
+    coinCount = engine::saturatingSub(coinCount, engine::saturatingFloor(price));
     ++stepLevel;
     engine::store().setInts({{keys::coin, coinCount}, {key, stepLevel}});
     showCoins();
@@ -269,7 +270,7 @@ void mainManage::update() {
         return;
     }
     if (engine::keyDown(engine::Key::Insert)) {
-        coinCount += 1000;
+        coinCount = engine::saturatingAdd(coinCount, 1000);
         engine::store().setInt(keys::coin, coinCount);
         showCoins();
     }

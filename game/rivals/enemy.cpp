@@ -1,5 +1,7 @@
 #include "game/rivals/enemy.h"
 
+#include <algorithm>
+
 #include "engine/core/NearestIndex.h"
 #include "engine/core/Random.h"
 #include "engine/core/Resources.h"
@@ -116,9 +118,12 @@ void enemy::pickOpenWalkPoint() {
     if (enemyWalkPoint.empty()) return;
     const engine::nav::NavWorld& nav = gameObject().engine().service<engine::NavSystem>().world();
     const engine::Vec3 here = gameObject().position();
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        const int r = engine::random::range(0, static_cast<int>(enemyWalkPoint.size()));
-        engine::GameObject* p = enemyWalkPoint[static_cast<size_t>(r)].get();
+    // Distinct points from a random start: an open one among the first few tried is
+    // found, not missed by drawing the blocked one again and again.
+    const size_t n = enemyWalkPoint.size();
+    const size_t first = static_cast<size_t>(engine::random::range(0, static_cast<int>(n)));
+    for (size_t attempt = 0; attempt < std::min<size_t>(n, 8); ++attempt) {
+        engine::GameObject* p = enemyWalkPoint[(first + attempt) % n].get();
         if (!p || p == target.get()) continue;
         target = p->ref();
         if (nav.clearLine(here, p->position())) return;

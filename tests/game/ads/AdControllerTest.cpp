@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "game/ads/MenuWallet.h"
 #include "support/GameWorld.h"
 #include "support/LevelWorld.h"
+#include "support/RecordingStore.h"
 
 using engine::LogLevel;
 using engine::ads::AdKind;
@@ -35,7 +37,7 @@ const bool menuRegistered = (engine::ComponentType::registerAs<TestMenuManager>(
 // Two unit ids of each kind on the scripted provider; "menu" holds a balance
 // of 100 on "gameManage_main", "level" holds none.
 struct AdWorld : GameWorld {
-    engine::MemoryStore store;
+    RecordingStore store;
     std::shared_ptr<engine::ads::ScriptedProvider> provider = std::make_shared<engine::ads::ScriptedProvider>();
     engine::ads::AdService& ads = engine.service<engine::ads::AdService>();
     KavixAdsScript* controller = nullptr;
@@ -171,6 +173,8 @@ TEST(AdController, RewardPaysTheRequestedTypeIntoTheMenuOrTheStoreAndAlwaysWrite
         w.frame();
         if (c.leaveMenuWhileShowing) w.go("level");
         engine::LogCapture log;
+        const auto* shown = w.controller->currentRewarded();
+        const size_t loadsBefore = w.loadedIds(AdKind::Rewarded).size();
         w.provider->earnReward();
         w.provider->close();
         w.frame();
@@ -191,29 +195,66 @@ TEST(AdController, RewardPaysTheRequestedTypeIntoTheMenuOrTheStoreAndAlwaysWrite
         EXPECT_EQ(log.count(LogLevel::Warning) + log.count(LogLevel::Error), 0);
         EXPECT_EQ(w.controller->rewardsPaid(), 1);
         EXPECT_FALSE(w.ads.covering());
-        EXPECT_EQ(w.loadedIds(AdKind::Rewarded).back(), "r0");  // the close loads afresh
+        // The close loads afresh, once, with a new advert object.
+        EXPECT_EQ(w.loadedIds(AdKind::Rewarded).size(), loadsBefore + 1);
+        EXPECT_EQ(w.loadedIds(AdKind::Rewarded).back(), "r0");
+        EXPECT_NE(w.controller->currentRewarded(), shown);
+        EXPECT_FALSE(w.controller->currentRewarded()->isLoaded());
     }
 }
 
-TEST(AdController, NothingShowsBeforeALoadAndInterstitialsStayOffWhileIsShowAdsIsZero) {
-    AdWorld w(0);
-    w.go("menu");
-    {
-        engine::LogCapture log;
+// Near the int limit a reward stops there; the coins and the running total go
+// to the store in one write, so neither can be kept without the other.
+TEST(AdController, ARewardNearTheIntLimitSaturatesAndWritesCoinAndPlayerMoneyTogether) {
+    for (bool menuGone : {false, true}) {
+        SCOPED_TRACE(menuGone ? "menu gone" : "into the menu");
+        AdWorld w;
+        w.store.setInt("coin", INT_MAX - 5);
+        w.store.setInt("playerMoney", INT_MAX - 5);
+        w.go("menu");
+        w.menu()->coinCount = INT_MAX - 5;
+        w.finish(AdKind::Rewarded, true);
         w.controller->ShowRewardedVideo(20);
-        w.controller->ShowInterstitial();
+        w.provider->open();
         w.frame();
-        EXPECT_TRUE(w.provider->shows().empty());
-        EXPECT_TRUE(log.entries().empty());
-        EXPECT_EQ(w.controller->rewardedType, 20);
-        EXPECT_EQ(w.loadedIds(AdKind::Rewarded).size(), 1u);  // the request started no load
+        if (menuGone) w.go("level");
+        const size_t before = w.store.batches.size();
+        w.provider->earnReward();
+        w.frame();
+        EXPECT_EQ(w.store.getInt("coin"), INT_MAX);
+        EXPECT_EQ(w.store.getInt("playerMoney"), INT_MAX);
+        if (!menuGone) {
+            EXPECT_EQ(w.menu()->coinCount, INT_MAX);
+            EXPECT_EQ(w.menu()->coinText->text(), std::to_string(INT_MAX));
+        }
+        ASSERT_EQ(w.store.batches.size(), before + 1);
+        RecordingStore::Batch together{{"coin", INT_MAX}, {"playerMoney", INT_MAX}};
+        EXPECT_EQ(w.store.batches.back(), together);
     }
-    w.finish(AdKind::Interstitial, true);
-    w.finish(AdKind::Rewarded, true);
-    w.controller->ShowInterstitial();
-    EXPECT_TRUE(w.provider->shows().empty());
-    w.controller->ShowRewardedVideo(0);
-    EXPECT_EQ(w.provider->shows(), std::vector<std::string>{"r0"});
+}
+
+TEST(AdController, NothingShowsBeforeALoadAndInterstitialsStayOffUnlessIsShowAdsIsOne) {
+    for (int isShowAds : {0, 2}) {
+        SCOPED_TRACE(isShowAds);
+        AdWorld w(isShowAds);
+        w.go("menu");
+        {
+            engine::LogCapture log;
+            w.controller->ShowRewardedVideo(20);
+            w.controller->ShowInterstitial();
+            w.frame();
+            EXPECT_TRUE(w.provider->shows().empty());
+            EXPECT_TRUE(log.entries().empty());
+            EXPECT_EQ(w.controller->rewardedType, 20);
+            EXPECT_EQ(w.loadedIds(AdKind::Rewarded).size(), 1u);  // the request started no load
+        }
+        w.finish(AdKind::Interstitial, true);
+        w.finish(AdKind::Rewarded, true);
+        w.controller->ShowInterstitial();
+        EXPECT_TRUE(w.provider->shows().empty());
+        w.controller->ShowRewardedVideo(0);
+        EXPECT_EQ(w.provider->shows(), std::vector<std::string>{"r0"});
+    }
 }
 
 TEST(AdController, TheLaterOfTwoMenuLoadsReplacesTheEarlierAdvert) {

@@ -147,6 +147,28 @@ TEST(CrateScreen, AnOpeningSpinsSettlesOnThePrizeAndIsTaken) {
     EXPECT_EQ(log.entries().back().message, "You won: crate2");
 }
 
+// Each crate button, and each odds card, is its crate's own: rigged so that crate n can
+// only give "crate<n>", the press on card n wins it and card n shows it certain.
+TEST(CrateScreen, EachCrateButtonAndCardIsItsOwnCrates) {
+    CrateScene s;
+    Crate* crates[] = {&*CrateManager::crate1, &*CrateManager::crate2, &*CrateManager::crate3};
+    for (int k = 1; k <= 3; ++k)
+        for (int j = 1; j <= 3; ++j)
+            crates[k - 1]->setProbabiltyOfCrateItem("crate" + std::to_string(j), j == k ? 100.0f : 0.0f);
+    for (int n = 1; n <= 3; ++n) {
+        SCOPED_TRACE(n);
+        const std::string card = "Choose/Crate" + std::to_string(n);
+        s.at(card).getComponent<CrateOdds>()->refresh();
+        EXPECT_EQ(s.at(card + "/Odds/Row" + std::to_string(n - 1) + "/Label").getComponent<ui::Text>()->text(),
+                  oddsText(100.0f));
+        LogCapture log;
+        ASSERT_TRUE(s.press(card));
+        EXPECT_EQ(s.opener->wonItem, "crate" + std::to_string(n));
+        ASSERT_GT(s.untilPrize(log), 0);
+        ASSERT_TRUE(s.press("Won/TakeIt"));
+    }
+}
+
 TEST(CrateScreen, TheWaitsRunInGameTime) {
     CrateScene s;
     LogCapture log;

@@ -26,7 +26,7 @@ TEST(HordeLeader, HolderScaleStepsEveryTenZombies) {
     EXPECT_FLOAT_EQ(holder->localScale().x, 3);  // 29
 }
 
-TEST(HordeLeader, LastZombieDownHidesTheArrowAndDeclaresTheLossEachTime) {
+TEST(HordeLeader, LastZombieDownHidesTheArrowAndDeclaresTheLossWhichStands) {
     LevelWorld w;
     w.store.setInt("coin", 7);
     ASSERT_TRUE(w.start());
@@ -37,10 +37,13 @@ TEST(HordeLeader, LastZombieDownHidesTheArrowAndDeclaresTheLossEachTime) {
     p.zombieDown();
     EXPECT_FALSE(w.engine.findByPath("/playerTarget/Arrow")->activeSelf());
     EXPECT_EQ(w.store.getInt("coin"), 7);  // the loss wrote the balance
-    w.store.setInt("coin", 0);
+    // A horde brought back by the skill that earns coins and falls again: the loss
+    // already stored stays as it was.
     p.addZombie();
+    w.manager().coinAdd();
     p.zombieDown();
-    EXPECT_EQ(w.store.getInt("coin"), 7);  // declared again
+    EXPECT_EQ(p.zombieCountTemp, 0);
+    EXPECT_EQ(w.store.getInt("coin"), 7);
 }
 
 TEST(HordeLeader, SpeedFollowsTheUpgradeTable) {

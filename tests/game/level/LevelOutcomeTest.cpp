@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "game/level/LevelStats.h"
 #include "game/state/DevMode.h"
 #include "engine/ui/RichText.h"
 #include "engine/ui/TextLayout.h"
@@ -91,6 +92,59 @@ TEST(LevelOutcome, LossKeepsKillCoinsAndTheLevel) {
     GameObject* lose = w.engine.findByPath("/Canvas/Lose");
     w.frames(125);
     EXPECT_TRUE(lose->activeSelf());
+}
+
+namespace {
+void loseTheHorde(LevelWorld& w) {
+    player& p = w.leader();
+    while (p.zombieCountTemp > 0) p.zombieDown();
+}
+
+void destroyTheRivals(LevelWorld& w) {
+    for (enemy* e : w.rivals())
+        while (e->zombieCountTemp > 0) e->zombieDown();
+}
+}  // namespace
+
+// Whichever outcome comes first is the level's: the other, declared later by the
+// same callers the game uses, must neither pay, take back nor show its screen.
+TEST(LevelOutcome, TheFirstOutcomeStandsWhateverFollows) {
+    struct Case {
+        const char* name;
+        void (*first)(LevelWorld&);
+        void (*then)(LevelWorld&);
+        int coin, level;
+        const char *outcome, *shown, *hidden;
+    } cases[] = {
+        {"lost, then the rivals fall", loseTheHorde, destroyTheRivals, 112, 3, "lost", "/Canvas/Lose", "/Canvas/Win"},
+        {"won, then the horde ends", destroyTheRivals, loseTheHorde, 202, 4, "won", "/Canvas/Win", "/Canvas/Lose"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LevelWorld w;
+        w.store.setInt("level", 3);
+        w.store.setInt("coin", 100);
+        ASSERT_TRUE(w.start());
+        w.frames(2);
+        ASSERT_EQ(w.rivals().size(), 3u);
+        gameManage& gm = w.manager();
+        for (int i = 0; i < 12; ++i) gm.coinAdd();
+        c.first(w);
+        ASSERT_EQ(w.store.getInt("coin"), c.coin);
+        // The game runs on: kills still come, the horde may come back and fall again.
+        for (int i = 0; i < 5; ++i) gm.coinAdd();
+        c.then(w);
+        w.leader().addZombie();
+        loseTheHorde(w);
+        EXPECT_EQ(w.store.getInt("coin"), c.coin);
+        EXPECT_EQ(w.store.getInt("level"), c.level);
+        EXPECT_STREQ(w.engine.service<LevelStats>().outcome, c.outcome);
+        w.frames(125);
+        EXPECT_TRUE(w.engine.findByPath(c.shown)->activeSelf());
+        EXPECT_FALSE(w.engine.findByPath(c.hidden)->activeSelf());
+        EXPECT_EQ(w.store.getInt("coin"), c.coin);
+        EXPECT_EQ(w.store.getInt("level"), c.level);
+    }
 }
 
 TEST(LevelOutcome, DeleteActsOnlyInDeveloperMode) {

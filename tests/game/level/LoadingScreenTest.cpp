@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/store/ProgressStore.h"
@@ -25,13 +26,14 @@ public:
 };
 const bool probeRegistered = (engine::ComponentType::registerAs<LoadProbe>("LoadProbe"), true);
 
-// A loading scene and a next scene with six templates to load, one per frame.
+// A loading scene and a next scene with nineteen templates to load, one per frame:
+// the progress reported steps by 0.045, so one check lands between 0.85 and 0.9.
 struct BootWorld : GameWorld {
     engine::MemoryStore store;
     BootWorld() {
         engine.setStore(&store);
         std::string list;
-        for (int i = 0; i < 6; ++i) {
+        for (int i = 0; i < 19; ++i) {
             assets.resource("t" + std::to_string(i), R"({"name": "T"})");
             list += std::string(i ? ", " : "") + R"({"template": "t)" + std::to_string(i) + R"("})";
         }
@@ -70,12 +72,20 @@ TEST(LoadingScreen, TheBarFollowsTheLoadAndIsFullOnceOnlyActivationIsLeft) {
     w.engine.keepAlive(probeObject);
     LoadProbe& probe = probeObject.addComponent<LoadProbe>();
     ASSERT_TRUE(w.boot()) << w.lastError;
-    w.frames(5);  // the routine waits 0.1 s first
-    ASSERT_NE(w.loader(), nullptr);
-    EXPECT_EQ(w.loader()->percent, 0);
-    EXPECT_EQ(w.loader()->async, nullptr);
-    w.frames(15);
-    ASSERT_GE(probe.percents.size(), 8u);
+    // The routine waits 0.1 s first, timed here in frames of a millisecond.
+    int frames = 0;
+    while (w.loader()->async == nullptr && frames < 1000) {
+        EXPECT_EQ(w.loader()->percent, 0);
+        w.frames(1, 0.001f);
+        ++frames;
+    }
+    EXPECT_NEAR(frames, 100, 1);
+    w.frames(30);
+    ASSERT_GE(probe.percents.size(), 20u);
+    // One check falls on a progress just below 0.9: the bar shows it as it is.
+    EXPECT_EQ(std::count_if(probe.progresses.begin(), probe.progresses.end(),
+                            [](float p) { return p > 0.85f && p < 0.9f; }),
+              1);
     // Each frame the bar shows the progress the load reports at that frame's check.
     for (size_t i = 0; i < probe.percents.size(); ++i) {
         const float p = probe.progresses[i];

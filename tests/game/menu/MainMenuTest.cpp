@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,15 @@ struct MenuWorld : LevelWorld {
 
     int types_;
 };
+
+// Counts its object's activations: an appearance that plays on activation starts over at each.
+class Activations : public engine::Component {
+public:
+    int enabled = 0, disabled = 0;
+    void onEnable() override { ++enabled; }
+    void onDisable() override { ++disabled; }
+};
+const bool activationsRegistered = (engine::ComponentType::registerAs<Activations>("Activations"), true);
 
 }  // namespace
 
@@ -240,24 +250,91 @@ TEST(MainMenu, TenSpeedStepsCost2750AndTheTopIgnoresAnyFurtherRequest) {
     EXPECT_EQ(w.store.getInt("coin"), 250);
 }
 
+// Every step of every ladder: the price shown before it, the coins it takes, the level
+// it stores; the price goes once the top is reached.
+TEST(MainMenu, EveryStepOfEachPriceLadderShowsAndTakesItsOwnPrice) {
+    using Steps = std::vector<int>;
+    struct Case {
+        const char* what;
+        int type;
+        void (mainManage::*buy)();
+        const char* key;
+        const char* priceText;
+        Steps prices;
+    };
+    const Case cases[] = {
+        {"speed", 0, &mainManage::btnUpgradeSpeed, "speedLevel", "/Canvas/Speed/Btn/SpeedPrice",
+         {50, 100, 150, 200, 250, 300, 350, 400, 450, 500}},
+        {"life of type 0, 1.25 x the table", 0, &mainManage::btnUpgradeLife, "zombieLifeLevel0",
+         "/Canvas/Property/Life/Btn/LifePrice", {12, 25, 37, 50, 62, 75, 87, 100, 112, 125}},
+        {"attack of type 0", 0, &mainManage::btnUpgradeAtk, "zombieAtkLevel0", "/Canvas/Property/Atk/Btn/AtkPrice",
+         {12, 25, 37, 50, 62, 75, 87, 100, 112, 125}},
+        {"life of type 2, 1.5 x the table", 2, &mainManage::btnUpgradeLife, "zombieLifeLevel2",
+         "/Canvas/Property/Life/Btn/LifePrice", {15, 30, 45, 60, 75, 90, 105, 120, 135, 150}},
+        {"attack of type 2", 2, &mainManage::btnUpgradeAtk, "zombieAtkLevel2", "/Canvas/Property/Atk/Btn/AtkPrice",
+         {15, 30, 45, 60, 75, 90, 105, 120, 135, 150}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MenuWorld w;
+        w.store.setInt("level", 5);
+        w.store.setInt("coin", 10000);
+        ASSERT_TRUE(w.open()) << w.lastError;
+        for (int i = 0; i < c.type; ++i) w.menu().btnNext();
+        for (size_t step = 0; step < c.prices.size(); ++step) {
+            SCOPED_TRACE(step);
+            ASSERT_TRUE(w.shown(c.priceText));
+            EXPECT_EQ(w.text(c.priceText), std::to_string(c.prices[step]));
+            const int before = w.menu().coinCount;
+            (w.menu().*c.buy)();
+            EXPECT_EQ(before - w.menu().coinCount, c.prices[step]);
+            EXPECT_EQ(w.store.getInt("coin"), w.menu().coinCount);
+            EXPECT_EQ(w.store.getInt(c.key), static_cast<int>(step) + 1);
+        }
+        EXPECT_FALSE(w.shown(c.priceText));
+    }
+}
+
+// A purchase made while the confirmation is still up hides it and shows it again, so
+// that it plays anew; for every kind of purchase.
+TEST(MainMenu, TheConfirmationStartsOverAtEveryPurchaseEvenWhileShown) {
+    ASSERT_TRUE(activationsRegistered);
+    for (void (mainManage::*buy)() : {&mainManage::btnUpgradeSpeed, &mainManage::btnUpgradeLife, &mainManage::btnUpgradeAtk}) {
+        MenuWorld w;
+        w.store.setInt("coin", 1000);
+        ASSERT_TRUE(w.open()) << w.lastError;
+        Activations& seen = w.engine.findByPath("/Canvas/Success")->addComponent<Activations>();
+        (w.menu().*buy)();
+        EXPECT_TRUE(w.shown("/Canvas/Success"));
+        const int enabled = seen.enabled, disabled = seen.disabled;
+        (w.menu().*buy)();
+        EXPECT_TRUE(w.shown("/Canvas/Success"));
+        EXPECT_EQ(seen.disabled, disabled + 1);
+        EXPECT_EQ(seen.enabled, enabled + 1);
+    }
+}
+
 TEST(MainMenu, DeveloperKeysActOnlyInDeveloperMode) {
     struct Case {
         bool dev;
         std::vector<Key> keys;
+        int startCoin;
         int coin;        // stored after the frame; -1: the store is empty
         const char* coinText;
     };
     const Case cases[] = {
-        {true, {Key::Insert}, 1100, "1100"},
-        {true, {Key::Delete, Key::Insert}, -1, "100"},  // only the store is cleared
-        {false, {Key::Insert}, 100, "100"},
-        {false, {Key::Delete, Key::Insert}, 100, "100"},
+        {true, {Key::Insert}, 100, 1100, "1100"},
+        {true, {Key::Delete, Key::Insert}, 100, -1, "100"},  // only the store is cleared
+        {false, {Key::Insert}, 100, 100, "100"},
+        {false, {Key::Delete, Key::Insert}, 100, 100, "100"},
+        {true, {Key::Insert}, INT_MAX - 10, INT_MAX, "2147483647"},  // stops at the limit, never wraps
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.dev ? "dev" : "player") + " keys " + std::to_string(c.keys.size()));
+        SCOPED_TRACE(std::string(c.dev ? "dev" : "player") + " keys " + std::to_string(c.keys.size()) + " from " +
+                     std::to_string(c.startCoin));
         MenuWorld w;
         w.engine.service<DevMode>().on = c.dev;
-        w.store.setInt("coin", 100);
+        w.store.setInt("coin", c.startCoin);
         ASSERT_TRUE(w.open()) << w.lastError;
         for (Key k : c.keys) w.engine.input().press(k);
         w.frames(1);
