@@ -30,7 +30,8 @@ engine::ads::AdEvent::Handler bind(KavixAdsScript& self) {
 void KavixAdsScript::describe(engine::Fields& f) {
     f.field("ZovrinInterstitial", &KavixAdsScript::ZovrinInterstitial);
     f.field("ZovrinRewarded", &KavixAdsScript::ZovrinRewarded);
-    f.field("isShowAds", &KavixAdsScript::isShowAds, {0, 1});
+    // Only 1 shows interstitials; any other small number is "off".
+    f.field("isShowAds", &KavixAdsScript::isShowAds, {-1000, 1000});
     // A designer may bind buttons straight to these.
     f.handler("LoadRewardedAd", &KavixAdsScript::LoadRewardedAd);
     f.handler("LoadInterstitial", &KavixAdsScript::LoadInterstitial);
