@@ -15,6 +15,7 @@
 #include "engine/core/Resources.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/core/SceneManager.h"
+#include "engine/store/ProgressStore.h"
 #include "game/registerGame.h"
 
 namespace {
@@ -43,6 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto file = engine::DataFile::parse("fuzz.json", std::string(reinterpret_cast<const char*>(data), size), error);
     if (!file) return 0;
     engine::Engine engine(SHAMBLE_ASSET_DIR);
+    // As in the game, which always has a store (a memory one when the disk fails).
+    engine::MemoryStore store;
+    engine.setStore(&store);
     game::registerGame(engine);
     const auto& root = file->root();
     (void)engine.scenes().templatesUsedBy(root);
