@@ -90,8 +90,10 @@ void tellJoysticks(const Engine& engine, bool taken, Vec2 screenSize) {
     }
 }
 
-bool overlap(const Rect& a, const Rect& b) {
-    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+// Whether a covers b, or comes closer than `across` beside it: two counts side by side
+// with no room between them read as one number ("4" and "5" as "45").
+bool crowds(const Rect& a, const Rect& b, float across) {
+    return a.x < b.x + b.w + across && b.x < a.x + a.w + across && a.y < b.y + b.h && b.y < a.y + a.h;
 }
 
 // Labels that keep clear are placed in their objects' creation order, which holds from
@@ -127,16 +129,17 @@ void drawWorldLabels(Engine& engine, UiPainter& painter, const WorldProjector& p
     for (size_t k = 0; k < clear.size(); ++k) {
         Rect& box = clear[k].box;
         const Vec2 at = clear[k].anchor;
+        const float apart = std::max(gap, box.h * 0.3f);  // about a space of the label's own size
         for (int round = 0, moved = 1; moved; ++round) {
             moved = 0;
             for (size_t j = 0; j < k; ++j) {
                 const Rect& other = clear[j].box;
-                if (!overlap(box, other)) continue;
+                if (!crowds(box, other, apart)) continue;
                 moved = 1;
                 const float dx = at.x - clear[j].anchor.x, dy = at.y - clear[j].anchor.y;
                 const bool across = std::abs(dx) / std::max(box.w, 1.0f) >= std::abs(dy) / std::max(box.h, 1.0f);
                 if (round < kSideRounds && across && std::abs(dx) > 0.5f)
-                    box.x = dx > 0 ? other.x + other.w + gap : other.x - box.w - gap;
+                    box.x = dx > 0 ? other.x + other.w + apart : other.x - box.w - apart;
                 else if (round < kSideRounds && dy > 0.5f)
                     box.y = other.y + other.h + gap;
                 else

@@ -244,14 +244,16 @@ TEST(UiTextLabel3D, LabelsThatKeepClearStepOffTheOnesPlacedBeforeOnTheirOwnSide)
         float x, y;  // where it is drawn (top-left)
     };
     // "Hi" at 40 px is 40 wide and 48 high, centred on its point (10 px a unit).
-    const float gap = 2;
+    // Above and below, 2 px apart; side by side, a space of the label's size (0.3 of its
+    // height), so that two counts never read as one number.
+    const float gap = 2, side = 0.3f * 48;
     const std::vector<Case> cases = {
-        {{0, 0, 1}, true, 620, 336},                   // first placed: centred on (640, 360)
-        {{1, 0.5f, 1}, true, 660 + gap, 331},          // right of it, more across than up: beside, on the right
-        {{-1, 0, 1}, true, 620 - 40 - gap, 336},       // on the left
-        {{0.2f, 2, 1}, true, 622, 336 - 48 - gap},     // mostly above: above it
-        {{0, -2, 1}, true, 620, 336 + 48 + gap},       // mostly below: below it
-        {{0, 0, 1}, true, 620, 336 - 2 * (48 + gap)},  // the same point: up, above the one above too
+        {{0, 0, 1}, true, 620, 336},                     // first placed: centred on (640, 360)
+        {{1, 0.5f, 1}, true, 660 + side, 331},           // right of it, more across than up: beside, on the right
+        {{-1, 0, 1}, true, 620 - 40 - side, 336},        // on the left
+        {{0.2f, 2, 1}, true, 622, 331 - 48 - gap},       // mostly above: above it, and above the right one it would crowd
+        {{0, -2, 1}, true, 620, 336 + 48 + gap},         // mostly below: below it
+        {{0, 0, 1}, true, 620, 331 - 2 * (48 + gap)},    // the same point: up, above the one above too
         {{30, 0, 1}, true, 920, 336},                  // clear of all: untouched
         {{0, 0, 1}, false, 620, 336},                  // does not keep clear
     };
