@@ -295,8 +295,10 @@ TEST(ReadProgressStore, LookingCreatesAndChangesNothing) {
         for (auto& [name, bytes] : after) {
             namesAfter.push_back(name);
             // Reading a crashed store's log rebuilds its index in the -shm: that is its purpose.
-            if (name == "progress.db-shm")
-                bytes = std::find_if(before.begin(), before.end(), [&](auto& f) { return f.first == name; })->second;
+            if (name == "progress.db-shm") {
+                const std::string shm = name;  // clang before 16 cannot capture a structured binding
+                bytes = std::find_if(before.begin(), before.end(), [&](auto& f) { return f.first == shm; })->second;
+            }
         }
         EXPECT_EQ(namesAfter, names);
         EXPECT_TRUE(after == before) << "a file changed";
