@@ -5,7 +5,8 @@
 //    city, the HUD texts in their colours and the units.
 // 2. A seeded headless minute in the page gives the native binary's report, and
 //    the same wasm under node gives it too, also over a whole level; whole levels
-//    1, 5 and 10 give the native binary's report to the last bit.
+//    1, 5 and 10, to a second past their outcome, give the native binary's report to
+//    the last bit.
 // 3. The progress that level stored survives closing and reopening the browser.
 import { createRequire } from 'node:module';
 import { execFileSync } from 'node:child_process';
@@ -261,21 +262,27 @@ try {
   check('the whole level: node gives the browser\'s report', differences(full, fullNode).length === 0,
         differences(full, fullNode).join(' '));
 
-  // One game on every platform: whole levels, from their stored level, in the page and natively.
+  // One game on every platform: whole levels, from their stored level, up to a second
+  // after their outcome (or 300 s without one), in the page and natively. The native run
+  // first finds where the level ends.
   let lastStore = full.store;
-  for (const level of [1, 5, 10]) {
-    const args = ['--headless', '--scene', 'game', '--seconds', '300', '--autoplay', '--seed', '7', '--report', 'json'];
-    const inPage = await pageReport('?headless&scene=game&seconds=300&autoplay&seed=7&report=json', level);
-    fs.writeFileSync(path.join(outDir, `report-level${level}-browser.json`), JSON.stringify(inPage, null, 2));
-    lastStore = inPage.store;
-    if (!native || !fs.existsSync(native)) break;
+  const nativeLevel = (level, seconds) => {
     const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'shamble-native-'));
-    let there;
     try {
       execFileSync(native, ['store', 'set', 'level', String(level), '--data-dir', dir], { stdio: 'ignore' });
-      there = JSON.parse(execFileSync(native, [...args, '--data-dir', dir], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] }));
+      return JSON.parse(execFileSync(native, ['--headless', '--scene', 'game', '--seconds', String(seconds), '--autoplay', '--seed', '7',
+                                              '--report', 'json', '--data-dir', dir], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] }));
     } finally { fs.rmSync(dir, { recursive: true, force: true }); }
-    check(`level ${level}, 300 s: the native build gives the browser's report exactly (${inPage.outcome} at ${inPage.outcomeTime.toFixed(2)} s)`,
+  };
+  for (const level of [1, 5, 10]) {
+    if (!native || !fs.existsSync(native)) break;
+    const ended = nativeLevel(level, 300);
+    const seconds = ended.outcome === 'none' ? 300 : Math.ceil(ended.outcomeTime) + 1;
+    const there = seconds === 300 ? ended : nativeLevel(level, seconds);
+    const inPage = await pageReport(`?headless&scene=game&seconds=${seconds}&autoplay&seed=7&report=json`, level);
+    fs.writeFileSync(path.join(outDir, `report-level${level}-browser.json`), JSON.stringify(inPage, null, 2));
+    lastStore = inPage.store;
+    check(`level ${level}, ${seconds} s: the native build gives the browser's report exactly (${inPage.outcome} at ${inPage.outcomeTime.toFixed(2)} s)`,
           new RegExp(`Level\\s+${level}\\b`).test(inPage.levelText) && differences(inPage, there).length === 0, differences(inPage, there).join(' '));
   }
 

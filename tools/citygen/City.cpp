@@ -488,7 +488,7 @@ Node gameManager() {
                                       {"statsText", "/Canvas/Win/StatsText"},
                                       {"hintText", "/Canvas/Lose/HintText"}}))
         .add(component("create", {{"createCD", num(1.0)},
-                                  {"maxAlive", 60},
+                                  {"maxAlive", 45},
                                   {"people", Json::array({"civilian0", "civilian1", "civilian2", "civilian3"})}}))
         .add(component("AudioSource"))
         .add(component("soundResources"));  // the one player of every sound cue
