@@ -104,6 +104,8 @@ std::optional<CampaignOptions> parseCampaignArgs(const std::vector<std::string>&
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--seeds") {
             if (!number(i, 1, 1000, o.seeds)) return std::nullopt;
+        } else if (args[i] == "--first-seed") {
+            if (!number(i, 1, 1000000, o.firstSeed)) return std::nullopt;
         } else if (args[i] == "--levels") {
             if (!number(i, 1, 100, o.levels)) return std::nullopt;
         } else if (args[i] == "--jobs") {
@@ -139,7 +141,7 @@ void playSeed(const CampaignOptions& o, int seed, std::vector<LevelTally>& tally
         t.coins += store.getInt(keys::coin);
         bool won = false;
         for (int attempt = 1; attempt <= o.attempts && !won; ++attempt) {
-            engine::random::seed(static_cast<unsigned long long>(seed * 100000 + level * 100 + attempt));
+            engine::random::seed(static_cast<unsigned long long>(seed) * 100000 + static_cast<unsigned long long>(level * 100 + attempt));
             shop(store, o.assets);
             if (attempt == 1) {
                 for (int type = 0; type < kTypes; ++type) {
@@ -210,7 +212,8 @@ bool playSeedsInParallel(const CampaignOptions& o, std::vector<LevelTally>& tall
         int fd;
     };
     std::vector<Child> running;
-    int next = 1;
+    int next = o.firstSeed;
+    const int end = o.firstSeed + o.seeds;
     bool ok = true;
     auto reap = [&](Child c) {
         std::string text;
@@ -223,8 +226,8 @@ bool playSeedsInParallel(const CampaignOptions& o, std::vector<LevelTally>& tall
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || j.is_discarded()) ok = false;
         else addJson(j, tally);
     };
-    while (next <= o.seeds || !running.empty()) {
-        while (next <= o.seeds && static_cast<int>(running.size()) < o.jobs) {
+    while (next < end || !running.empty()) {
+        while (next < end && static_cast<int>(running.size()) < o.jobs) {
             int fds[2];
             if (::pipe(fds) != 0) return false;
             const pid_t pid = ::fork();
@@ -275,7 +278,7 @@ int runCampaign(const CampaignOptions& o, std::ostream& out, std::ostream& err) 
     std::vector<LevelTally> tally(static_cast<size_t>(o.levels) + 1);
     if (o.jobs <= 1 || !playSeedsInParallel(o, tally)) {
         tally.assign(tally.size(), LevelTally{});
-        for (int seed = 1; seed <= o.seeds; ++seed) playSeed(o, seed, tally);
+        for (int seed = o.firstSeed; seed < o.firstSeed + o.seeds; ++seed) playSeed(o, seed, tally);
     }
 
     nlohmann::json levels = nlohmann::json::array();
@@ -305,7 +308,7 @@ int runCampaign(const CampaignOptions& o, std::ostream& out, std::ostream& err) 
     }
     out << std::flush;
     if (!o.jsonFile.empty()) {
-        const std::string text = nlohmann::json{{"mode", "campaign"}, {"seeds", o.seeds}, {"secondsPerAttempt", o.seconds},
+        const std::string text = nlohmann::json{{"mode", "campaign"}, {"seeds", o.seeds}, {"firstSeed", o.firstSeed}, {"secondsPerAttempt", o.seconds},
                                                 {"attemptsPerLevel", o.attempts}, {"levels", levels}}.dump(2) + "\n";
         // Closed before the check: a full disk shows only when the buffer is written out.
         std::ofstream f(o.jsonFile, std::ios::binary | std::ios::trunc);

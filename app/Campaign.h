@@ -9,6 +9,7 @@ namespace app {
 
 struct CampaignOptions {
     int seeds = 5;
+    int firstSeed = 1;     // seeds firstSeed .. firstSeed + seeds - 1: tune on one set, report on another
     int levels = 10;
     double seconds = 300;  // per attempt
     int attempts = 3;      // tries at a level before a seed's campaign ends there
@@ -24,7 +25,7 @@ struct CampaignOptions {
 // cannot be written is an error on `err` (exit status 1).
 int runCampaign(const CampaignOptions& options, std::ostream& out, std::ostream& err);
 
-// The words after `balance --campaign`: --seeds S, --levels N, --seconds T,
+// The words after `balance --campaign`: --seeds S, --first-seed F, --levels N, --seconds T,
 // --attempts K, --jobs J, --json FILE, --assets DIR. On bad input returns nullopt and says why in `error`.
 std::optional<CampaignOptions> parseCampaignArgs(const std::vector<std::string>& args, std::string& error);
 

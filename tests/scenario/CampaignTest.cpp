@@ -101,6 +101,22 @@ TEST(Campaign, SeedsPlayedAtOnceGiveTheSameTable) {
     EXPECT_EQ(campaign(o), alone);
 }
 
+// --first-seed picks which seeds play: the same first seed plays the same games, another
+// first seed other ones (the table's level says which).
+TEST(Campaign, TheFirstSeedPicksTheSeedsPlayed) {
+    app::CampaignOptions o;
+    o.seeds = 2;
+    o.levels = 1;
+    o.seconds = 60;
+    o.attempts = 1;
+    o.firstSeed = 5;
+    const nlohmann::json five = campaign(o);
+    EXPECT_EQ(five["firstSeed"], 5);
+    EXPECT_EQ(campaign(o)["levels"], five["levels"]);
+    o.firstSeed = 1;
+    EXPECT_NE(campaign(o)["levels"], five["levels"]);
+}
+
 TEST(Campaign, ArgumentsAreChecked) {
     struct Case {
         std::vector<std::string> args;
@@ -109,6 +125,9 @@ TEST(Campaign, ArgumentsAreChecked) {
         {{}, true},
         {{"--seeds", "3", "--levels", "4", "--seconds", "120", "--json", "x.json"}, true},
         {{"--seeds", "0"}, false},
+        {{"--first-seed", "101", "--seeds", "100"}, true},
+        {{"--first-seed", "0"}, false},
+        {{"--first-seed", "1000001"}, false},
         {{"--seeds", "abc"}, false},
         {{"--levels", "5x"}, false},
         {{"--seconds", "5"}, false},
@@ -125,9 +144,10 @@ TEST(Campaign, ArgumentsAreChecked) {
         }
     }
     std::string error;
-    auto o = app::parseCampaignArgs({"--seeds", "3", "--levels", "4", "--seconds", "120"}, error);
+    auto o = app::parseCampaignArgs({"--seeds", "3", "--first-seed", "101", "--levels", "4", "--seconds", "120"}, error);
     ASSERT_TRUE(o);
     EXPECT_EQ(o->seeds, 3);
+    EXPECT_EQ(o->firstSeed, 101);
     EXPECT_EQ(o->levels, 4);
     EXPECT_EQ(o->seconds, 120);
 }
