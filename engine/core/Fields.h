@@ -38,12 +38,11 @@ struct AssetName {
 };
 using Texture = AssetName;
 
-// What a field reader may ask of the loader: references are resolved after the
-// whole file's objects exist.
+// What a field reader may ask of the loader. References are not looked up while
+// reading: their paths are kept and found once every object of a copy exists.
 class FieldContext {
 public:
     virtual ~FieldContext() = default;
-    virtual void deferObject(std::string path, std::function<bool(GameObject*, std::string&)> assign) = 0;
     virtual Template loadTemplate(const std::string& path, std::string& error) = 0;
 };
 
@@ -60,7 +59,7 @@ struct IsNumericField : std::bool_constant<std::is_same_v<V, int> || std::is_sam
 template <typename V>
 struct IsNumericField<std::vector<V>> : IsNumericField<V> {};
 
-// ---- prepared fields: read from a template's data once, set on every copy --------
+// ---- fields are read once into a value, then set on every object built from it ----
 
 // An object path read once: the object it starts from and the way on from there.
 struct PreparedPath {
@@ -132,7 +131,7 @@ struct PreparedValue<std::vector<V>, std::enable_if_t<HasRefs<V>::value>> {
 };
 
 // The designer-set fields of one type, declared once in its
-// `static void describe(Fields&)`; the loaders, their errors and the inspector read it.
+// `static void describe(Fields&)`; the loader, its errors and the inspector read it.
 // Components use Fields; other data-built things (animation state behaviours) their own base.
 template <typename Base>
 class FieldTable {
@@ -141,12 +140,19 @@ public:
     using Step = std::function<void(Base&, RefSink&)>;
     struct Entry {
         std::string name;
-        std::function<bool(Base&, const nlohmann::json&, FieldContext&, std::string&)> read;
+        // The one reader: checks the data and keeps its value; the step sets it on each object.
+        std::function<bool(const nlohmann::json&, FieldContext&, std::string&, Step&)> read;
         std::function<nlohmann::json(const Base&)> write;
-        // Reads the data once for a template; the step then sets the field on each copy.
-        std::function<bool(const nlohmann::json&, FieldContext&, std::string&, Step&)> prepare;
         bool numeric = false;              // holds numbers a designer sets
         std::optional<FieldRange> range;   // what each of those numbers may be
+
+        // Reads and sets at once, for things made from data outside a scene.
+        bool set(Base& target, const nlohmann::json& j, FieldContext& ctx, RefSink& refs, std::string& err) const {
+            Step step;
+            if (!read(j, ctx, err, step)) return false;
+            step(target, refs);
+            return true;
+        }
     };
     struct Handler {
         std::string name;
@@ -157,18 +163,15 @@ public:
     template <typename C, typename V>
     void field(const char* name, V C::*member) {
         entries_.push_back({name,
-                            [member](Base& c, const nlohmann::json& j, FieldContext& ctx, std::string& err) {
-                                return FieldCodec<V>::read(j, static_cast<C&>(c).*member, ctx, err);
-                            },
-                            [member](const Base& c) {
-                                return FieldCodec<V>::write(static_cast<const C&>(c).*member);
-                            },
                             [member](const nlohmann::json& j, FieldContext& ctx, std::string& err, Step& step) {
                                 auto value = std::make_shared<PreparedValue<V>>();
                                 if (!value->read(j, ctx, err)) return false;
                                 step = [member, value = std::shared_ptr<const PreparedValue<V>>(std::move(value))](
                                            Base& c, RefSink& refs) { value->apply(static_cast<C&>(c).*member, refs); };
                                 return true;
+                            },
+                            [member](const Base& c) {
+                                return FieldCodec<V>::write(static_cast<const C&>(c).*member);
                             },
                             IsNumericField<V>::value,
                             std::nullopt});
@@ -179,21 +182,15 @@ public:
     void field(const char* name, V C::*member, FieldRange range) {
         static_assert(IsNumericField<V>::value, "only numbers take a range");
         entries_.push_back({name,
-                            [member, range](Base& c, const nlohmann::json& j, FieldContext&, std::string& err) {
-                                V v{};
-                                if (!RangedCodec<V>::read(j, v, range, err)) return false;
-                                static_cast<C&>(c).*member = std::move(v);
-                                return true;
-                            },
-                            [member](const Base& c) {
-                                return FieldCodec<V>::write(static_cast<const C&>(c).*member);
-                            },
                             [member, range](const nlohmann::json& j, FieldContext&, std::string& err, Step& step) {
                                 auto value = std::make_shared<V>();
                                 if (!RangedCodec<V>::read(j, *value, range, err)) return false;
                                 step = [member, value = std::shared_ptr<const V>(std::move(value))](
                                            Base& c, RefSink&) { static_cast<C&>(c).*member = *value; };
                                 return true;
+                            },
+                            [member](const Base& c) {
+                                return FieldCodec<V>::write(static_cast<const C&>(c).*member);
                             },
                             true,
                             range});
