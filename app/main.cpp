@@ -14,7 +14,7 @@
 #include "app/Soak.h"
 #include "app/window/WindowLoop.h"
 #include "engine/core/Engine.h"
-#include "engine/render/CameraProjector.h"
+#include "app/CameraProjector.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/FocusNav.h"
 #include "engine/ui/UiPass.h"
@@ -108,7 +108,7 @@ int run(const std::vector<std::string>& args) {
             engine::ui::routeFocus(engine, engine.input(), screen);
         };
         w.uiPass = [&engine](engine::ui::UiPainter& painter) {
-            engine::render::CameraProjector projector(engine::render::findMainCamera(engine), painter.screenSize());
+            app::CameraProjector projector(engine::render::findMainCamera(engine), painter.screenSize());
             engine::ui::drawUi(engine, painter, &projector);
         };
         return w.run(o, engine);

@@ -4,8 +4,6 @@
 #include <bit>
 #include <cassert>
 
-#include "engine/audio/NullAudio.h"
-
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SceneLoader.h"
@@ -27,8 +25,6 @@ Engine::Engine(std::string assetRoot) : assetRoot_(std::move(assetRoot)) {
     gCurrent = this;
     resources_ = std::make_unique<Resources>(*this);
     scenes_ = std::make_unique<SceneManager>(*this);
-    silentAudio_ = std::make_unique<audio::NullAudio>();
-    audio_ = silentAudio_.get();
 }
 
 Engine::~Engine() {
@@ -51,8 +47,6 @@ Engine& Engine::current() {
 }
 
 bool Engine::hasCurrent() { return gCurrent != nullptr; }
-
-void Engine::setAudio(audio::AudioDevice* device) { audio_ = device ? device : silentAudio_.get(); }
 
 ProgressStore& Engine::store() {
     assert(store_ && "the engine has no progress store");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -135,10 +136,17 @@ public:
     ProgressStore& store();
     bool hasStore() const { return store_ != nullptr; }
     void setStore(ProgressStore* store) { store_ = store; }
-    // The mixer the window build plugs in; null goes back to the silent device
-    // every engine starts with (tests and the headless runner keep that one).
-    audio::AudioDevice& audio() { return *audio_; }
-    void setAudio(audio::AudioDevice* device);
+    // The mixer the window build plugs in; null goes back to the silent device that
+    // the engine's services install (tests and the headless runner keep that one).
+    audio::AudioDevice& audio() {
+        assert(audio_ && "no audio device: install the engine's services (or audio::installSilentAudio)");
+        return *audio_;
+    }
+    void setAudio(audio::AudioDevice* device) { audio_ = device ? device : silentAudio_; }
+    void setSilentAudio(audio::AudioDevice* device) {
+        if (audio_ == silentAudio_) audio_ = device;
+        silentAudio_ = device;
+    }
     void addSystem(Stage stage, std::function<void()> system);
     // One object of type T per engine, made on first use (from the engine when T
     // takes one): the services and the lists they keep of their components, so
@@ -283,7 +291,7 @@ private:
     std::unique_ptr<Resources> resources_;
     std::unique_ptr<SceneManager> scenes_;
     ProgressStore* store_ = nullptr;
-    std::unique_ptr<audio::AudioDevice> silentAudio_;
+    audio::AudioDevice* silentAudio_ = nullptr;  // a service: it outlives every component
     audio::AudioDevice* audio_ = nullptr;
     std::vector<std::vector<GameObject*>> batches_;  // nested: loading a template validates it
     Engine* previous_ = nullptr;

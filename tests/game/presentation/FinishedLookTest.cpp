@@ -8,7 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
-#include "engine/render/CameraProjector.h"
+#include "app/CameraProjector.h"
 #include "engine/render/Image.h"
 #include "engine/render/NullBackend.h"
 #include "engine/render/RenderComponents.h"
@@ -119,7 +119,7 @@ TEST(Panels, EndAndPauseScreensHideWhatLiesUnderThem) {
         ASSERT_NE(panel, nullptr);
         const ui::Rect r = ui::screenRect(*panel, screen);
         RecordingPainter painter(screen);
-        render::CameraProjector projector(render::findMainCamera(level.engine), screen);
+        app::CameraProjector projector(render::findMainCamera(level.engine), screen);
         // The leader's count sits under the panel's middle.
         ui::drawUi(level.engine, painter, &projector);
         const size_t cover = firstPanelPiece(painter, r);
