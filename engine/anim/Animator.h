@@ -50,7 +50,7 @@ private:
 // phase out (the renderer poses the model from them), state entries to behaviours.
 class Animator : public Component {
 public:
-    AssetName graph;  // the graph asset's name
+    GraphName graph;  // the graph asset's name
 
     static void describe(Fields& f) { f.field("graph", &Animator::graph); }
     void awake() override;

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <type_traits>
+#include <typeindex>
 #include <vector>
 
 #include "engine/core/FieldRange.h"
@@ -36,7 +37,10 @@ struct AssetName {
     bool empty() const { return name.empty(); }
     bool operator==(const AssetName&) const = default;
 };
-using Texture = AssetName;
+// Asset names by what they name, so that a field's type says where its file lives.
+struct Texture : AssetName {};    // textures/<name>.png
+struct ModelName : AssetName {};  // models/<name>.json
+struct GraphName : AssetName {};  // anim/<name>.json
 
 // What a field reader may ask of the loader. References are not looked up while
 // reading: their paths are kept and found once every object of a copy exists.
@@ -102,6 +106,16 @@ struct PreparedValue {
     void apply(V& out, RefSink&) const { out = value; }
 };
 
+// What a field holds, looking through a list.
+template <typename V>
+struct ListEntry {
+    using type = V;
+};
+template <typename V>
+struct ListEntry<std::vector<V>> {
+    using type = V;
+};
+
 template <typename V>
 struct HasRefs : std::false_type {};
 template <typename T>
@@ -145,6 +159,7 @@ public:
         std::function<nlohmann::json(const Base&)> write;
         bool numeric = false;              // holds numbers a designer sets
         std::optional<FieldRange> range;   // what each of those numbers may be
+        std::type_index value = typeid(void);  // what it holds (a list's entries: what each holds)
 
         // Reads and sets at once, for things made from data outside a scene.
         bool set(Base& target, const nlohmann::json& j, FieldContext& ctx, RefSink& refs, std::string& err) const {
@@ -174,7 +189,8 @@ public:
                                 return FieldCodec<V>::write(static_cast<const C&>(c).*member);
                             },
                             IsNumericField<V>::value,
-                            std::nullopt});
+                            std::nullopt,
+                            typeid(typename ListEntry<V>::type)});
     }
 
     // A numeric field that fails its load outside `range` (each number of a list or vector).
@@ -193,7 +209,8 @@ public:
                                 return FieldCodec<V>::write(static_cast<const C&>(c).*member);
                             },
                             true,
-                            range});
+                            range,
+                            typeid(typename ListEntry<V>::type)});
     }
 
     // A button handler, bound by name from scenes ("gameManage.btnRestart").
@@ -307,6 +324,10 @@ struct FieldCodec<AssetName> {
     }
     static nlohmann::json write(const AssetName& v) { return v.name; }
 };
+
+template <typename Name>
+struct FieldCodec<Name, std::enable_if_t<std::is_base_of_v<AssetName, Name> && !std::is_same_v<AssetName, Name>>>
+    : FieldCodec<AssetName> {};
 
 template <>
 struct FieldCodec<Template> {

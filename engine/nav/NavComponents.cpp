@@ -57,27 +57,30 @@ NavSystem::NavSystem(Engine& engine) : engine_(engine) {
     engine_.addSceneLoadedListener([this](const std::string&) { rebuild(); });
 }
 
-bool NavSystem::rebuild() {
-    nav::StaticGeometry geometry;
-    std::vector<nav::OffMeshLink> links;
-    nav::NavSettings settings;
-    const GameObject* settingsObject = nullptr;
+NavSystem::Input NavSystem::collect() const {
+    Input in;
     for (const auto& o : engine_.objects()) {
         if (!o->activeInHierarchy() || o->removalPending()) continue;
         for (const auto& c : o->components()) {
-            if (auto* g = dynamic_cast<NavGeometry*>(c.get())) g->addTo(geometry);
-            else if (auto* l = dynamic_cast<NavLink*>(c.get())) links.push_back(l->link());
+            if (auto* g = dynamic_cast<NavGeometry*>(c.get())) g->addTo(in.geometry);
+            else if (auto* l = dynamic_cast<NavLink*>(c.get())) in.links.push_back(l->link());
             else if (auto* s = dynamic_cast<NavMeshSettings*>(c.get())) {
-                settingsObject = o.get();
-                settings.cellSize = s->cellSize;
-                settings.cellHeight = s->cellHeight;
-                settings.agentRadius = s->agentRadius;
-                settings.agentHeight = s->agentHeight;
-                settings.agentMaxClimb = s->agentMaxClimb;
-                settings.avoidance = s->avoidance;
+                in.settingsObject = o.get();
+                in.settings.cellSize = s->cellSize;
+                in.settings.cellHeight = s->cellHeight;
+                in.settings.agentRadius = s->agentRadius;
+                in.settings.agentHeight = s->agentHeight;
+                in.settings.agentMaxClimb = s->agentMaxClimb;
+                in.settings.avoidance = s->avoidance;
             }
         }
     }
+    return in;
+}
+
+bool NavSystem::rebuild() {
+    const Input in = collect();
+    const auto& [geometry, links, settings, settingsObject] = in;
     if (geometry.triangles.empty()) return false;  // a scene without walkable ground has no agents
     std::string error;
     // A build drops every agent: they are placed again on the new mesh.

@@ -120,7 +120,15 @@ struct NavStats {
 class NavSystem {
 public:
     explicit NavSystem(Engine& engine);
-    // Builds from every NavGeometry and NavLink now in the scene.
+    // What the mesh is built from: every active NavGeometry and NavLink, and the settings.
+    struct Input {
+        nav::StaticGeometry geometry;
+        std::vector<nav::OffMeshLink> links;
+        nav::NavSettings settings;
+        const GameObject* settingsObject = nullptr;  // where the settings were written, for errors
+    };
+    Input collect() const;
+    // Builds from what collect() finds now in the scene.
     bool rebuild();
     nav::NavWorld& world() { return world_; }
     void add(NavMeshAgent& a);
