@@ -107,7 +107,6 @@ public:
     std::shared_ptr<const anim::GraphAsset> graph(const std::string& name);
     void add(Animator& a);
     void remove(Animator& a);
-    size_t activeCount() const { return active_.size(); }
 
 private:
     void step();

@@ -46,8 +46,6 @@ Engine& Engine::current() {
     return *gCurrent;
 }
 
-bool Engine::hasCurrent() { return gCurrent != nullptr; }
-
 ProgressStore& Engine::store() {
     assert(store_ && "the engine has no progress store");
     return *store_;

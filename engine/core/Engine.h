@@ -62,7 +62,6 @@ public:
     Engine& operator=(const Engine&) = delete;
 
     static Engine& current();
-    static bool hasCurrent();
 
     // ---- objects
     GameObject& createObject(std::string name = "GameObject", GameObject* parent = nullptr);

@@ -133,7 +133,6 @@ public:
     nav::NavWorld& world() { return world_; }
     void add(NavMeshAgent& a);
     void remove(NavMeshAgent& a);
-    size_t agentCount() const { return agents_.size(); }
     // A leader that game code moves along the surface got stuck and chose a new way.
     void noteStalledLeader() { ++stalledLeaders_; }
     NavStats stats() const;
@@ -176,7 +175,6 @@ public:
     void lateUpdate() override;
     // True once the object has been held by walls for a while: over the last few
     // seconds it got a small part of the way it was moved. Cleared by takeStall.
-    bool stalled() const { return stalled_; }
     bool takeStall() {
         bool s = stalled_;
         stalled_ = false;

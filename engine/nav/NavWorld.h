@@ -109,14 +109,11 @@ public:
     // The id is invalid afterwards and may be handed out again.
     void removeAgent(AgentId id);
     bool isValid(AgentId id) const;
-    int agentCount() const { return liveAgents_; }
 
     // Taken up at the next call that reads or changes the agents (update() among them),
     // all waiting ones at once, each agent's in call order: as if applied on the spot.
     // Reads from the workers must come after such a call.
     void setDestination(AgentId id, Vec3 destination);
-    // Stops where it is and forgets the destination.
-    void clearDestination(AgentId id);
     void setParams(AgentId id, const AgentParams& params);
     AgentParams params(AgentId id) const;
     void setSpeed(AgentId id, float speed);

@@ -51,7 +51,6 @@ public:
     explicit PhysicsSystem(Engine& engine);
     physics::TriggerWorld& world() { return world_; }
     Vec3 gravity() const { return world_.gravity(); }
-    void setGravity(Vec3 g) { world_.setGravity(g); }
     void add(Collider& c);
     void remove(Collider& c);
     size_t colliderCount() const { return colliders_.size(); }
