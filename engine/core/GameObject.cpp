@@ -57,7 +57,7 @@ GameObject::GameObject(Engine& engine, std::string name) : engine_(&engine), nam
 GameObject::~GameObject() = default;
 
 void GameObject::copyPlacement() {
-    Placement& p = engine_->placements_[placement_ - 1];
+    Placement& p = engine_->objects_.placement(placement_ - 1);
     p.position = localPosition_;
     p.active = activeInHierarchy_;
     p.version = p.version + 1;
@@ -69,7 +69,7 @@ void GameObject::copyPlacement() {
 std::uint32_t GameObject::trackPlacement() {
     // Ancestors first, so that each copy names its parent's.
     if (parent_ && !parent_->placement_) parent_->trackPlacement();
-    if (!placement_) engine_->addPlacement(*this);
+    if (!placement_) engine_->objects_.trackPlacement(*this);
     return placement_ - 1;
 }
 
