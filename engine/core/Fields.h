@@ -177,40 +177,26 @@ public:
 
     template <typename C, typename V>
     void field(const char* name, V C::*member) {
-        entries_.push_back({name,
-                            [member](const nlohmann::json& j, FieldContext& ctx, std::string& err, Step& step) {
-                                auto value = std::make_shared<PreparedValue<V>>();
-                                if (!value->read(j, ctx, err)) return false;
-                                step = [member, value = std::shared_ptr<const PreparedValue<V>>(std::move(value))](
-                                           Base& c, RefSink& refs) { value->apply(static_cast<C&>(c).*member, refs); };
-                                return true;
-                            },
-                            [member](const Base& c) {
-                                return FieldCodec<V>::write(static_cast<const C&>(c).*member);
-                            },
-                            IsNumericField<V>::value,
-                            std::nullopt,
-                            typeid(typename ListEntry<V>::type)});
+        add<V>(name, [member](Base& c) -> V& { return static_cast<C&>(c).*member; }, std::nullopt);
     }
 
     // A numeric field that fails its load outside `range` (each number of a list or vector).
     template <typename C, typename V>
     void field(const char* name, V C::*member, FieldRange range) {
         static_assert(IsNumericField<V>::value, "only numbers take a range");
-        entries_.push_back({name,
-                            [member, range](const nlohmann::json& j, FieldContext&, std::string& err, Step& step) {
-                                auto value = std::make_shared<V>();
-                                if (!RangedCodec<V>::read(j, *value, range, err)) return false;
-                                step = [member, value = std::shared_ptr<const V>(std::move(value))](
-                                           Base& c, RefSink&) { static_cast<C&>(c).*member = *value; };
-                                return true;
-                            },
-                            [member](const Base& c) {
-                                return FieldCodec<V>::write(static_cast<const C&>(c).*member);
-                            },
-                            true,
-                            range,
-                            typeid(typename ListEntry<V>::type)});
+        add<V>(name, [member](Base& c) -> V& { return static_cast<C&>(c).*member; }, range);
+    }
+
+    // A member of a plain struct the component holds (the parameters it hands a world):
+    // the value lives once, in that struct.
+    template <typename C, typename S, typename V>
+    void field(const char* name, S C::*group, V S::*member) {
+        add<V>(name, [group, member](Base& c) -> V& { return (static_cast<C&>(c).*group).*member; }, std::nullopt);
+    }
+    template <typename C, typename S, typename V>
+    void field(const char* name, S C::*group, V S::*member, FieldRange range) {
+        static_assert(IsNumericField<V>::value, "only numbers take a range");
+        add<V>(name, [group, member](Base& c) -> V& { return (static_cast<C&>(c).*group).*member; }, range);
     }
 
     // A button handler, bound by name from scenes ("gameManage.btnRestart").
@@ -235,6 +221,35 @@ public:
     const std::vector<Handler>& handlers() const { return handlers_; }
 
 private:
+    // `at` finds the value in an object of the type; a range checks every number in it.
+    template <typename V, typename At>
+    void add(const char* name, At at, std::optional<FieldRange> range) {
+        Entry e{name, {}, [at](const Base& c) { return FieldCodec<V>::write(at(const_cast<Base&>(c))); },
+                range ? true : IsNumericField<V>::value, range, typeid(typename ListEntry<V>::type)};
+        if (range) {
+            e.read = [at, r = *range](const nlohmann::json& j, FieldContext&, std::string& err, Step& step) {
+                if constexpr (IsNumericField<V>::value) {
+                    auto value = std::make_shared<V>();
+                    if (!RangedCodec<V>::read(j, *value, r, err)) return false;
+                    step = [at, value = std::shared_ptr<const V>(std::move(value))](Base& c, RefSink&) { at(c) = *value; };
+                    return true;
+                } else {
+                    return err = "only numbers take a range", false;
+                }
+            };
+        } else {
+            e.read = [at](const nlohmann::json& j, FieldContext& ctx, std::string& err, Step& step) {
+                auto value = std::make_shared<PreparedValue<V>>();
+                if (!value->read(j, ctx, err)) return false;
+                step = [at, value = std::shared_ptr<const PreparedValue<V>>(std::move(value))](Base& c, RefSink& refs) {
+                    value->apply(at(c), refs);
+                };
+                return true;
+            };
+        }
+        entries_.push_back(std::move(e));
+    }
+
     std::vector<Entry> entries_;
     std::vector<Handler> handlers_;
 };

@@ -51,8 +51,8 @@ public:
 // Optional, once per scene: how the mesh is built and how crowds steer.
 class NavMeshSettings : public Component {
 public:
-    float cellSize = 0.3f, cellHeight = 0.2f, agentRadius = 0.4f, agentHeight = 2.0f, agentMaxClimb = 0.6f;
-    nav::Avoidance avoidance = nav::Avoidance::Low;
+    // Read when the mesh is built, after every scene load (nav::NavSettings says the units).
+    nav::NavSettings settings;
     static void describe(Fields& f);
 };
 
@@ -61,11 +61,12 @@ public:
 // agent's point on the mesh.
 class NavMeshAgent : public Component {
 public:
-    float speed = 3.5f, acceleration = 8.0f, radius = 0.4f, height = 2.0f, stoppingDistance = 0.0f;
-    float baseOffset = 0.0f;
-    bool autoTraverseOffMeshLink = true;
-    // Degrees per second the body turns toward where it walks (while it walks).
-    float angularSpeed = 720.0f;
+    // What the crowd is handed when the agent is placed (the designer's speed, acceleration,
+    // radius, height, stopping distance and link traversal: nav::AgentParams says the units).
+    // Read at enable; setSpeed and setAutoTraverseOffMeshLink change the placed agent live.
+    nav::AgentParams params;
+    float baseOffset = 0.0f;   // metres the body stands above the mesh; read live, every step
+    float angularSpeed = 720.0f;  // degrees per second the body turns toward where it walks; read live
 
     static void describe(Fields& f);
     void onEnable() override;
@@ -91,7 +92,6 @@ public:
 
 private:
     friend class NavSystem;
-    nav::AgentParams params() const;
     NavSystem* system_ = nullptr;
     nav::AgentId id_ = -1;
     bool hasPendingDestination_ = false;
