@@ -35,7 +35,12 @@ void mainManage::installWallet() {
     setMenuWalletLookup([](engine::GameObject& o) -> std::optional<MenuWallet> {
         auto* m = o.getComponent<mainManage>();
         if (!m) return std::nullopt;
-        return MenuWallet{&m->coinCount, m->coinText.get()};
+        const auto type = static_cast<size_t>(m->zombieNum);
+        return MenuWallet{&m->coinCount, m->coinText.get(), m->zombieNum,
+                          type < m->zombieName.size() ? m->zombieName[type] : std::string(), [m] {
+                              m->check();
+                              m->checkSpeed();
+                          }};
     });
 }
 
