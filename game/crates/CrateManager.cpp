@@ -25,7 +25,7 @@ void build(std::optional<Crate>& crate, const char* name, std::initializer_list<
 void CrateManager::buildCatalogue() {
     build(crate1, "Wooden Crate", {{"coins50", 55}, {"lifeStep", 25}, {"atkStep", 15}, {"coins250", 5}});
     build(crate2, "Iron Crate",
-          {{"coins50", 15}, {"lifeStep", 25}, {"atkStep", 25}, {"speedStep", 15}, {"coins250", 20}});
+          {{"coins50", 10}, {"lifeStep", 25}, {"atkStep", 25}, {"speedStep", 15}, {"coins250", 25}});
     build(crate3, "Golden Crate",
           {{"coins250", 35}, {"speedStep", 25}, {"lifeStep", 10}, {"atkStep", 10}, {"coins1000", 20}});
 }

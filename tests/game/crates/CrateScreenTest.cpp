@@ -77,8 +77,8 @@ TEST(CrateScreen, ShowsEachCratesPriceAndOddsFromTheCrateBeforeItIsOpened) {
          {{"55%  50 coins", "reward_common"}, {"25%  Life +1", "reward_rare"}, {"15%  Attack +1", "reward_rare"},
           {"5%  250 coins", "reward_rare"}}},
         {"Iron Crate", "Open for 120 coins",
-         {{"15%  50 coins", "reward_common"}, {"25%  Life +1", "reward_rare"}, {"25%  Attack +1", "reward_rare"},
-          {"15%  Speed +1", "reward_epic"}, {"20%  250 coins", "reward_rare"}}},
+         {{"10%  50 coins", "reward_common"}, {"25%  Life +1", "reward_rare"}, {"25%  Attack +1", "reward_rare"},
+          {"15%  Speed +1", "reward_epic"}, {"25%  250 coins", "reward_rare"}}},
         {"Golden Crate", "Open for 300 coins",
          {{"35%  250 coins", "reward_rare"}, {"25%  Speed +1", "reward_epic"}, {"10%  Life +1", "reward_rare"},
           {"10%  Attack +1", "reward_rare"}, {"20%  1000 coins", "reward_epic"}}},
@@ -355,7 +355,7 @@ TEST(CrateManager, ASecondManagerRebuildsTheCatalogue) {
         Items items;
     } catalogue[] = {
         {"Wooden Crate", 60, {{"coins50", 55}, {"lifeStep", 25}, {"atkStep", 15}, {"coins250", 5}}},
-        {"Iron Crate", 120, {{"coins50", 15}, {"lifeStep", 25}, {"atkStep", 25}, {"speedStep", 15}, {"coins250", 20}}},
+        {"Iron Crate", 120, {{"coins50", 10}, {"lifeStep", 25}, {"atkStep", 25}, {"speedStep", 15}, {"coins250", 25}}},
         {"Golden Crate", 300, {{"coins250", 35}, {"speedStep", 25}, {"lifeStep", 10}, {"atkStep", 10}, {"coins1000", 20}}},
     };
     for (int n = 1; n <= 3; ++n) {
