@@ -35,6 +35,10 @@ void CrateOpenerManager::start() {
     for (const CratePrize& p : cratePrizes()) sprites[std::string(p.id)] = p.tier >= 3 ? crate3 : p.tier == 2 ? crate2 : crate1;
     if (wonText) wonCaption_ = wonText->text();
     if (noteText) note_ = noteText->text();
+    if (engine::GameObject* menu = engine::world().find(names::gameManage_main)) {
+        menu_ = menu->ref();
+        if (auto w = menuWalletOn(*menu)) menuCoins_ = w->coinCount;
+    }
 }
 
 namespace {
@@ -52,7 +56,7 @@ void CrateOpenerManager::update() {
 }
 
 int CrateOpenerManager::coins() {
-    if (auto w = menuWallet(); w && w->coinCount) return *w->coinCount;
+    if (menu_ && menuCoins_) return *menuCoins_;
     return engine::store().getInt(keys::coin);
 }
 

@@ -63,4 +63,7 @@ private:
     std::string note_;        // the note as the designer wrote it
     std::string lastEffect_;
     int coinsShown_ = -1;
+    // The menu's balance, when the screen is over the menu: read every frame without a search.
+    engine::Ref<engine::GameObject> menu_;
+    int* menuCoins_ = nullptr;
 };
