@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/GameObject.h"
+#include "engine/core/Engine.h"
 #include "engine/render/PoseSource.h"
 #include "engine/render/RenderComponents.h"
 
@@ -163,6 +163,8 @@ void RenderList::build(RenderRegistry& registry, RenderAssets& assets, const Vie
     build_ = ++builds;
     Plane planes[6];
     frustumPlanes(view.viewProjection, planes);
+    const std::uint64_t frame = registry.engine().time().frameCount;
+    const float blend = registry.engine().drawBlend();
     PoseFunction pose = poseFunction();
     const ModelPoser* poser = modelPoser();
     // Squared distances and all six planes at once: no square root, no branch per plane.
@@ -301,7 +303,11 @@ void RenderList::build(RenderRegistry& registry, RenderAssets& assets, const Vie
         float scale = 1;
         placement(placements, copy, slot, center, scale);
         const float radius = entry->radius * scale * kPoseMargin;
-        for (const Vec3& offset : r->pieces_) {
+        // Pieces move with the frames as objects do: drawn between the last two.
+        const float t = static_cast<float>(static_cast<double>(frame) - static_cast<double>(r->piecesFrame_)) + blend;
+        const bool blendPieces = t < 1 && r->piecesBefore_.size() == r->pieces_.size();
+        for (std::size_t k = 0; k < r->pieces_.size(); ++k) {
+            const Vec3 offset = blendPieces ? lerp(r->piecesBefore_[k], r->pieces_[k], t) : r->pieces_[k];
             if (!inView(center + offset, radius)) {
                 ++culled_;
                 continue;

@@ -257,7 +257,7 @@ TEST_F(RenderScene, ChildrenAreCulledWhereTheirParentsPutThem) {
             EXPECT_NEAR(distance(got, expected), 0, 1e-4f) << c.what;
         }
         engine.remove(parent);
-        engine.tick(0.016f);
+        engine.tick(kFrameStep);
     }
 }
 
@@ -294,7 +294,7 @@ TEST_F(RenderScene, PiecesAreDrawnAndCulledEachWhereItsOffsetPutsIt) {
             for (int k = 0; k < 12; ++k) EXPECT_EQ(inst.model.m[k], world.m[k]) << c.what << ": rotation and scale kept";
         }
         engine.remove(r.gameObject());
-        engine.tick(0.016f);
+        engine.tick(kFrameStep);
     }
 }
 
@@ -408,14 +408,14 @@ TEST_F(RenderScene, UnitsChangedAfterTheirLastCullAreCulledWhereTheyNowAre) {
             for (int k = 0; k < 16; ++k) EXPECT_NEAR(drawn.model.m[k], world.m[k], 1e-4f) << c.what;
         }
         for (GameObject* g : {o.a, o.b, o.c}) engine.remove(g->root());
-        engine.tick(0.016f);
+        engine.tick(kFrameStep);
     }
 
     // A removed unit's copy goes to the next one made: each is culled at its own place.
     MeshRenderer& gone = unit({0, 0, 20});
     frame();
     engine.remove(gone.gameObject());
-    engine.tick(0.016f);
+    engine.tick(kFrameStep);
     MeshRenderer& behind = unit({0, 0, -20});
     frame();
     EXPECT_EQ(renderer.stats().unitsDrawn, 0) << "a new unit behind the camera, in a removed one's place";
@@ -473,7 +473,7 @@ TEST_F(RenderScene, OnlyActiveLiveRenderersAreDrawn) {
 
     engine.remove(a.gameObject());
     engine.remove(parent);
-    engine.tick(0.016f);
+    engine.tick(kFrameStep);
     frame();
     EXPECT_EQ(renderer.stats().unitsDrawn, 1);
     EXPECT_EQ(engine.service<RenderRegistry>().renderers().size(), 1u);
@@ -508,7 +508,7 @@ TEST_F(RenderScene, RenderersThatComeAndGoByTheHundredAreEachDrawnOnceWhileAlive
             if (i % 3 == 0) engine.remove(live[i]->gameObject());
             else kept.push_back(live[i]);
         live = kept;
-        engine.tick(0.016f);
+        engine.tick(kFrameStep);
         for (std::size_t i = 0; i < live.size(); i += 7) live[i]->setEnabled(false);
         check("some gone, some switched off");
         for (std::size_t i = 0; i < live.size(); i += 7) live[i]->setEnabled(true);
@@ -526,7 +526,7 @@ TEST_F(RenderScene, ScenesBuildRenderersCamerasAndLights) {
              "clip": "walk", "phase": 0.5}]}]})");
     std::string error;
     ASSERT_TRUE(engine.scenes().loadSceneNow("street", error)) << error;
-    engine.tick(0.016f);
+    engine.tick(kFrameStep);
     const Camera* cam = renderer.mainCamera(engine);
     ASSERT_NE(cam, nullptr);
     EXPECT_EQ(cam->gameObject().name(), "Cam");
@@ -755,7 +755,7 @@ TEST_F(RenderScene, ABuildingBetweenCameraAndTargetIsDrawnSeeThroughOthersStaySo
 
     // Occluders that come later count, and one that went is no longer looked at.
     engine.remove(between.gameObject());
-    engine.tick(0.016f);
+    engine.tick(kFrameStep);
     MeshRenderer& later = building({-15, -2, 2.5f});
     untagged.gameObject().setTag("Occluder");
     untagged.gameObject().setPosition({-21, -2, 3.5f});
