@@ -154,6 +154,12 @@ struct RenderSlot {
     std::uint32_t deepVersions[3] = {Placement::kNoVersion, Placement::kNoVersion, Placement::kNoVersion};
     Vec3 deepCenter{};
     float deepScale = 0;
+    // The pose it was last drawn in and the simulation frame it came from, and the one
+    // before: drawing blends the phase between them as it blends the placements.
+    std::uint64_t poseFrame = UINT64_MAX;
+    ClipId poseClip = 0;
+    float phaseLast = 0, phaseBefore = 0;
+    bool poseBlends = false;
 };
 
 // The engine's list of renderers to draw and lights, kept by their own

@@ -258,6 +258,22 @@ void RenderList::build(RenderRegistry& registry, RenderAssets& assets, const Vie
             clip = r->animated_ ? r->clipId_ : r->clip.empty() ? ClipId{0} : clipId(r->clip);
         }
         if (clip != 0) {
+            if (slot.poseFrame != frame) {
+                // Seen in the frame before too, in the same clip: there is a step to blend.
+                slot.poseBlends = slot.poseFrame + 1 == frame && slot.poseClip == clip;
+                slot.phaseBefore = slot.phaseLast;
+                slot.phaseLast = clipPhase;
+                slot.poseClip = clip;
+                slot.poseFrame = frame;
+            }
+            if (slot.poseBlends) {
+                float d = clipPhase - slot.phaseBefore;
+                if (d < -0.5f) d += 1;  // a looping clip came round
+                if (d >= 0 && d <= 0.5f) {
+                    clipPhase = slot.phaseBefore + d * blend;
+                    if (clipPhase >= 1) clipPhase -= 1;
+                }
+            }
             // One body pose for the unit, which the GPU applies to each part; kept by
             // clip and rounded phase for the next unit of the model at that point.
             const void* source = poser ? static_cast<const void*>(poser) : reinterpret_cast<const void*>(pose);

@@ -30,6 +30,9 @@ nlohmann::json play(int level, float frameDt) {
     o.scene = "game";
     o.seconds = 60;
     o.frameDt = frameDt;
+    // A pause and its end, scripted by run time: each must reach the same frame.
+    o.script.push_back({app::ScriptedEvent::Kind::Key, "", Key::Escape, 20.01});
+    o.script.push_back({app::ScriptedEvent::Kind::Key, "", Key::Escape, 23.5});
     nlohmann::json r = app::runHeadless(o, engine).report;
     r.erase("frameMs");
     r.erase("threads");
@@ -46,6 +49,7 @@ TEST(FrameDt, TheSameSeedPlaysTheSameLevelAtEveryDisplayRate) {
         SCOPED_TRACE("level " + std::to_string(level));
         const nlohmann::json at60 = play(level, 1.0f / 60);
         ASSERT_GT(at60["zombies"]["player"]["total"].get<int>(), 1) << "the bot made no horde";
+        ASSERT_LT(at60["time"].get<double>(), 57) << "the scripted pause did not stop the game clock";
         EXPECT_EQ(play(level, 1.0f / 30).dump(), at60.dump());
         EXPECT_EQ(play(level, 1.0f / 144).dump(), at60.dump());
     }

@@ -579,6 +579,46 @@ TEST_F(RenderScene, PartsArePosedThroughThePoseFunction) {
     EXPECT_FLOAT_EQ(list.partMatrix(still, 1).translation().y, 0);
 }
 
+namespace {
+// Plays a clip as an animator does: a step of the phase each simulation frame, round and round.
+class Nodder : public Component {
+public:
+    MeshRenderer* renderer = nullptr;
+    float phase = 0;
+    void update() override {
+        phase += 1.0f / 48;  // a 0.8 s clip at 60 frames a second
+        if (phase >= 1) phase -= 1;
+        renderer->setAnimation(clipId("nod"), phase);
+    }
+};
+}  // namespace
+
+// Drawn faster than the simulation steps, a pose moves on between the frames' phases as
+// positions do: every one of the pose cache's steps is seen, not only those the frames hit.
+TEST_F(RenderScene, PosesAreDrawnBetweenTheLastTwoFramesPhases) {
+    PoseFunctionFor scope(&liftHead);
+    MeshRenderer& r = unit({0, 0, 10});
+    auto& nod = r.gameObject().addComponent<Nodder>();
+    nod.renderer = &r;
+    std::vector<float> lifts;
+    for (int i = 0; i < 144; ++i) {
+        engine.tick(1.0f / 144);
+        frame();
+        const RenderList& list = renderer.list();
+        const float lift = list.partMatrix(list.batches()[0].instances[0], 1).translation().y - 1.5f;
+        if (i < 3) continue;  // the first frame is not due yet
+        if (lifts.empty() || lift != lifts.back()) lifts.push_back(lift);
+        // Between the frame before's phase and the last frame's, to the cache's rounding.
+        float behind = nod.phase - lift;
+        if (behind < -0.5f) behind += 1;
+        EXPECT_GE(behind, -0.5f / 64 - 1e-4f) << "display frame " << i;
+        EXPECT_LE(behind, 1.0f / 48 + 0.5f / 64 + 1e-4f) << "display frame " << i;
+    }
+    // 1.25 turns of the clip in that second: 80 of the cache's 1/64 steps, against the 60
+    // phases the frames themselves hold.
+    EXPECT_GE(lifts.size(), 75u);
+}
+
 TEST_F(RenderScene, AFedRendererIsDrawnInItsFeedsClipAndPhaseUntilHandedOwnOnes) {
     PoseFunctionFor scope(&liftHead);
     MeshRenderer& r = unit({0, 0, 10});
