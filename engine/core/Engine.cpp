@@ -90,25 +90,6 @@ void Engine::removeAfter(GameObject& object, float seconds) {
 
 void Engine::keepAlive(GameObject& object) { object.root().keepAlive_ = true; }
 
-GameObject* Engine::find(std::string_view name) const {
-    for (const auto& o : objects_)
-        if (o->activeInHierarchy_ && o->name_ == name) return o.get();
-    return nullptr;
-}
-
-GameObject* Engine::findByPath(std::string_view path) const {
-    if (path.empty() || path[0] != '/') return nullptr;
-    path.remove_prefix(1);
-    size_t slash = path.find('/');
-    std::string_view first = path.substr(0, slash);
-    for (const auto& o : objects_) {
-        if (o->parent_ || o->name_ != first) continue;
-        if (slash == std::string_view::npos) return o.get();
-        if (GameObject* c = o->findChild(path.substr(slash + 1))) return c;
-    }
-    return nullptr;
-}
-
 const TagList* Engine::tagList(std::string_view tag) const { return tags_.list(tag); }
 
 void Engine::findWithTag(std::string_view tag, std::vector<GameObject*>& out) const {
@@ -191,13 +172,14 @@ void Engine::addSceneLoadedListener(std::function<void(const std::string&)> list
 
 // ---- the frame -----------------------------------------------------------------
 
-void Engine::tick(float wallDt) {
-    // The counter of this tick: fixed steps run outside a tick (fixedStep()) add nothing.
+void Engine::runFrame() {
+    // The counter of this frame: fixed steps run outside one (fixedStep()) add nothing.
     timing_ = tickTimes_;
     if (timing_) timing_->begin();
+    time_.inFrame = true;
     // 1. input: filled by the window layer before this call.
-    time_.unscaledTime += wallDt;
-    FrameTiming timing = advanceFrame(wallDt, time_.timeScale, accumulator_, time_.fixedDeltaTime);
+    time_.unscaledTime += kFrameStep;
+    FrameTiming timing = advanceFrame(kFrameStep, time_.timeScale, accumulator_, time_.fixedDeltaTime);
     // 2. pending creation steps
     flushStarts();
     // 3. fixed steps, each followed by its trigger contacts
@@ -229,6 +211,9 @@ void Engine::tick(float wallDt) {
     lap(TickTimes::Removals);
     // 10. a requested scene load
     scenes_->update();
+    // What this frame left is where drawing blends toward.
+    if (drawing_) drawn_.record(objects_.placements(), time_.frameCount);
+    time_.inFrame = false;
     input_.endFrame();
     if (timing_) timing_->end();
     timing_ = nullptr;
@@ -326,6 +311,12 @@ void Engine::destroyNow(GameObject& object) {
     needsCompact_ = true;
 }
 
+void Engine::addPlacement(GameObject& object) {
+    if (object.placement_) return;
+    objects_.trackPlacement(object);
+    drawn_.restart(object.placement_ - 1);
+}
+
 // The work here follows the removals, not the scene: hook lists keep their removed
 // entries (never run) until they make a quarter of them, tag lists and objects_ are
 // kept in creation order, so a binary search finds each removed object.
@@ -355,6 +346,26 @@ void Engine::removeAllButKept(const std::vector<GameObject*>& newRoots) {
 void Engine::notifySceneLoaded(const std::string& sceneName) {
     hooks_.forEach(HookSceneLoaded, [&](Component& c) { c.onSceneLoaded(sceneName); });
     for (auto& l : sceneLoadedListeners_) l(sceneName);
+}
+
+// ---- drawing --------------------------------------------------------------------
+
+Vec3 Engine::drawnPosition(GameObject& object) {
+    drawing_ = true;
+    Vec3 position;
+    Quat rotation;
+    if (!drawn_.pose(objects_.placements(), object.trackPlacement(), time_.frameCount, drawBlend(), position, rotation))
+        return object.position();
+    return position;
+}
+
+Quat Engine::drawnRotation(GameObject& object) {
+    drawing_ = true;
+    Vec3 position;
+    Quat rotation;
+    if (!drawn_.pose(objects_.placements(), object.trackPlacement(), time_.frameCount, drawBlend(), position, rotation))
+        return object.rotation();
+    return rotation;
 }
 
 // ---- loading batches ------------------------------------------------------------

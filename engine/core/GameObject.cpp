@@ -69,7 +69,7 @@ void GameObject::copyPlacement() {
 std::uint32_t GameObject::trackPlacement() {
     // Ancestors first, so that each copy names its parent's.
     if (parent_ && !parent_->placement_) parent_->trackPlacement();
-    if (!placement_) engine_->objects_.trackPlacement(*this);
+    if (!placement_) engine_->addPlacement(*this);
     return placement_ - 1;
 }
 

@@ -11,6 +11,25 @@ GameObject& ObjectStore::add(std::unique_ptr<GameObject> object) {
     return *objects_.back();
 }
 
+GameObject* ObjectStore::find(std::string_view name) const {
+    for (const auto& o : objects_)
+        if (o->activeInHierarchy_ && o->name_ == name) return o.get();
+    return nullptr;
+}
+
+GameObject* ObjectStore::findByPath(std::string_view path) const {
+    if (path.empty() || path[0] != '/') return nullptr;
+    path.remove_prefix(1);
+    size_t slash = path.find('/');
+    std::string_view first = path.substr(0, slash);
+    for (const auto& o : objects_) {
+        if (o->parent_ || o->name_ != first) continue;
+        if (slash == std::string_view::npos) return o.get();
+        if (GameObject* c = o->findChild(path.substr(slash + 1))) return c;
+    }
+    return nullptr;
+}
+
 void ObjectStore::drop(const std::vector<GameObject*>& removed) {
     if (removed.empty()) return;
     holes_.clear();

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -22,6 +23,10 @@ public:
     List::const_iterator begin() const { return objects_.begin(); }
     List::const_iterator end() const { return objects_.end(); }
     GameObject* operator[](size_t i) const { return objects_[i].get(); }
+    // First active object with this name, in creation order.
+    GameObject* find(std::string_view name) const;
+    // "/A/B": a root object named A and its child B (active or not).
+    GameObject* findByPath(std::string_view path) const;
     // Deletes objects removed together (in any order), in creation order as they sit.
     void drop(const std::vector<GameObject*>& removed);
     // Deletes every object whose slot is released (what a failed load made).

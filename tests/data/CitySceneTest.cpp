@@ -1,8 +1,14 @@
-// The generated level "game" as the game loads it: its markers, its references, the files
-// its fields name and the navigation mesh that its geometry and links make.
+// The generated level "game" as the game loads it in each city of the level list (the
+// city under "/City", the leader on its start): its markers, its references, the files its
+// fields name and the navigation mesh that its geometry and links make.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <set>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -14,6 +20,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/nav/NavComponents.h"
+#include "game/level/cityNames.h"
 #include "game/state/SceneNames.h"
 #include "support/ShippedLevel.h"
 
@@ -22,6 +29,7 @@ using nlohmann::json;
 
 namespace {
 
+const std::string kResources = std::string(SHAMBLE_SOURCE_DIR) + "/assets/resources/";
 constexpr float kStep = 0.02f;
 
 float flatDistance(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
@@ -97,12 +105,25 @@ Walk walkTo(nav::NavWorld& world, Vec3 from, Vec3 to, int steps) {
 
 bool reaches(nav::NavWorld& world, Vec3 from, Vec3 to, int steps) { return walkTo(world, from, to, steps).arrived; }
 
-class CityScene : public ::testing::Test {
+// The first level of each city in the list (level 1 shows entry 1; entry 0 is the same city).
+std::vector<int> levelPerCity() {
+    std::vector<int> levels;
+    std::vector<std::string> seen;
+    for (size_t level = 1; level < kCityNames.size(); ++level) {
+        const std::string slug = citySlug(kCityNames[level]);
+        if (std::find(seen.begin(), seen.end(), slug) != seen.end()) continue;
+        seen.push_back(slug);
+        levels.push_back(static_cast<int>(level));
+    }
+    return levels;
+}
+
+class CityScene : public ::testing::TestWithParam<int> {
 protected:
-    static void SetUpTestSuite() {
+    void SetUp() override {
         LogCapture capture;
-        level = std::make_unique<ShippedLevel>(1, false);
-        loaded = level->load();
+        level = std::make_unique<ShippedLevel>(GetParam(), false);
+        ASSERT_TRUE(level->load());
         loadErrors = capture.count(LogLevel::Error);
         Engine& e = level->engine;
         for (const char* tag : {"enemyWalkPoint", "createPeoplePoint", "Player", "MainCamera", "gameManage"})
@@ -116,36 +137,20 @@ protected:
         withLinks = std::make_unique<nav::NavWorld>();
         withoutLinks = std::make_unique<nav::NavWorld>();
         std::string error;
-        built = withLinks->build(input->geometry, input->links, input->settings, error);
-        buildError = error;
-        builtWithoutLinks = withoutLinks->build(input->geometry, {}, input->settings, error);
-    }
-    static void TearDownTestSuite() {
-        withLinks.reset();
-        withoutLinks.reset();
-        input.reset();
-        level.reset();
-        tagged.clear();
-    }
-    void SetUp() override {
-        ASSERT_TRUE(loaded);
-        ASSERT_TRUE(built) << buildError;
-        ASSERT_TRUE(builtWithoutLinks);
+        ASSERT_TRUE(withLinks->build(input->geometry, input->links, input->settings, error)) << error;
+        ASSERT_TRUE(withoutLinks->build(input->geometry, {}, input->settings, error)) << error;
     }
     const std::vector<Point>& tagged_(const std::string& tag) { return tagged[tag]; }
 
-    static inline std::unique_ptr<ShippedLevel> level;
-    static inline bool loaded = false;
-    static inline int loadErrors = 0;
-    static inline std::map<std::string, std::vector<Point>> tagged;  // active objects only, as tag searches see them
-    static inline int navLinkComponents = 0, navSettingsObjects = 0;
-    static inline std::unique_ptr<NavSystem::Input> input;
-    static inline std::unique_ptr<nav::NavWorld> withLinks, withoutLinks;
-    static inline bool built = false, builtWithoutLinks = false;
-    static inline std::string buildError;
+    std::unique_ptr<ShippedLevel> level;
+    int loadErrors = 0;
+    std::map<std::string, std::vector<Point>> tagged;  // active objects only, as tag searches see them
+    int navLinkComponents = 0, navSettingsObjects = 0;
+    std::unique_ptr<NavSystem::Input> input;
+    std::unique_ptr<nav::NavWorld> withLinks, withoutLinks;
 };
 
-TEST_F(CityScene, HasTheMarkersTheLevelSearchesForSpreadOverTheCity) {
+TEST_P(CityScene, HasTheMarkersTheLevelSearchesForSpreadOverTheCity) {
     EXPECT_EQ(level->engine.scenes().activeScene(), "game");
     EXPECT_GE(tagged_("enemyWalkPoint").size(), 12u);
     EXPECT_GE(tagged_("createPeoplePoint").size(), 6u);
@@ -164,45 +169,12 @@ TEST_F(CityScene, HasTheMarkersTheLevelSearchesForSpreadOverTheCity) {
 
 // The loader fails a file whose object path names nothing (or an object without the
 // component the field wants), and the navigation build logs its faults: a clean load is both.
-TEST_F(CityScene, EveryObjectPathInAComponentNamesAnObject) {
+TEST_P(CityScene, EveryObjectPathInAComponentNamesAnObject) {
     EXPECT_EQ(loadErrors, 0);
     EXPECT_GT(level->engine.objectCount(), 100u);
 }
 
-// The level and every template: each file an asset field names is there; each template
-// loads (its own paths naming its own objects) and a copy of it names only files that are.
-TEST_F(CityScene, EveryFileAndTemplatePathNamedExists) {
-    Engine& e = level->engine;
-    const std::string assets = e.assetRoot() + "/";
-    std::vector<AssetUse> uses;
-    for (const auto& o : e.objects())
-        if (!o->parent()) collectAssets(*o, pathOf(*o), uses);
-    const size_t inScene = uses.size();
-    EXPECT_GT(inScene, 20u);
-    for (std::string_view fixed : {resources::enemyTarget, resources::name, resources::peoplePoint, resources::zhishi,
-                                   resources::peopleHit, resources::getCoin, resources::corpseHit, resources::birthFx})
-        EXPECT_TRUE(e.resources().exists(fixed)) << fixed << ": loaded by name in the game";
-    int templatesRead = 0;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(assets + "resources")) {
-        if (entry.path().extension() != ".json") continue;
-        const std::string path = entry.path().lexically_relative(assets + "resources").replace_extension().generic_string();
-        SCOPED_TRACE(path);
-        LogCapture capture;
-        Template t = e.resources().load(path);
-        ASSERT_TRUE(t) << (capture.entries().empty() ? "" : capture.entries()[0].message);
-        ++templatesRead;
-        EXPECT_EQ(t.asset->file().root().value("name", std::string()).find('/'), std::string::npos);
-        GameObject* copy = e.instantiate(t, {0, -500, 0}, {});
-        ASSERT_NE(copy, nullptr);
-        collectAssets(*copy, path, uses);
-        e.remove(*copy);
-    }
-    EXPECT_GE(templatesRead, 21);
-    EXPECT_GT(uses.size(), inScene);
-    for (const AssetUse& u : uses) EXPECT_TRUE(std::filesystem::exists(assets + u.file)) << u.where << ": no " << u.file;
-}
-
-TEST_F(CityScene, WalkAndSpawnPointsStandOnTheMesh) {
+TEST_P(CityScene, WalkAndSpawnPointsStandOnTheMesh) {
     for (const char* tag : {"enemyWalkPoint", "createPeoplePoint", "Player"})
         for (const Point& p : tagged_(tag)) {
             // An agent is placed only near the mesh; its place is the nearest mesh point.
@@ -216,7 +188,7 @@ TEST_F(CityScene, WalkAndSpawnPointsStandOnTheMesh) {
 
 // A point on a closed-off piece of mesh (inside a building's walls, boxed in by parked
 // cars) passes the test above; walking there from the start shows it is in the city.
-TEST_F(CityScene, EveryWalkAndSpawnPointCanBeReachedFromTheStart) {
+TEST_P(CityScene, EveryWalkAndSpawnPointCanBeReachedFromTheStart) {
     const Vec3 start = tagged_("Player").at(0).position;
     std::vector<std::pair<nav::AgentId, Point>> walkers;
     for (const char* tag : {"enemyWalkPoint", "createPeoplePoint"})
@@ -230,8 +202,9 @@ TEST_F(CityScene, EveryWalkAndSpawnPointCanBeReachedFromTheStart) {
         }
     std::vector<bool> arrived(walkers.size(), false);
     size_t left = walkers.size();
-    // The farthest point is about 150 m away round the blocks: 45 s at 3.5 m/s.
-    for (int step = 0; step < 2500 && left > 0; ++step) {
+    // From a start off the middle the farthest point is up to 350 m away round the blocks
+    // and the streets built over: 100 s at 3.5 m/s.
+    for (int step = 0; step < 5000 && left > 0; ++step) {
         withLinks->update(kStep);
         for (size_t i = 0; i < walkers.size(); ++i)
             if (!arrived[i] && flatDistance(withLinks->position(walkers[i].first), walkers[i].second.position) < 1.0f) {
@@ -247,7 +220,7 @@ TEST_F(CityScene, EveryWalkAndSpawnPointCanBeReachedFromTheStart) {
     }
 }
 
-TEST_F(CityScene, EveryBarrierClosesItsStreetAndItsLinksHopIt) {
+TEST_P(CityScene, EveryBarrierClosesItsStreetAndItsLinksHopIt) {
     ASSERT_FALSE(input->links.empty());
     for (size_t i = 0; i < input->links.size(); ++i) {
         const nav::OffMeshLink& l = input->links[i];
@@ -261,7 +234,7 @@ TEST_F(CityScene, EveryBarrierClosesItsStreetAndItsLinksHopIt) {
     }
 }
 
-TEST_F(CityScene, WalkPointsOnEitherSideOfABarrierAreJoinedOverIt) {
+TEST_P(CityScene, WalkPointsOnEitherSideOfABarrierAreJoinedOverIt) {
     // Walk points in line with a link, nearest on each side of it.
     std::set<std::pair<std::string, std::string>> pairs;
     std::vector<std::pair<Point, Point>> routes;
@@ -291,6 +264,99 @@ TEST_F(CityScene, WalkPointsOnEitherSideOfABarrierAreJoinedOverIt) {
         EXPECT_LT(over.widest, 3.5f) << a.path << " to " << b.path << " left the street";
         Walk round = walkTo(*withoutLinks, a.position, b.position, steps);
         EXPECT_GT(round.widest, 8.0f) << a.path << " to " << b.path << ": the street is open without the link";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryCity, CityScene, ::testing::ValuesIn(levelPerCity()),
+                         [](const ::testing::TestParamInfo<int>& i) { return citySlug(kCityNames[static_cast<size_t>(i.param)]); });
+
+// The level and every template: each file an asset field names is there; each template
+// loads (its own paths naming its own objects) and a copy of it names only files that are.
+TEST(CityFiles, EveryFileAndTemplatePathNamedExists) {
+    ShippedLevel level(1, false);
+    ASSERT_TRUE(level.load());
+    Engine& e = level.engine;
+    const std::string assets = e.assetRoot() + "/";
+    std::vector<AssetUse> uses;
+    for (const auto& o : e.objects())
+        if (!o->parent()) collectAssets(*o, pathOf(*o), uses);
+    const size_t inScene = uses.size();
+    EXPECT_GT(inScene, 20u);
+    for (std::string_view fixed : {resources::enemyTarget, resources::name, resources::peoplePoint, resources::zhishi,
+                                   resources::peopleHit, resources::getCoin, resources::corpseHit, resources::birthFx})
+        EXPECT_TRUE(e.resources().exists(fixed)) << fixed << ": loaded by name in the game";
+    int templatesRead = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(assets + "resources")) {
+        if (entry.path().extension() != ".json") continue;
+        const std::string path = entry.path().lexically_relative(assets + "resources").replace_extension().generic_string();
+        SCOPED_TRACE(path);
+        LogCapture capture;
+        Template t = e.resources().load(path);
+        ASSERT_TRUE(t) << (capture.entries().empty() ? "" : capture.entries()[0].message);
+        ++templatesRead;
+        EXPECT_EQ(t.asset->file().root().value("name", std::string()).find('/'), std::string::npos);
+        GameObject* copy = e.instantiate(t, {0, -500, 0}, {});
+        ASSERT_NE(copy, nullptr);
+        collectAssets(*copy, path, uses);
+        e.remove(*copy);
+    }
+    EXPECT_GE(templatesRead, 21 + 25);
+    EXPECT_GT(uses.size(), inScene);
+    for (const AssetUse& u : uses) EXPECT_TRUE(std::filesystem::exists(assets + u.file)) << u.where << ": no " << u.file;
+}
+
+Vec3 vec3(const json& j) { return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()}; }
+
+json readTemplate(const std::string& path) {
+    static std::map<std::string, json> cache;
+    auto it = cache.find(path);
+    if (it != cache.end()) return it->second;
+    std::ifstream in(kResources + path + ".json");
+    return cache[path] = json::parse(in, nullptr, false);
+}
+
+// The copies a Placements component makes, as the children they become.
+json placed(const json& c) {
+    json out = json::array();
+    const int stride = c.value("stride", 3);
+    const json& at = c.at("at");
+    for (size_t i = 0; i + static_cast<size_t>(stride) <= at.size(); i += static_cast<size_t>(stride)) {
+        json copy = {{"template", c.at("piece")}, {"position", {at[i], at[i + 1], at[i + 2]}}};
+        if (stride >= 4) copy["rotation"] = {0, at[i + 3], 0};
+        if (stride == 7) copy["scale"] = {at[i + 4], at[i + 5], at[i + 6]};
+        out.push_back(copy);
+    }
+    return out;
+}
+
+// Neighbouring levels stand in different streets and start the leader elsewhere.
+TEST(CityList, EachLevelHasItsOwnStreetsAndStart) {
+    struct Plan {
+        Vec3 start;
+        std::set<std::vector<float>> buildings;  // the placements of every building piece
+    };
+    auto planOf = [](const std::string& slug) {
+        Plan p;
+        const json t = readTemplate("Cities/" + slug);
+        EXPECT_FALSE(t.is_discarded()) << slug;
+        std::function<void(const json&)> visit = [&](const json& n) {
+            if (n.value("name", "") == "Start") p.start = vec3(n["position"]);
+            for (const json& comp : n.value("components", json::array()))
+                if (comp.value("type", "") == "Placements" && comp.value("piece", "").rfind("City/building", 0) == 0)
+                    for (const json& copy : placed(comp)) p.buildings.insert(copy["position"].get<std::vector<float>>());
+            for (const json& ch : n.value("children", json::array())) visit(ch);
+        };
+        visit(t);
+        return p;
+    };
+    for (size_t level = 1; level + 1 < kCityNames.size(); ++level) {
+        const Plan a = planOf(citySlug(kCityNames[level])), b = planOf(citySlug(kCityNames[level + 1]));
+        EXPECT_GT(flatDistance(a.start, b.start), 20.0f) << "levels " << level << " and " << level + 1 << " start together";
+        std::vector<std::vector<float>> common;
+        std::set_intersection(a.buildings.begin(), a.buildings.end(), b.buildings.begin(), b.buildings.end(),
+                              std::back_inserter(common));
+        // Blocks of the same layout share places by chance; a shared street plan would share most.
+        EXPECT_LT(common.size(), a.buildings.size() / 2) << kCityNames[level] << " and " << kCityNames[level + 1];
     }
 }
 
