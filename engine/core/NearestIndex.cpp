@@ -144,8 +144,8 @@ const std::pair<std::uint32_t, std::uint32_t>* NearestIndex::cellRange(const Gri
     return it == g.cells.end() ? nullptr : &it->second;
 }
 
-GameObject* findNearest(std::string_view tag, const NearestQuery& q) {
-    return Engine::current().service<NearestIndex>().nearest(tag, q);
+GameObject* findNearest(Engine& engine, std::string_view tag, const NearestQuery& q) {
+    return engine.service<NearestIndex>().nearest(tag, q);
 }
 
 NearestIndex::Grid* NearestIndex::grid(std::string_view tag) {
