@@ -94,6 +94,9 @@ public:
     int polygonCount() const;
     // Nearest point on the mesh; the point itself when the mesh is nowhere near.
     Vec3 closestPoint(Vec3 point) const;
+    // The same on the largest island, the part of the mesh most of the level walks on
+    // (a roof reached by no link is an island of its own).
+    Vec3 closestPointOnMainIsland(Vec3 point) const;
     // Where a walker on the mesh at `from` heading straight for `to` ends up: it slides
     // along walls and never crosses to mesh it is not connected to.
     Vec3 moveAlongSurface(Vec3 from, Vec3 to) const;
