@@ -63,6 +63,9 @@ struct NavSettings {
     // A new destination this close to the current one nudges the path's end instead of
     // planning again (zombies hand over the player's position every fixed step).
     float retargetDistance = 0.5f;
+    // Corners kept for agents whose corridor did not change (off: found every step, the
+    // same corners; for comparison).
+    bool reuseCorners = true;
 };
 
 using AgentId = int;
@@ -197,6 +200,8 @@ private:
     void applyRequests();
     // setDestination's work for one request; `queue`: the crowd's search queue is due.
     void applyDestination(Agent& a, Vec3 target, Planner& p, bool& queue);
+    // True when applying `target` now would leave the agent as it is.
+    bool changesNothing(const Agent& a, Vec3 target) const;
     Planner& planner(int worker) { return *planners_[static_cast<size_t>(worker)]; }
     void preparePlanners();
     void addCounts(Planner& p);

@@ -57,6 +57,8 @@ struct NavWorld::Agent {
 
     bool hasDestination = false;
     Vec3 destination;
+    // A setDestination call of its own waits in the batch.
+    bool awaiting = false;
     // What the crowd is steering for, as asked (before snapping to the mesh).
     bool hasRequest = false;
     Vec3 requested;
