@@ -30,8 +30,14 @@ std::uint64_t detail::routineFrame() {
     return e ? e->time().frameCount : 0;
 }
 
-Engine::Running::Running(Engine& engine) : before_(gRunning) { gRunning = &engine; }
-Engine::Running::~Running() { gRunning = before_; }
+// Written only when it changes: within a tick the engine is already the running one, and a
+// component on a worker (setEnabled) must not write what the other workers read.
+Engine::Running::Running(Engine& engine) : before_(gRunning) {
+    if (gRunning != &engine) gRunning = &engine;
+}
+Engine::Running::~Running() {
+    if (gRunning != before_) gRunning = before_;
+}
 
 Engine::Engine(std::string assetRoot) : assetRoot_(std::move(assetRoot)) {
     gLive.push_back(this);
