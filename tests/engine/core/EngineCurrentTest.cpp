@@ -2,6 +2,7 @@
 // one engine's objects make and find through the free functions stays in that engine.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,20 +17,23 @@ namespace {
 
 // Which engine the free functions reached from each hook, and an object made through
 // them every frame.
+// By address: the record outlives an engine torn down.
+using Address = std::uintptr_t;
+Address addressOf(const Engine* e) { return reinterpret_cast<Address>(e); }
 struct Seen {
-    static std::vector<const Engine*>& engines() {
-        static std::vector<const Engine*> e;
+    static std::vector<Address>& engines() {
+        static std::vector<Address> e;
         return e;
     }
 };
 
 class Maker : public Component {
 public:
-    void awake() override { Seen::engines().push_back(&world()); }
-    void start() override { Seen::engines().push_back(&world()); }
+    void awake() override { Seen::engines().push_back(addressOf(&world())); }
+    void start() override { Seen::engines().push_back(addressOf(&world())); }
     void fixedUpdate() override { world().createObject("madeInFixedStep"); }
     void update() override { world().createObject("madeInUpdate"); }
-    void onDestroy() override { Seen::engines().push_back(&world()); }
+    void onDestroy() override { Seen::engines().push_back(addressOf(&world())); }
 };
 
 struct Registered {
@@ -64,13 +68,13 @@ TEST(EngineCurrent, EachEngineTicksAndLoadsItsOwnObjects) {
     EXPECT_EQ(named(*newer, "madeInUpdate"), 1u);
     EXPECT_EQ(named(*older, "madeInUpdate"), 10u);
     // Awake while loading, start on the first tick: each saw its own engine.
-    EXPECT_EQ(Seen::engines(), (std::vector<const Engine*>{older.get(), newer.get(), older.get(), newer.get()}));
+    const Address a = addressOf(older.get()), b = addressOf(newer.get());
+    EXPECT_EQ(Seen::engines(), (std::vector<Address>{a, b, a, b}));
 
     // Torn down while the newer one lives, the older engine's objects see their own.
     Seen::engines().clear();
-    const Engine* gone = older.get();
     older.reset();
-    EXPECT_EQ(Seen::engines(), std::vector<const Engine*>{gone});
+    EXPECT_EQ(Seen::engines(), std::vector<Address>{a});
 }
 
 TEST(EngineCurrent, OutsideATickTheNewestLiveEngineIsCurrentInAnyTeardownOrder) {
