@@ -7,7 +7,8 @@
 // after each frame), then, at 4,000 units, the renderer. The level plays 60 traced
 // frames first, which the bare crowd follows untimed past its burst of first searches.
 // Ratios pair medians over the same frames of play, so neither side is timed while the
-// other's caches are warm and neither compares another moment of the game.
+// other's caches are warm and neither compares another moment of the game. Detour's crowd
+// updates every frame, as a game built on it would; the level's steps at its own rate.
 #include <benchmark/benchmark.h>
 
 #include "LevelSession.h"
@@ -39,6 +40,15 @@ using bench::kFrame;
 using bench::LevelSession;
 using bench::median;
 using bench::timed;
+
+// The crowd steps on every second frame, so frames come cheap and dear by turns: a median
+// over single frames would pick the cheapest dear one. Each pair of frames holds one crowd
+// step; the figure is the median of the pairs' means.
+double pairedMedian(const std::vector<double>& frames) {
+    std::vector<double> pairs;
+    for (size_t i = 0; i + 1 < frames.size(); i += 2) pairs.push_back((frames[i] + frames[i + 1]) / 2);
+    return pairs.empty() ? median(frames) : median(pairs);
+}
 
 // Workers for one benchmark's run; the configured count comes back afterwards.
 struct Workers {
@@ -90,13 +100,13 @@ void endSession() {
             level.push_back(sec);
             if (frame < bare.size() && bare[frame] > 0) paired.push_back(bare[frame]);
         }
-        const double med = median(level);
+        const double med = pairedMedian(level);
         bench::recordFigure("frame_ms/" + key, med * 1e3);
         bench::recordFigure("us_per_unit/" + key, med * 1e6 / std::max(s->units, 1));
         bench::recordFigure("load/" + key, median(f.loads));
         // Only a complete pairing: every frame the level timed, the bare crowd timed too.
         if (!paired.empty() && paired.size() == level.size())
-            bench::recordFigure("frame_vs_bare/" + key, med / median(paired));
+            bench::recordFigure("frame_vs_bare/" + key, med / pairedMedian(paired));
     }
     s.reset();
 }
@@ -129,14 +139,14 @@ void BM_LevelFrameWorkers(benchmark::State& state) {
     std::vector<double> samples;
     for (auto _ : state) {
         const size_t frame = s->level.trace.size();
-        double sec = timed([&] { s->level.level.engine.tick(kFrame); });
+        double sec = timed([&] { s->level.level.engine.runFrame(); });
         state.SetIterationTime(sec);
         samples.push_back(sec);
         mine.seconds.push_back({frame, sec});
         s->level.afterFrame();
     }
     const NavStats nav = s->level.level.engine.service<NavSystem>().stats();
-    const double med = median(samples);
+    const double med = pairedMedian(samples);
     state.counters["units"] = s->level.level.units();
     state.counters["unplaced"] = static_cast<double>(nav.unplacedNow);
     state.counters["threads"] = workerCount();
@@ -224,7 +234,7 @@ void BM_LevelCpuPerGameSecond(benchmark::State& state) {
         if (!level.ok) return state.SkipWithError("the game scene did not load");
         const double cpu0 = processCpuSeconds();
         const double sec = timed([&] {
-            for (int i = 0, frames = static_cast<int>(kSeconds / kFrame); i < frames; ++i) level.engine.tick(kFrame);
+            for (int i = 0, frames = static_cast<int>(kSeconds / kFrame); i < frames; ++i) level.engine.runFrame();
         });
         perSecond = (processCpuSeconds() - cpu0) / kSeconds;
         state.SetIterationTime(sec);

@@ -50,11 +50,11 @@ struct Level {
         game::setCrowdDetail(engine, detail);
         std::string error;
         if (!engine.scenes().loadSceneNow("game", error)) return;
-        engine.tick(kFrame);
+        engine.runFrame();
         const int have = this->units();
         if (units > have && game::addStressUnits(engine, units - have) == 0) return;
         if (apart) separate();
-        for (int i = 0, n = static_cast<int>(playSeconds / kFrame); i < n; ++i) engine.tick(kFrame);
+        for (int i = 0, n = static_cast<int>(playSeconds / kFrame); i < n; ++i) engine.runFrame();
         ok = true;
     }
 
@@ -127,7 +127,7 @@ struct LevelSession {
         }
     }
     void tick() {
-        level.engine.tick(kFrame);
+        level.engine.runFrame();
         afterFrame();
     }
     // Plays on, untimed, until the trace holds `frames` frames.

@@ -58,13 +58,13 @@ TEST(EngineCurrent, EachEngineTicksAndLoadsItsOwnObjects) {
     std::string err;
     ASSERT_TRUE(older->scenes().loadSceneNow("s", err)) << err;
     ASSERT_TRUE(newer->scenes().loadSceneNow("s", err)) << err;
-    // Ten frames of 1/30 s hold fixed steps as well as updates.
-    for (int i = 0; i < 10; ++i) older->tick(1.0f / 30);
+    // Ten frames hold fixed steps as well as updates.
+    for (int i = 0; i < 10; ++i) older->runFrame();
     EXPECT_EQ(named(*older, "madeInUpdate"), 10u);
     EXPECT_GT(named(*older, "madeInFixedStep"), 0u);
     EXPECT_EQ(named(*newer, "madeInUpdate"), 0u);
     EXPECT_EQ(named(*newer, "madeInFixedStep"), 0u);
-    newer->tick(1.0f / 30);
+    newer->runFrame();
     EXPECT_EQ(named(*newer, "madeInUpdate"), 1u);
     EXPECT_EQ(named(*older, "madeInUpdate"), 10u);
     // Awake while loading, start on the first tick: each saw its own engine.
@@ -89,7 +89,7 @@ TEST(EngineCurrent, OutsideATickTheNewestLiveEngineIsCurrentInAnyTeardownOrder) 
         EXPECT_EQ(&Engine::current(), survivor);
         // The survivor still runs a frame whose objects make through the free functions.
         survivor->createObject("m").addComponent<Maker>();
-        survivor->tick(1.0f / 60);
+        survivor->runFrame();
         EXPECT_EQ(named(*survivor, "madeInUpdate"), 1u);
         older.reset();
         newer.reset();
