@@ -156,7 +156,8 @@ public:
     std::int64_t replanCount() const { return counted().replans; }
     std::int64_t retargetCount() const { return counted().retargets; }
     // Destinations off the mesh sent to the nearest point a walker can reach, and those
-    // with no mesh anywhere near (the agent then stands still).
+    // with no mesh anywhere near (the agent then stands still; the same one handed over
+    // again counts once).
     std::int64_t redirectedDestinations() const { return counted().redirected; }
     std::int64_t refusedDestinations() const { return counted().refused; }
 

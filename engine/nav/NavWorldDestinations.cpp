@@ -58,7 +58,8 @@ void NavWorld::plan(Agent& a, Vec3 target, Planner& p, bool* queue) {
     const MeshSearch::Landing landing = p.landings.forWalker(s, t, [&] { return from = ag->corridor.getFirstPoly(); });
     const MeshSearch::Reach reach = s.destination(from, ag->npos, t, landing, ref, nearest);
     a.redirected = reach == MeshSearch::Reach::Redirected;
-    if (reach == MeshSearch::Reach::None) {
+    a.refused = reach == MeshSearch::Reach::None;
+    if (a.refused) {
         // Nowhere to walk to: stand still rather than keep the old path.
         ++p.counts.refused;
         a.hasRequest = false;
@@ -113,6 +114,8 @@ bool NavWorld::changesNothing(const Agent& a, Vec3 target) const {
         return a.redirected && a.hasRequest &&
                distanceSquared(target, a.requested) <= settings_.retargetDistance * settings_.retargetDistance;
     }
+    // No mesh near a target stays so while the mesh stands, whatever island the agent is on.
+    if (a.refused) return true;
     return a.hasRequest && distanceSquared(target, a.requested) < 1e-10f;
 }
 

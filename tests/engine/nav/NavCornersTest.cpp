@@ -131,3 +131,29 @@ TEST(NavSameDestination, AnUnchangedDestinationActsWhereApplyingItWould) {
     // Its plans: the first, the one to `other`, the one back; none for the 400 repeats.
     EXPECT_EQ(world.replanCount() - plansBefore, 3);
 }
+
+// A destination with no mesh anywhere near is refused once, however often it comes again
+// (civilians fleeing off the map, every step): the agent stands; a new one is asked anew.
+TEST(NavSameDestination, ARefusedDestinationHandedOverAgainIsNotSearchedAgain) {
+    NavWorld world;
+    std::string error;
+    ASSERT_TRUE(world.build(wallLevel(), {}, NavSettings{}, error)) << error;
+    AgentId id = world.addAgent({-8, 0, 8}, {});
+    const Vec3 nowhere{0, 0, 90}, elsewhere{90, 0, 0}, street{8, 0, 8};
+    for (int i = 0; i < 100; ++i) {
+        world.setDestination(id, nowhere);
+        world.update(kStep);
+    }
+    EXPECT_EQ(world.refusedDestinations(), 1);
+    EXPECT_LT(flatDistance(world.position(id), {-8, 0, 8}), 0.1f);
+    world.setDestination(id, elsewhere);
+    world.update(kStep);
+    EXPECT_EQ(world.refusedDestinations(), 2);
+    // And a reachable one after a refusal is walked to.
+    for (int i = 0; i < 600; ++i) {
+        world.setDestination(id, street);
+        world.update(kStep);
+    }
+    EXPECT_LT(flatDistance(world.position(id), street), 0.5f);
+    EXPECT_EQ(world.refusedDestinations(), 2);
+}
