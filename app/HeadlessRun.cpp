@@ -6,6 +6,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Report.h"
+#include "engine/core/Screen.h"
 #include "engine/core/SceneManager.h"
 #include "engine/ui/FocusNav.h"
 #include "engine/core/Workers.h"
@@ -15,11 +16,6 @@
 #include <vector>
 
 namespace app {
-
-namespace {
-// Focus moves by screen position; a headless run lays its UI out on the canvases' own size.
-constexpr engine::Vec2 kHeadlessScreen{1280, 720};
-}  // namespace
 
 nlohmann::json buildReport(engine::Engine& engine, const std::string& scene) {
     const auto& t = engine.time();
@@ -48,6 +44,12 @@ RunResult runHeadless(const Options& options, engine::Engine& engine) {
         }
         scene = engine.scenes().buildList().front();
     }
+    // Focus moves and the report's rects are laid out on the screen a window of that size would be.
+    engine::Screen& screen = engine.service<engine::Screen>();
+    screen.size = {static_cast<float>(options.width > 0 ? options.width : 1280),
+                   static_cast<float>(options.height > 0 ? options.height : 720)};
+    if (options.pixelRatio > 0) screen.pixelRatio = options.pixelRatio;
+    if (const auto& a = options.safeArea) screen.safeArea = {(*a)[0], (*a)[1], (*a)[2], (*a)[3]};
     setUpAds(options, engine, scene);
     std::string error;
     if (!engine.scenes().loadSceneNow(scene, error)) {
@@ -75,7 +77,7 @@ RunResult runHeadless(const Options& options, engine::Engine& engine) {
             continue;
         }
         script.beforeTick(engine);
-        engine::ui::routeFocus(engine, engine.input(), kHeadlessScreen);
+        engine::ui::routeFocus(engine, engine.input(), screen.size);
         auto t0 = std::chrono::steady_clock::now();
         engine.tick(options.frameDt);
         wallMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
