@@ -22,6 +22,7 @@
 #include "engine/audio/AudioSettings.h"
 #include "engine/audio/window/MixerAudio.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Screen.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
@@ -413,6 +414,17 @@ private:
     }
 
     // One frame; false when the game should stop (status_ holds the exit code).
+    // The UI lays out in window points; SDL 2 gives no safe area on desktop, so the
+    // options (or the page, in a browser) say where a notch would be.
+    void noteScreen() {
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(window_, &ww, &wh);
+        engine::Screen& s = engine_.service<engine::Screen>();
+        s.size = {static_cast<float>(ww), static_cast<float>(wh)};
+        s.pixelRatio = options_.pixelRatio > 0 ? options_.pixelRatio : 1;
+        if (const auto& a = options_.safeArea) s.safeArea = {(*a)[0], (*a)[1], (*a)[2], (*a)[3]};
+    }
+
     bool frame() {
         SDL_Event ev;
         while (SDL_PollEvent(&ev)) {
@@ -434,6 +446,7 @@ private:
         if (shotFrame_ >= 0) dt = options_.frameDt;
         smoothedMs_ += (dt * 1000.0f - smoothedMs_) * 0.1f;
         noteLoadingFrame(dt);
+        noteScreen();
         if (controller_) {
             engine_.input().gamepadStick =
                 stickFromAxes(SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTX),

@@ -1,12 +1,17 @@
 #include "engine/render/PortraitPose.h"
 
 #include "engine/core/Screen.h"
+#include "engine/render/RenderComponents.h"
 
 namespace engine::render {
 
 void PortraitPose::start() {
     widePosition_ = gameObject().localPosition();
     wideRotation_ = gameObject().localRotation();
+    if (const Camera* c = gameObject().getComponent<Camera>()) {
+        wideFov_ = c->fov;
+        wideMinHorizontalFov_ = c->minHorizontalFov;
+    }
     apply();
 }
 
@@ -19,6 +24,10 @@ void PortraitPose::apply() {
     shown_ = upright;
     gameObject().setLocalPosition(upright ? position : widePosition_);
     gameObject().setLocalRotation(upright ? Quat::euler(rotation.x, rotation.y, rotation.z) : wideRotation_);
+    if (Camera* c = gameObject().getComponent<Camera>()) {
+        c->fov = upright && fov >= 1 ? fov : wideFov_;
+        c->minHorizontalFov = upright && minHorizontalFov >= 0 ? minHorizontalFov : wideMinHorizontalFov_;
+    }
 }
 
 }  // namespace engine::render

@@ -24,7 +24,8 @@ void writeUiReport(Engine& engine, nlohmann::json& report) {
         list.push_back({{"path", describeRefTarget(&t.button->gameObject())},
                         {"rect", {r.x, r.y, r.w, r.h}},
                         {"visible", std::clamp(inW * inH / (r.w * r.h), 0.0f, 1.0f)},
-                        {"touch", {t.touch.w, t.touch.h}}});
+                        {"touch", {t.touch.w, t.touch.h}},
+                        {"touchAt", {t.touch.x, t.touch.y}}});
     }
 }
 
