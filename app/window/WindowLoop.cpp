@@ -414,15 +414,25 @@ private:
     }
 
     // One frame; false when the game should stop (status_ holds the exit code).
-    // The UI lays out in window points; SDL 2 gives no safe area on desktop, so the
-    // options (or the page, in a browser) say where a notch would be.
+    // The UI lays out in window points (CSS pixels in a browser, whose page passes the
+    // notch in); SDL 2 gives no safe area on desktop, so there --safe-area says where one
+    // would be, and --pixel-ratio how many window points a CSS pixel is.
     void noteScreen() {
         int ww = 0, wh = 0;
         SDL_GetWindowSize(window_, &ww, &wh);
         engine::Screen& s = engine_.service<engine::Screen>();
         s.size = {static_cast<float>(ww), static_cast<float>(wh)};
         s.pixelRatio = options_.pixelRatio > 0 ? options_.pixelRatio : 1;
-        if (const auto& a = options_.safeArea) s.safeArea = {(*a)[0], (*a)[1], (*a)[2], (*a)[3]};
+        if (const auto& a = options_.safeArea) {
+            s.safeArea = {(*a)[0], (*a)[1], (*a)[2], (*a)[3]};
+        } else {
+#ifdef __EMSCRIPTEN__
+            auto side = [](int k) {
+                return static_cast<float>(EM_ASM_DOUBLE({ return (Module.safeArea || [ 0, 0, 0, 0 ])[$0] || 0; }, k));
+            };
+            s.safeArea = {side(0), side(1), side(2), side(3)};
+#endif
+        }
     }
 
     bool frame() {

@@ -4,6 +4,10 @@
 
 namespace engine {
 
+// A finger is no sharper on a small button: every button takes presses in an area at
+// least this many CSS pixels (about 7 mm) each way, whatever its drawn size.
+inline constexpr float kMinTouchCssPx = 44;
+
 // Window pixels a notch, a rounded corner or a system bar takes on each side.
 struct Insets {
     float left = 0, top = 0, right = 0, bottom = 0;

@@ -3,13 +3,10 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Screen.h"
 #include "engine/ui/Widgets.h"
 
 namespace engine::ui {
-
-// A finger is no sharper on a small button: every button a press can reach takes
-// presses in an area at least this many CSS pixels each way, whatever its drawn size.
-inline constexpr float kMinTouchCssPx = 44;
 
 struct TouchArea {
     Button* button = nullptr;
