@@ -205,9 +205,10 @@ void HouseProvider::draw(ui::UiPainter& painter) {
     const std::string count = countdownText();
     if (!count.empty()) {
         const ui::TextLayout& l = layout(count, unitSize, painter.metrics());
-        painter.fillRect({unitSize * 0.4f, unitSize * 0.4f, l.width + unitSize, l.height + unitSize * 0.4f},
+        const Insets safe = screen_ ? screen_->safeArea : Insets{};  // clear of a notch
+        painter.fillRect({safe.left + unitSize * 0.4f, safe.top + unitSize * 0.4f, l.width + unitSize, l.height + unitSize * 0.4f},
                          Color{0, 0, 0, 0.6f});
-        painter.text({unitSize * 0.9f, unitSize * 0.6f}, l);
+        painter.text({safe.left + unitSize * 0.9f, safe.top + unitSize * 0.6f}, l);
     }
     if (canClose()) {
         ui::Rect b = closeButtonOn(screen);
