@@ -90,7 +90,9 @@ void checkScreen(const Screen& screen) {
         EXPECT_EQ(r["window"]["width"], shape.width);
         EXPECT_EQ(r["window"]["height"], shape.height);
         EXPECT_FLOAT_EQ(r["window"]["pixelRatio"].get<float>(), shape.ratio);
-        if (screen.outcome) EXPECT_EQ(r["outcome"], screen.outcome);
+        if (screen.outcome) {
+            EXPECT_EQ(r["outcome"], screen.outcome);
+        }
 
         double safe[4] = {0, 0, 0, 0};
         for (int k = 0; k < 4; ++k) safe[k] = r["window"]["safeArea"][k];
@@ -125,8 +127,8 @@ class ScreenShape : public ::testing::TestWithParam<size_t> {};
 TEST_P(ScreenShape, EveryButtonFitsAndTakesAThumbWithoutOverlap) { checkScreen(kScreens[GetParam()]); }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ScreenShape, ::testing::Range<size_t>(0, std::size(kScreens)),
-                         [](const ::testing::TestParamInfo<size_t>& info) {
-                             std::string n = kScreens[info.param].name;
+                         [](const ::testing::TestParamInfo<size_t>& screen) {
+                             std::string n = kScreens[screen.param].name;
                              for (char& c : n)
                                  if (c == ' ') c = '_';
                              return n;
