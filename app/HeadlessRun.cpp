@@ -6,7 +6,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Report.h"
-#include "engine/core/Screen.h"
+#include "engine/core/ScreenInfo.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Workers.h"
 
@@ -44,7 +44,7 @@ RunResult runHeadless(const Options& options, engine::Engine& engine) {
         scene = engine.scenes().buildList().front();
     }
     // Focus moves and the report's rects are laid out on the screen a window of that size would be.
-    engine::Screen& screen = engine.service<engine::Screen>();
+    engine::ScreenInfo& screen = engine.service<engine::ScreenInfo>();
     screen.size = {static_cast<float>(options.width > 0 ? options.width : 1280),
                    static_cast<float>(options.height > 0 ? options.height : 720)};
     if (options.pixelRatio > 0) screen.pixelRatio = options.pixelRatio;

@@ -24,7 +24,7 @@
 #include "engine/audio/AudioSettings.h"
 #include "engine/audio/window/MixerAudio.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Screen.h"
+#include "engine/core/ScreenInfo.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
@@ -429,7 +429,7 @@ private:
     void noteScreen() {
         int ww = 0, wh = 0;
         SDL_GetWindowSize(window_, &ww, &wh);
-        engine::Screen& s = engine_.service<engine::Screen>();
+        engine::ScreenInfo& s = engine_.service<engine::ScreenInfo>();
         s.size = {static_cast<float>(ww), static_cast<float>(wh)};
         s.pixelRatio = options_.pixelRatio > 0 ? options_.pixelRatio : 1;
         if (const auto& a = options_.safeArea) {

@@ -11,7 +11,7 @@
 #include "engine/ads/AdProvider.h"
 #include "engine/ads/HousePolicy.h"
 #include "engine/ads/HouseUnit.h"
-#include "engine/core/Screen.h"
+#include "engine/core/ScreenInfo.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/TextLayout.h"
 
@@ -59,7 +59,7 @@ public:
     // least 44 CSS px at this pixel ratio, inside the safe area's top right corner.
     static ui::Rect closeButton(Vec2 screenSize, float pixelRatio = 1, Insets safeArea = {});
     // The screen whose pixel ratio and safe area the overlay follows (none: 1 and none).
-    void setScreen(const Screen* screen) { screen_ = screen; }
+    void setScreen(const ScreenInfo* screen) { screen_ = screen; }
 
 private:
     ui::Rect closeButtonOn(Vec2 screenSize) const {
@@ -96,7 +96,7 @@ private:
     bool paid_ = false;
     bool closeArmed_ = false;  // the pointer went down on the close button
     std::map<std::tuple<std::string, float, float>, ui::TextLayout> layouts_;
-    const Screen* screen_ = nullptr;
+    const ScreenInfo* screen_ = nullptr;
 };
 
 }  // namespace engine::ads

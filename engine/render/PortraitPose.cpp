@@ -1,6 +1,6 @@
 #include "engine/render/PortraitPose.h"
 
-#include "engine/core/Screen.h"
+#include "engine/core/ScreenInfo.h"
 #include "engine/render/RenderComponents.h"
 
 namespace engine::render {
@@ -18,7 +18,7 @@ void PortraitPose::start() {
 void PortraitPose::lateUpdate() { apply(); }
 
 void PortraitPose::apply() {
-    const Vec2 size = gameObject().engine().service<Screen>().size;
+    const Vec2 size = gameObject().engine().service<ScreenInfo>().size;
     const int upright = size.y > size.x ? 1 : 0;
     if (upright == shown_) return;
     shown_ = upright;

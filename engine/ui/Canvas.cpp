@@ -70,7 +70,7 @@ CanvasSpace resolve(const GameObject& o, Vec2 screen, Insets safe) {
     return {childSpace(o, from, up.frame), up.frame};
 }
 
-Insets safeAreaOf(const GameObject& o) { return o.engine().service<Screen>().safeArea; }
+Insets safeAreaOf(const GameObject& o) { return o.engine().service<ScreenInfo>().safeArea; }
 
 }  // namespace
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/core/Screen.h"
+#include "engine/core/ScreenInfo.h"
 #include "engine/math/Vec3.h"
 
 namespace engine::ui {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/core/Screen.h"
+#include "engine/core/ScreenInfo.h"
 #include "engine/ui/UiPass.h"
 
 namespace engine::ui {
@@ -64,7 +64,7 @@ bool overlap(const Rect& a, const Rect& b) {
 const std::vector<TouchArea>& touchAreas(Engine& engine, Vec2 screen) {
     static std::vector<TouchArea> list;
     list.clear();
-    const float least = kMinTouchCssPx * std::max(engine.service<Screen>().pixelRatio, 0.1f);
+    const float least = kMinTouchCssPx * std::max(engine.service<ScreenInfo>().pixelRatio, 0.1f);
     for (size_t i = 0; i < Button::registeredCount(); ++i) {
         Button& b = Button::registeredAt(i);
         if (&b.gameObject().engine() != &engine || !b.isActiveAndEnabled() || !b.interactable()) continue;

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
-#include "engine/core/Screen.h"
+#include "engine/core/ScreenInfo.h"
 #include "engine/ui/Widgets.h"
 
 namespace engine::ui {

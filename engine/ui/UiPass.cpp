@@ -35,7 +35,7 @@ struct Frame {
 };
 
 Frame frameOf(const Canvas& c, Vec2 screen) {
-    return {screen, c.frame(screen, c.gameObject().engine().service<Screen>().safeArea)};
+    return {screen, c.frame(screen, c.gameObject().engine().service<ScreenInfo>().safeArea)};
 }
 
 bool masks(const GameObject& o) {

@@ -4,13 +4,13 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/RefField.h"
-#include "engine/core/Screen.h"
+#include "engine/core/ScreenInfo.h"
 #include "engine/ui/TouchAreas.h"
 
 namespace engine::ui {
 
 void writeUiReport(Engine& engine, nlohmann::json& report) {
-    const Screen& s = engine.service<Screen>();
+    const ScreenInfo& s = engine.service<ScreenInfo>();
     report["window"] = {{"width", s.size.x},
                         {"height", s.size.y},
                         {"pixelRatio", s.pixelRatio},

@@ -4,7 +4,7 @@
 #include <numbers>
 
 #include "engine/core/Engine.h"
-#include "engine/core/Screen.h"
+#include "engine/core/ScreenInfo.h"
 #include "engine/render/PortraitPose.h"
 #include "engine/render/RenderComponents.h"
 
@@ -51,7 +51,7 @@ TEST(CameraShape, APortraitPoseFramesUprightScreensAndGoesBackOnWideOnes) {
     PortraitPose& p = cam.addComponent<PortraitPose>();
     p.position = {0, 2, -6.9f};
     p.minHorizontalFov = 0;
-    Screen& s = e.service<Screen>();
+    ScreenInfo& s = e.service<ScreenInfo>();
     struct Step {
         Vec2 size;
         Vec3 at;

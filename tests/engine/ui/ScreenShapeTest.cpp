@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "UiTestScene.h"
-#include "engine/core/Screen.h"
+#include "engine/core/ScreenInfo.h"
 #include "engine/ui/Widgets.h"
 
 using namespace engine;
@@ -54,7 +54,7 @@ struct PhoneScene : UiTestScene {
         auto& c = *canvas.getComponent<Canvas>();
         c.screenMatch = ScreenMatch::Expand;
         c.portraitReferenceResolution = {720, 1280};
-        Screen& s = e.service<Screen>();
+        ScreenInfo& s = e.service<ScreenInfo>();
         s.size = size;
         s.safeArea = size.y > size.x ? Insets{0, 141, 0, 102} : Insets{141, 0, 141, 63};
     }
@@ -70,7 +70,7 @@ TEST(CanvasLayout, UprightScreensUseThePortraitRectAndWideOnesTheUiRect) {
         PortraitRect& p = play.addComponent<PortraitRect>();
         p.setRectTransform({{0, 0}, {1, 0}, {0.5f, 0}, {0, 20}, {-40, 100}});
         const Rect r = screenRect(play, size);
-        const Insets& safe = s.e.service<Screen>().safeArea;
+        const Insets& safe = s.e.service<ScreenInfo>().safeArea;
         EXPECT_GE(r.x, safe.left);
         EXPECT_LE(r.x + r.w, size.x - safe.right + 0.01f);
         EXPECT_LE(r.y + r.h, size.y - safe.bottom + 0.01f) << "kept off the bottom bar";

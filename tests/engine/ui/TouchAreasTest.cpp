@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "UiTestScene.h"
-#include "engine/core/Screen.h"
+#include "engine/core/ScreenInfo.h"
 #include "engine/ui/TouchAreas.h"
 #include "engine/ui/Widgets.h"
 
@@ -33,7 +33,7 @@ struct TouchScene : UiTestScene {
     GameObject& shopObject = e.createObject("Shop");
     TouchShop& shop = shopObject.addComponent<TouchShop>();
 
-    explicit TouchScene(float ratio) { e.service<Screen>().pixelRatio = ratio; }
+    explicit TouchScene(float ratio) { e.service<ScreenInfo>().pixelRatio = ratio; }
 
     Button& button(const char* name, Rect px, const char* handler, GameObject* parent = nullptr) {
         GameObject& o = add(name, parent ? *parent : canvas,

@@ -17,7 +17,7 @@ struct Insets {
 // What the game is shown on, as the platform last said: the window's size in pixels,
 // its pixels per CSS pixel (a phone's 3; touch targets are sized in CSS pixels), and
 // the safe area that layouts keep their buttons and texts inside.
-struct Screen {
+struct ScreenInfo {
     Vec2 size{1280, 720};
     float pixelRatio = 1;
     Insets safeArea;
