@@ -12,21 +12,18 @@
 namespace engine {
 
 namespace {
-Engine* gCurrent = nullptr;
 constexpr int kWorkerUpdateGrain = 128;  // updates per task: each is a few hundred nanoseconds
 }
 
-double detail::routineClock() { return gCurrent ? gCurrent->time().time : 0.0; }
-std::uint64_t detail::routineFrame() { return gCurrent ? gCurrent->time().frameCount : 0; }
-
 Engine::Engine(std::string assetRoot) : assetRoot_(std::move(assetRoot)) {
-    previous_ = gCurrent;
-    gCurrent = this;
+    arrive(*this);
+    const Running running(*this);
     resources_ = std::make_unique<Resources>(*this);
     scenes_ = std::make_unique<SceneManager>(*this);
 }
 
 Engine::~Engine() {
+    const Running running(*this);
     routines_.clear();  // coroutine frames may hold references into objects
     for (auto& o : objects_)
         for (auto& c : o->components_)
@@ -37,12 +34,7 @@ Engine::~Engine() {
     for (auto it = serviceOrder_.rbegin(); it != serviceOrder_.rend(); ++it) services_.erase(*it);
     scenes_.reset();
     resources_.reset();
-    gCurrent = previous_;
-}
-
-Engine& Engine::current() {
-    assert(gCurrent && "no engine is running");
-    return *gCurrent;
+    leave(*this);
 }
 
 ProgressStore& Engine::store() {
@@ -64,6 +56,7 @@ GameObject& Engine::createObject(std::string name, GameObject* parent) {
 }
 
 GameObject* Engine::instantiate(const Template& t, Vec3 position, Quat rotation, GameObject* parent) {
+    const Running running(*this);
     if (!t) {
         log::error("instantiate: no template given");
         return nullptr;
@@ -73,6 +66,7 @@ GameObject* Engine::instantiate(const Template& t, Vec3 position, Quat rotation,
 }
 
 GameObject* Engine::instantiate(const GameObject& original, Vec3 position, Quat rotation) {
+    const Running running(*this);
     GameObject* o = SceneLoader(*this).copy(original, position, rotation);
     return o;
 }
@@ -109,6 +103,7 @@ void Engine::tagChanged(GameObject& object, const std::string& oldTag) { tags_.c
 // ---- components ---------------------------------------------------------------
 
 void Engine::componentAdded(Component& c) {
+    const Running running(*this);
     // Objects built by a load wake together once the load has succeeded.
     if (batches_.open()) return;
     c.awoken_ = true;
@@ -118,6 +113,7 @@ void Engine::componentAdded(Component& c) {
 }
 
 void Engine::wake(const std::vector<GameObject*>& created) {
+    const Running running(*this);
     for (GameObject* o : created)
         for (auto& c : o->components_) {
             if (c->awoken_) continue;
@@ -132,6 +128,7 @@ void Engine::wake(const std::vector<GameObject*>& created) {
 }
 
 void Engine::flushStarts() {
+    const Running running(*this);
     if (pendingStart_.empty()) return;
     // Index loop: starts may create objects whose own starts run in this same
     // flush, after their creator's (a level's start spawns leaders, leaders spawn units).
@@ -154,6 +151,7 @@ void Engine::flushStarts() {
 }
 
 void Engine::activeChanged(GameObject& object, bool nowActive) {
+    const Running running(*this);
     for (auto& c : object.components_) hookStateChanged(*c);
     for (auto& c : object.components_) {
         if (!c->awoken_ || !c->enabled_) continue;
@@ -173,6 +171,8 @@ void Engine::addSceneLoadedListener(std::function<void(const std::string&)> list
 // ---- the frame -----------------------------------------------------------------
 
 void Engine::runFrame() {
+    // Whatever this frame runs makes and finds its objects here, not in another live engine.
+    const Running running(*this);
     // The counter of this frame: fixed steps run outside one (fixedStep()) add nothing.
     timing_ = tickTimes_;
     if (timing_) timing_->begin();
@@ -220,6 +220,7 @@ void Engine::runFrame() {
 }
 
 void Engine::runFixedStep() {
+    const Running running(*this);
     flushStarts();
     time_.inFixedStep = true;
     time_.fixedTime += time_.fixedDeltaTime;
@@ -332,6 +333,7 @@ void Engine::compact() {
 }
 
 void Engine::removeAllButKept(const std::vector<GameObject*>& newRoots) {
+    const Running running(*this);
     // destroyNow never erases from objects_ (compact does), so indices stay valid.
     for (size_t i = 0; i < objects_.size(); ++i) {
         GameObject* o = objects_[i];
@@ -344,6 +346,7 @@ void Engine::removeAllButKept(const std::vector<GameObject*>& newRoots) {
 }
 
 void Engine::notifySceneLoaded(const std::string& sceneName) {
+    const Running running(*this);
     hooks_.forEach(HookSceneLoaded, [&](Component& c) { c.onSceneLoaded(sceneName); });
     for (auto& l : sceneLoadedListeners_) l(sceneName);
 }

@@ -52,7 +52,22 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
+    // The engine the free functions below (world(), time(), instantiate()...) reach: the
+    // one whose tick, load or teardown is under way, else the newest one alive. Two live
+    // engines (a tool's, a benchmark's) each run their own objects.
     static Engine& current();
+    static bool hasCurrent();
+    // Makes an engine the current one until the scope ends; scopes nest.
+    class Running {
+    public:
+        explicit Running(Engine& engine);
+        ~Running();
+        Running(const Running&) = delete;
+        Running& operator=(const Running&) = delete;
+
+    private:
+        Engine* before_;
+    };
 
     // ---- objects
     GameObject& createObject(std::string name = "GameObject", GameObject* parent = nullptr);
@@ -218,6 +233,8 @@ private:
     void processRemovals();
     void destroyNow(GameObject& object);
     void addPlacement(GameObject& object);
+    static void arrive(Engine& engine);  // EngineCurrent.cpp: the live engines
+    static void leave(Engine& engine);
     void compact();
     void wake(const std::vector<GameObject*>& created);
 
@@ -258,7 +275,6 @@ private:
     audio::AudioDevice* silentAudio_ = nullptr;  // a service: it outlives every component
     audio::AudioDevice* audio_ = nullptr;
     LoadBatches batches_;
-    Engine* previous_ = nullptr;
     bool canQuit_ = false, quitRequested_ = false;
 };
 
