@@ -341,23 +341,16 @@ private:
         }
     }
 
-    // The first finger down is the pointer until it lifts.
+    // Every finger by its id; the input makes the first one the pointer too.
     void finger(const SDL_TouchFingerEvent& f, Uint32 type) {
         engine::Input& in = engine_.input();
-        if (type == SDL_FINGERDOWN && fingerDown_) return;
-        if (type != SDL_FINGERDOWN && (!fingerDown_ || f.fingerId != finger_)) return;
         int w = 0, h = 0;
         SDL_GetWindowSize(window_, &w, &h);
-        in.pointer.position = {f.x * static_cast<float>(w), f.y * static_cast<float>(h)};
-        if (type == SDL_FINGERDOWN) {
-            fingerDown_ = true;
-            finger_ = f.fingerId;
-            in.pointer.held = in.pointer.pressedThisFrame = true;
-        } else if (type == SDL_FINGERUP) {
-            fingerDown_ = false;
-            in.pointer.held = false;
-            in.pointer.releasedThisFrame = true;
-        }
+        const engine::Vec2 at{f.x * static_cast<float>(w), f.y * static_cast<float>(h)};
+        const auto id = static_cast<std::int64_t>(f.fingerId);
+        if (type == SDL_FINGERDOWN) in.touchDown(id, at);
+        else if (type == SDL_FINGERUP) in.touchUp(id, at);
+        else in.touchMove(id, at);
     }
 
     void drawOverlay(float frameMs) {
@@ -549,12 +542,10 @@ private:
     bool overlay_ = false, screenshotAsked_ = false;
     engine::ads::AdService* ads_ = nullptr;
     bool covered_ = false;
-    bool fingerDown_ = false;
     bool stickLatched_ = false;
     bool wasLoading_ = false;
     double loadLongestMs_ = 0;
     int loadFrames_ = 0;
-    SDL_FingerID finger_ = 0;
     Uint64 last_ = 0;
     double freq_ = 1;
     float smoothedMs_ = 16.7f;
