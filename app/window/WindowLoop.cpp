@@ -102,6 +102,11 @@ struct Graphics {
     }
 };
 
+class Session;
+#ifdef __EMSCRIPTEN__
+Session* pageSession = nullptr;  // the page's one game, for the page's calls below
+#endif
+
 class Session {
 public:
     Session(GameWindow& owner, const Options& o, engine::Engine& e) : owner_(owner), options_(o), engine_(e) {}
@@ -119,6 +124,16 @@ public:
         if (int status = open(); status != 0) return status;
         return loop();
     }
+
+    // The page is hidden (no frames run until it is shown) or shown again; the first
+    // frame back pauses the level as a return from the background does.
+    void pageHidden(bool hidden) {
+        background_ = hidden;
+        if (hidden) setActive(false);
+    }
+    // The browser's (or Android's) back: pauses a level, never leaves the page.
+    void back() { engine_.input().press(engine::Key::FocusLost); }
+    bool soundPaused() { return engine_.audio().paused(); }
 
 private:
     int open() {
@@ -278,14 +293,18 @@ private:
         engine::Input& in = engine_.input();
         switch (ev.type) {
             case SDL_QUIT: running_ = false; break;
-            case SDL_APP_WILLENTERBACKGROUND: background_ = true; break;
+            // Going away stops the game and its sound at once: the way back may come in the
+            // same batch of events, and must still find the game paused.
+            case SDL_APP_WILLENTERBACKGROUND:
+            case SDL_APP_DIDENTERBACKGROUND: background_ = true, setActive(false); break;
+            case SDL_APP_WILLENTERFOREGROUND:
             case SDL_APP_DIDENTERFOREGROUND: background_ = false; break;
             case SDL_WINDOWEVENT:
                 switch (ev.window.event) {
-                    case SDL_WINDOWEVENT_FOCUS_LOST: focused_ = false; break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST: focused_ = false, setActive(false); break;
                     case SDL_WINDOWEVENT_FOCUS_GAINED: focused_ = true; break;
                     case SDL_WINDOWEVENT_MINIMIZED:
-                    case SDL_WINDOWEVENT_HIDDEN: minimized_ = true; break;
+                    case SDL_WINDOWEVENT_HIDDEN: minimized_ = true, setActive(false); break;
                     case SDL_WINDOWEVENT_RESTORED:
                     case SDL_WINDOWEVENT_SHOWN:
                     case SDL_WINDOWEVENT_MAXIMIZED: minimized_ = false; break;
@@ -555,10 +574,24 @@ private:
 
 }  // namespace
 
+#ifdef __EMSCRIPTEN__
+// Called by the page (app/window/web/page.js), outside any frame.
+extern "C" {
+EMSCRIPTEN_KEEPALIVE void shamble_page_hidden(int hidden) {
+    if (pageSession) pageSession->pageHidden(hidden != 0);
+}
+EMSCRIPTEN_KEEPALIVE void shamble_page_back() {
+    if (pageSession) pageSession->back();
+}
+EMSCRIPTEN_KEEPALIVE int shamble_sound_paused() { return pageSession && pageSession->soundPaused() ? 1 : 0; }
+}
+#endif
+
 int GameWindow::run(const Options& options, engine::Engine& engine) {
 #ifdef __EMSCRIPTEN__
     // Lives as long as the page: the browser calls its frames after run() is gone.
     auto* s = new Session(*this, options, engine);
+    pageSession = s;
     return s->run();
 #else
     Session s(*this, options, engine);

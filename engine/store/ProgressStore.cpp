@@ -1,9 +1,6 @@
 #include "engine/store/ProgressStore.h"
 
 #include <sqlite3.h>
-#ifdef __EMSCRIPTEN__
-#include <emscripten.h>
-#endif
 
 #include <climits>
 #include <ctime>
@@ -19,18 +16,6 @@
 namespace fs = std::filesystem;
 
 namespace engine {
-
-namespace {
-// In the browser the files live in memory; the page copies them to IndexedDB
-// (asynchronously, coalescing) when asked, so every committed write asks.
-void persistFiles() {
-#ifdef __EMSCRIPTEN__
-    EM_ASM({
-        if (Module.persistFiles) Module.persistFiles();
-    });
-#endif
-}
-}  // namespace
 
 // --- MemoryStore -------------------------------------------------------------
 
@@ -394,10 +379,7 @@ void SqliteStore::setInts(std::span<const StoreWrite> writes) {
         entry(w.key, w.value).onDisk = ok;
         if (ok) saved_.insert_or_assign(std::string(w.key), w.value);
     }
-    if (ok) {
-        persistFiles();
-        return;
-    }
+    if (ok) return;
     ++failedWrites_;
     if (readOnly_) return;
     std::string keys;
@@ -411,7 +393,6 @@ void SqliteStore::deleteAll() {
     values_.clear();
     if (!transaction([&] { return exec(deleteAll_); })) return writeFailed("the deletion of all keys");
     saved_.clear();
-    persistFiles();
 }
 
 std::vector<std::pair<std::string, int>> SqliteStore::saved() const { return {saved_.begin(), saved_.end()}; }
