@@ -5,20 +5,13 @@
 namespace app {
 
 std::unique_ptr<engine::ProgressStore> openGameStore(const std::string& dataDir) {
-#ifdef __EMSCRIPTEN__
-    return engine::openBrowserStore(engine::pageStorage(), dataDir);
-#else
+    if (engine::inPage()) return engine::openBrowserStore(engine::pageStorage(), dataDir);
     return engine::openProgressStore(dataDir);
-#endif
 }
 
 std::unique_ptr<engine::ProgressStore> readGameStore(const std::string& dataDir, std::string& why) {
-#ifdef __EMSCRIPTEN__
-    (void)why;
-    return openGameStore(dataDir);
-#else
+    if (engine::inPage()) return openGameStore(dataDir);
     return engine::readProgressStore(dataDir, why);
-#endif
 }
 
 }  // namespace app

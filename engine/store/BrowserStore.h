@@ -66,5 +66,8 @@ std::unique_ptr<ProgressStore> openBrowserStore(TextStorage& storage, const std:
 
 // The page's localStorage (the browser build only; elsewhere it is never usable).
 TextStorage& pageStorage();
+// Whether the build runs in a page at all: the browser build under node has none, and
+// keeps its files as the native build does.
+bool inPage();
 
 }  // namespace engine

@@ -39,6 +39,8 @@ EM_JS(int, shamble_storage_copy, (const char* name, char* out, int size), {
     }
 });
 
+EM_JS(int, shamble_in_page, (), { return typeof window !== 'undefined' && typeof document !== 'undefined' ? 1 : 0; });
+
 EM_JS(int, shamble_storage_write, (const char* name, const char* text), {
     try {
         window.localStorage.setItem(UTF8ToString(name), UTF8ToString(text));
@@ -91,6 +93,14 @@ public:
 };
 
 }  // namespace
+
+bool inPage() {
+#ifdef __EMSCRIPTEN__
+    return shamble_in_page() != 0;
+#else
+    return false;
+#endif
+}
 
 TextStorage& pageStorage() {
     static PageStorage storage;

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <span>
-#include <cmath>
 #include <vector>
 
 #include "engine/ui/Canvas.h"

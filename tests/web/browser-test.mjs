@@ -241,7 +241,7 @@ try {
   // 4. On a phone.
   const phone = await chromium.launch(launchOptions);
   try {
-    await runPhoneChecks(phone, url, { check, changed, decodePng }, outDir);
+    await runPhoneChecks(phone, url, { check, changed, decodePng, native }, outDir);
   } finally {
     await phone.close();
   }

@@ -2,6 +2,9 @@
 // browser treats it: two thumbs at once, a hidden page that gets no animation frames,
 // a tab closed right after a purchase, storage the browser refuses, back, turning,
 // fullscreen. runPhoneChecks adds its checks through the browser test's check().
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 
 export const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
@@ -73,7 +76,7 @@ async function listed(context, url, errors) {
   return Object.fromEntries(lines.map((l) => l.trim().split(/\s+/)).filter((p) => p.length === 2).map(([k, v]) => [k, Number(v)]));
 }
 
-export async function runPhoneChecks(browser, url, { check, changed, decodePng }, outDir) {
+export async function runPhoneChecks(browser, url, { check, changed, decodePng, native }, outDir) {
   const errors = [];
   const context = await browser.newContext(PHONE);
   await context.addInitScript(framesHeldWhileHidden);
@@ -233,6 +236,36 @@ export async function runPhoneChecks(browser, url, { check, changed, decodePng }
   } finally {
     await normal.close();
     await refused.close();
+  }
+  // Progress an older version kept in IndexedDB (SQLite's file there) is taken over once.
+  if (native && fs.existsSync(native)) {
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'shamble-old-'));
+    const fresh = await browser.newContext(PHONE);
+    try {
+      execFileSync(native, ['store', 'set', 'coin', '777', '--data-dir', dir], { stdio: 'ignore' });
+      execFileSync(native, ['store', 'set', 'level', '4', '--data-dir', dir], { stdio: 'ignore' });
+      const files = fs.readdirSync(dir).filter((f) => /^progress\.db(-wal)?$/.test(f))
+        .map((f) => [f, fs.readFileSync(path.join(dir, f)).toString('base64')]);
+      const first = await open(fresh, url + '?store=list', errors);
+      await first.evaluate(async (files) => {
+        for (const [name, data] of files)
+          Module.FS.writeFile('/progress/' + name, Uint8Array.from(atob(data), (c) => c.charCodeAt(0)));
+        await new Promise((done) => Module.FS.syncfs(false, done));
+      }, files);
+      await first.close();
+      const taken = await listed(fresh, url, errors);
+      const spend = await open(fresh, url + '?store=set+coin+5', errors);
+      await spend.close();
+      const later = await listed(fresh, url, errors);
+      check('browser: progress kept in IndexedDB by an older version is taken over once',
+            taken.coin === 777 && taken.level === 4 && later.coin === 5 && later.level === 4,
+            `${JSON.stringify(taken)} then ${JSON.stringify(later)}`);
+    } finally {
+      await fresh.close();
+      fs.rmSync(dir, { recursive: true, force: true });
+    }
+  } else {
+    console.log('skip the IndexedDB take-over: no native binary given');
   }
   check('phone: no page errors', errors.length === 0, errors.slice(0, 3).join(' | '));
 }

@@ -123,7 +123,9 @@ TEST(TwoThumbs, EachFingerKeepsItsOwnGesture) {
         EXPECT_EQ(s.skills.heals, c.heals);
         EXPECT_EQ(s.skills.adds, c.adds);
         EXPECT_EQ(s.stick.isHeld(), c.steering);
-        if (c.steering) EXPECT_EQ(s.stick.heldContact(), c.steeringFinger);
+        if (c.steering) {
+            EXPECT_EQ(s.stick.heldContact(), c.steeringFinger);
+        }
         EXPECT_NEAR(s.stick.stickValue().x, c.stickX, 1e-5f);
     }
 }
@@ -182,4 +184,25 @@ TEST(TouchInput, MoreFingersThanItTracksAreIgnoredAndUnknownOnesChangeNothing) {
     in.endFrame();
     EXPECT_EQ(in.touches().size(), Input::kMaxTouches);
     for (const Input::Touch& t : in.touches()) EXPECT_TRUE(t.state.held);
+}
+
+TEST(TwoThumbs, AHandFullOfFingersReplacedAtOnceStillPressesWhatEachTouches) {
+    // The mouse held, ten fingers down, all ten lifted and ten new ones down on Heal the
+    // next frame: every contact the UI follows at once, none mistaken for another.
+    ThumbScene s;
+    frame(s, {{Kind::mouseDown, 0, {640, 100}}});
+    std::vector<Event> down10, up10, heal10, lift10;
+    for (int f = 0; f < int(Input::kMaxTouches); ++f) {
+        down10.push_back(down(f, {600.0f + f, 600}));
+        up10.push_back(up(f, {600.0f + f, 600}));
+        heal10.push_back(down(100 + f, kHeal));
+        lift10.push_back(up(100 + f, kHeal));
+    }
+    frame(s, down10);
+    EXPECT_EQ(s.stick.heldContact(), 0);  // the first finger in the zone steers
+    frame(s, up10);
+    frame(s, heal10);
+    frame(s, lift10);
+    EXPECT_EQ(s.skills.heals, 10);
+    EXPECT_FALSE(s.stick.isHeld());
 }
