@@ -35,11 +35,16 @@ export function framesHeldWhileHidden() {
   };
 }
 
-// A browser that refuses this page's storage (site data blocked, some private windows).
-function storageRefused() {
+// A browser that refuses this page's storage in one of its ways: site data blocked (both
+// stores throw or are gone), no IndexedDB at all, or localStorage that takes no writes
+// (full, or a private window's).
+function storageRefused(how) {
   const refuse = () => { throw new DOMException('Access is denied for this document.', 'SecurityError'); };
-  Object.defineProperty(window, 'localStorage', { get: refuse, configurable: true });
-  Object.defineProperty(window, 'indexedDB', { get: () => undefined, configurable: true });
+  if (how === 'blocked') Object.defineProperty(window, 'localStorage', { get: refuse, configurable: true });
+  if (how === 'blocked' || how === 'noIndexedDb') Object.defineProperty(window, 'indexedDB', { get: () => undefined, configurable: true });
+  if (how === 'noWrites') {
+    Storage.prototype.setItem = function () { throw new DOMException('The quota has been exceeded.', 'QuotaExceededError'); };
+  }
 }
 
 async function open(context, url, errors) {
@@ -215,11 +220,10 @@ export async function runPhoneChecks(browser, url, { check, changed, decodePng, 
   }
 
   // Storage refused: the game still plays and says on screen that progress is not kept.
-  const normal = await browser.newContext(PHONE);
-  const refused = await browser.newContext(PHONE);
-  await refused.addInitScript(storageRefused);
-  try {
-    const notice = async (context, name) => {
+  const notice = async (how, name) => {
+    const context = await browser.newContext(PHONE);
+    if (how) await context.addInitScript(storageRefused, how);
+    try {
       const page = await open(context, url + '?scene=game&seed=7&autoplay', errors);
       await page.waitForTimeout(2500);
       const a = await page.screenshot({ path: path.join(outDir, name) });
@@ -227,16 +231,21 @@ export async function runPhoneChecks(browser, url, { check, changed, decodePng, 
       const b = await page.screenshot();
       await page.close();
       return { yellow: noticePixels(decodePng, a), moving: changed(a, b) };
-    };
-    const ok = await notice(normal, 'phone-storage.png');
-    const blocked = await notice(refused, 'phone-storage-refused.png');
-    check('phone: with storage refused the level plays and a notice says progress will not be kept',
-          blocked.yellow > 300 && blocked.yellow > 5 * (ok.yellow + 10) && blocked.moving > 0.01,
-          `notice pixels ${blocked.yellow} refused, ${ok.yellow} allowed; the view changed ${(blocked.moving * 100).toFixed(1)}%`);
-  } finally {
-    await normal.close();
-    await refused.close();
+    } finally {
+      await context.close();
+    }
+  };
+  const allowed = await notice('', 'phone-storage.png');
+  for (const [how, what, kept] of [['blocked', 'site data blocked', false],
+                                   ['noWrites', 'localStorage taking no writes', false],
+                                   ['noIndexedDb', 'no window.indexedDB', true]]) {
+    const seen = await notice(how, `phone-storage-${how}.png`);
+    const shown = seen.yellow > 300 && seen.yellow > 5 * (allowed.yellow + 10);
+    check(`phone: ${what}: the level plays` + (kept ? ', progress is kept, no notice' : ' and a notice says progress will not be kept'),
+          shown === !kept && seen.moving > 0.01,
+          `notice pixels ${seen.yellow}, ${allowed.yellow} with storage; the view changed ${(seen.moving * 100).toFixed(1)}%`);
   }
+
   // Progress an older version kept in IndexedDB (SQLite's file there) is taken over once.
   if (native && fs.existsSync(native)) {
     const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'shamble-old-'));
