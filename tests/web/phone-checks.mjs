@@ -89,6 +89,8 @@ export async function runPhoneChecks(browser, url, { check, changed, decodePng, 
     // Two thumbs: one steers, the other taps Heal meanwhile.
     const level = await open(context, url + '?scene=game&seed=7', errors);
     await level.waitForTimeout(3000);
+    const persist = await level.evaluate(() => typeof Module.persistentStorage);
+    check('phone: the page asked the browser to keep its storage', persist === 'boolean', persist);
     const heal = await rectOf(level, HEAL);
     check('phone: Heal is on screen', !!heal, JSON.stringify(heal));
     // DevTools' touch input lifts every finger at once; the page's own touch events
@@ -170,16 +172,20 @@ export async function runPhoneChecks(browser, url, { check, changed, decodePng, 
           sizes.every(([w, h, drawn, page], i) => w === [844, 390][i] && h === [390, 844][i] && Math.abs(drawn / page - 1) < 0.02),
           JSON.stringify(sizes));
 
-    // The fullscreen button: big enough to touch, and it works.
+    // The fullscreen button: big enough to touch, and it works without pausing the level.
+    await level.keyboard.press('Escape');
+    await level.waitForTimeout(500);
     const box = await level.locator('#fullscreen').boundingBox();
-    let full = false;
+    let full = false, pausedByIt = true;
     if (box) {
       await level.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
       await level.waitForTimeout(500);
       full = await level.evaluate(() => !!document.fullscreenElement);
+      pausedByIt = await shown(level, PAUSE_PANEL);
     }
-    check('phone: a fullscreen button of at least 44x44 CSS px makes the page fullscreen',
-          !!box && box.width >= 44 && box.height >= 44 && full, `${JSON.stringify(box)}, fullscreen ${full}`);
+    check('phone: a fullscreen button of at least 44x44 CSS px makes the page fullscreen and the level plays on',
+          !!box && box.width >= 44 && box.height >= 44 && full && !pausedByIt,
+          `${JSON.stringify(box)}, fullscreen ${full}, paused ${pausedByIt}`);
     await level.close();
 
     // Purchases survive the tab closed 0, 10, 30 and 100 ms after the game wrote them.
@@ -240,7 +246,8 @@ export async function runPhoneChecks(browser, url, { check, changed, decodePng, 
                                    ['noWrites', 'localStorage taking no writes', false],
                                    ['noIndexedDb', 'no window.indexedDB', true]]) {
     const seen = await notice(how, `phone-storage-${how}.png`);
-    const shown = seen.yellow > 300 && seen.yellow > 5 * (allowed.yellow + 10);
+    // The HUD has some amber of its own up there; the notice adds thousands of pixels.
+    const shown = seen.yellow > allowed.yellow + 1500;
     check(`phone: ${what}: the level plays` + (kept ? ', progress is kept, no notice' : ' and a notice says progress will not be kept'),
           shown === !kept && seen.moving > 0.01,
           `notice pixels ${seen.yellow}, ${allowed.yellow} with storage; the view changed ${(seen.moving * 100).toFixed(1)}%`);
