@@ -297,7 +297,7 @@ private:
             // same batch of events, and must still find the game paused.
             case SDL_APP_WILLENTERBACKGROUND:
             case SDL_APP_DIDENTERBACKGROUND: background_ = true, setActive(false); break;
-            case SDL_APP_WILLENTERFOREGROUND:
+            // Not before it is there: until then Android may have no surface to draw on.
             case SDL_APP_DIDENTERFOREGROUND: background_ = false; break;
             case SDL_WINDOWEVENT:
                 switch (ev.window.event) {
