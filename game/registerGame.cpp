@@ -8,6 +8,7 @@
 #include "game/crates/CrateManager.h"
 #include "game/crates/CrateOdds.h"
 #include "game/crates/CrateOpenerManager.h"
+#include "game/crates/CratesReport.h"
 #include "game/ads/AdsReport.h"
 #include "game/ads/KavixAdsScript.h"
 #include "game/horde/AgentLinkMover.h"
@@ -92,6 +93,7 @@ void registerGame(engine::Engine& engine) {
         engine::ReportWriters::add(writeLevelReport);
         engine::ReportWriters::add(writeControlsReport);
         engine::ReportWriters::add(writeMenuReport);
+        engine::ReportWriters::add(writeCratesReport);
         engine::ReportWriters::add(writeAdsReport);
         engine::ReportWriters::add(writeSettingsReport);
         engine::ReportWriters::add(engine::writeNavReport);

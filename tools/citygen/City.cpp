@@ -514,7 +514,8 @@ Node gameManager() {
                                       {"playTis", "/Canvas/PlayTip"},
                                       {"statsText", "/Canvas/Win/StatsText"},
                                       {"hintText", "/Canvas/Lose/HintText"},
-                                      {"city", "/City"}}))
+                                      {"city", "/City"},
+                                      {"loadingUI", "/Canvas/Loading"}}))
         .add(component("create", {{"createCD", num(1.0)},
                                   {"maxAlive", 45},
                                   {"people", Json::array({"civilian0", "civilian1", "civilian2", "civilian3"})}}))
@@ -702,7 +703,9 @@ Node hud() {
         .child(Node("Joystick").add(component("VirtualJoystick", {{"target", "/playerTarget"},
                                                                   {"moveSpeed", 3},
                                                                   {"baseTexture", "joystick_base"},
-                                                                  {"knobTexture", "joystick_knob"}})));
+                                                                  {"knobTexture", "joystick_knob"}})))
+        // Over everything: the next level is built behind it.
+        .child(templateCopy("UI/Loading", false));
 }
 
 }  // namespace
