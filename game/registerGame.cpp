@@ -1,5 +1,6 @@
 #include "game/registerGame.h"
 
+#include "engine/ui/UiReport.h"
 #include "engine/core/Engine.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Report.h"
@@ -97,6 +98,7 @@ void registerGame(engine::Engine& engine) {
         engine::ReportWriters::add(writeAdsReport);
         engine::ReportWriters::add(writeSettingsReport);
         engine::ReportWriters::add(engine::writeNavReport);
+        engine::ReportWriters::add(engine::ui::writeUiReport);
         return true;
     }();
     (void)reports;
