@@ -155,7 +155,7 @@ void zombie::onTriggerEnter(engine::Collider& other) {
             z->recoverByOtherZombie();
         } else {
             if (ani) ani->setTrigger(anim::atk);
-            if (auto* a = gameObject().getComponent<atk>()) a->atkShow(&x);
+            if (auto* a = gameObject().getComponent<atk>()) a->contact(x);
         }
     }
 }

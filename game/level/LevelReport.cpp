@@ -92,7 +92,8 @@ void writeLevelReport(engine::Engine& engine, nlohmann::json& report) {
                         {"recruitments", st.recruitments},
                         {"removedDeaths", st.removedDeaths},
                         {"downedDeaths", st.downedDeaths},
-                        {"coinsEarned", st.coinsEarned}};
+                        {"coinsEarned", st.coinsEarned},
+                        {"contactHits", st.contactHits}};
     // The end panels' figures: seconds of game time, the best the level's stored one.
     if (gm->winShown)
         report["stats"] = {{"time", gm->winFigures.timeMs / 1000.0},

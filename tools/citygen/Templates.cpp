@@ -192,11 +192,11 @@ Json civilian(int n) {
 std::vector<Output> templates() {
     std::vector<Output> out;
     auto add = [&out](const std::string& path, Json j) { out.push_back({"assets/resources/" + path + ".json", std::move(j)}); };
-    add("zombie0", zombie(0, 100, 20, Json::object()));
+    add("zombie0", zombie(0, 100, 20, Json{{"atkCD", num(1.0)}}));
     add("zombie1", zombie(1, 70, 12, Json{{"atkObj", "bullet"}, {"atkDistLong", 9}, {"atkCdlong", num(1.2)}}));
-    add("zombie2", zombie(2, 140, 22, Json{{"atkObj", "FX/kuangbao"}, {"kuangbaoCD", 4}}));
-    add("zombie3", zombie(3, 110, 15, Json{{"atkObj", "FX/heal"}}));
-    add("zombie4", zombie(4, 120, 14, Json{{"atkObj", "FX/area"}, {"atkDistCircle", num(3.5)}}));
+    add("zombie2", zombie(2, 140, 22, Json{{"atkObj", "FX/kuangbao"}, {"kuangbaoCD", 4}, {"atkCD", num(1.1)}}));
+    add("zombie3", zombie(3, 110, 15, Json{{"atkObj", "FX/heal"}, {"atkCD", num(1.0)}}));
+    add("zombie4", zombie(4, 120, 14, Json{{"atkObj", "FX/area"}, {"atkDistCircle", num(3.5)}, {"atkCD", num(1.5)}}));
     add("bullet", bullet());
     add("enemyTarget", enemyTarget());
     add("name", nameLabel());
