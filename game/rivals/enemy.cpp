@@ -7,6 +7,7 @@
 #include "engine/core/Resources.h"
 #include "engine/nav/NavComponents.h"
 #include "engine/render/RenderComponents.h"
+#include "game/horde/player.h"
 #include "game/horde/zombie.h"
 #include "game/level/gameManage.h"
 #include "game/presentation/name.h"
@@ -19,6 +20,10 @@ void enemy::describe(engine::Fields& f) {
     f.field("checkCD", &enemy::checkCD, {0.05, 3600});
     f.field("checkDist", &enemy::checkDist, {0, 10000});
     f.field("checkPlayerDist", &enemy::checkPlayerDist, {0, 10000});
+    f.field("graceTime", &enemy::graceTime, {0, 3600});
+    f.field("huntRatio", &enemy::huntRatio, {0, 100});
+    f.field("lastSeeks", &enemy::lastSeeks);
+    f.field("spareLast", &enemy::spareLast);
 }
 
 float enemy::drawInterval(float mean) const { return mean + engine::random::range(-mean / 2, mean / 2); }
@@ -44,6 +49,7 @@ void enemy::start() {
         z->level = level;
     }
     stay_ = gameObject().getComponent<engine::StayOnNavMesh>();
+    startClock_ = engine::clock();
     startRoutine(waitBegin());
     timeTemp_turn = engine::clock() + drawInterval(turnCD);
     zombieCountTemp = zombieCount;
@@ -61,6 +67,7 @@ void enemy::start() {
 engine::Routine enemy::waitBegin() {
     co_await engine::seconds(1);
     beginDO = true;
+    rivalsAtStart_ = static_cast<int>(gameObject().engine().service<RivalLeaders>().all().size());
     enemyWalkPoint.clear();
     for (engine::GameObject* p : engine::findWithTag(tags::enemyWalkPoint)) enemyWalkPoint.push_back(p->ref());
 }
@@ -92,12 +99,21 @@ void enemy::fixedUpdate() {
         engine::findWithTag(tags::Player, found_);
         for (engine::GameObject* candidate : found_) {
             if (candidate->name() != names::playerTarget) continue;
-            if (engine::distance(candidate->position(), gameObject().position()) < checkPlayerDist) {
+            const player* p = candidate->getComponent<player>();
+            // The last rival comes for the player from anywhere: when strong enough, and
+            // whatever the sizes once the player has beaten the others (hiding would only
+            // leave a level that cannot end). A level's only rival first grows.
+            const bool strong = mayHunt(p ? p->zombieCountTemp : 0);
+            const bool seek = lastSeeks && lastLeft() && (strong || (rivalsAtStart_ > 1 && mayHunt(0)));
+            const bool hunt = seek || strong;
+            // A search that finds nothing keeps its last find, which may be the player's
+            // leader: that one is taken only when it is fair game.
+            if (hunt && (seek || engine::distance(candidate->position(), gameObject().position()) < checkPlayerDist)) {
                 chase(*candidate, 7);
             } else if (engine::GameObject* person = FindClosester(tags::people)) {
-                chase(*person, 6);
+                if (hunt || person != candidate) chase(*person, 6);
             } else if (engine::GameObject* leader = FindClosester(tags::Player)) {
-                chase(*leader, 7);
+                if (hunt || leader != candidate) chase(*leader, 7);
             }
             break;
         }
@@ -112,6 +128,17 @@ void enemy::fixedUpdate() {
         engine::Quat look = engine::Quat::lookRotation(target->position() - self.position(), engine::Vec3::up());
         self.setRotation(engine::slerp(self.rotation(), look, 3 * dt));
     }
+}
+
+bool enemy::mayHunt(int playerCount) const {
+    if (engine::clock() - startClock_ < graceTime) return false;
+    return static_cast<float>(zombieCountTemp) >= huntRatio * static_cast<float>(playerCount);
+}
+
+bool enemy::lastLeft() const {
+    for (const enemy* e : gameObject().engine().service<RivalLeaders>().all())
+        if (e != this && !e->defeated() && !e->gameObject().removalPending()) return false;
+    return true;
 }
 
 void enemy::pickOpenWalkPoint() {

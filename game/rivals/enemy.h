@@ -23,8 +23,19 @@ public:
     float checkCD = 0;
     float checkDist = 0;
     float checkPlayerDist = 0;
+    // Seconds from the level's start in which the rival leaves the player's horde alone.
+    float graceTime = 0;
+    // Goes for the player's horde only when its own is at least this many times its size
+    // (0: whatever the sizes).
+    float huntRatio = 0;
+    // The last rival left goes for the player's horde wherever it is: when strong enough,
+    // and whatever the sizes once other rivals of the level have been beaten.
+    bool lastSeeks = false;
+    // The horde's last zombie falls only to the player's horde, never to another rival's.
+    bool spareLast = false;
     std::vector<engine::Template> zombieObj;
     engine::Texture zombieColor;
+    engine::Color hordeColor;  // what marks the horde on screen (its arrow): its skin's band
     std::string nameText;
     engine::Ref<engine::GameObject> nameInUI;
     float timeTemp_check = 0;
@@ -50,6 +61,10 @@ public:
     const char* stateName() const;
     float distanceTravelled() const { return travelled_; }
     bool defeated() const { return defeatReported_; }
+    // Whether the player's horde of `playerCount` is fair game now.
+    bool mayHunt(int playerCount) const;
+    // No other rival of the level is still standing.
+    bool lastLeft() const;
 
 private:
     void scaleCheck();
@@ -63,5 +78,7 @@ private:
     engine::StayOnNavMesh* stay_ = nullptr;  // the walls that hold the leader say when it is stuck
     bool defeatReported_ = false;
     float travelled_ = 0;
+    float startClock_ = 0;
+    int rivalsAtStart_ = 0;  // leaders of the level when this one began to move
     std::vector<engine::GameObject*> found_;
 };
