@@ -465,13 +465,24 @@ Node navSettings() {
                                                              {"avoidance", "Low"}}));
 }
 
+Node rivalArrowsNode() {
+    // Below the caption and the first rows of the rival list; clear of the corners' buttons.
+    return Node("RivalArrows").add(component("rivalArrows", {{"margin", 44}, {"topMargin", 110}, {"size", 28}, {"fontSize", 24}}));
+}
+
 Node gameManager() {
+    // The band of each rival skin (tools/assetgen), the colour its arrow wears.
+    const Json bands = Json::array({"#E61E1EFF", "#285AFFFF", "#9632DCFF", "#FF8214FF", "#14DCE6FF", "#F5F5F5FF", "#FF3CB4FF"});
     Json colors = Json::array(), levels = Json::array({4, 4, 3, 4, 5, 6, 6, 7, 9, 10, 12, 13, 14});
     for (int i = 0; i < 7; ++i) colors.push_back("skin_rival" + std::to_string(i));
     return Node("GameManage")
         .tag("gameManage")
         .add(component("gameManage", {{"zombieColor", colors},
+                                      {"hordeColor", bands},
                                       {"zombieCountLevel", levels},
+                                      {"zombieCountGrowth", 1},
+                                      {"enemyCountEvery", 3},
+                                      {"enemyCountMax", 9},
                                       {"levelText", "/Canvas/LevelText"},
                                       {"zombieObj", Json::array({"zombie0", "zombie1", "zombie2", "zombie3", "zombie4"})},
                                       {"playerScript", "/playerTarget"},
@@ -693,7 +704,7 @@ Output gameScene(SceneStats& stats) {
     city.child(props(rng, stats));
 
     std::vector<Node> roots = {camera(),      music(),          light(),          navSettings(),      gameManager(), playerTarget(),
-                               hud(),         city,             walkPoints(stats),  spawnPoints(stats)};
+                               hud(),         rivalArrowsNode(), city,             walkPoints(stats),  spawnPoints(stats)};
     Json objects = Json::array();
     for (const Node& n : roots) {
         stats.objects += n.objectCount();
