@@ -93,12 +93,19 @@ void rivalArrows::onGui(engine::Gui& gui) {
         engine::Color c = a.color;
         c.a = 1;
         painter.fillConvex(inner, 3, c);
-        // The count sits behind the arrow, toward the middle of the screen.
-        const engine::ui::TextLayout& l = labels_[i].layout(std::to_string(a.count), c, fontSize, k, 0,
+        // The count sits behind the arrow, toward the middle of the screen, on a tag of the
+        // horde's colour: dark figures on a pale colour, white ones on a dark colour.
+        const float light = 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
+        const engine::Color ink = light > 0.55f ? engine::Color{0.06f, 0.07f, 0.09f, 1} : engine::Color::white();
+        const engine::ui::TextLayout& l = labels_[i].layout(std::to_string(a.count), ink, fontSize, k, 0,
                                                             engine::ui::Align::Center, painter.metrics());
-        const engine::Vec2 mid{back.x - dir.x * (l.width * 0.5f + 4 * k), back.y - dir.y * (l.height * 0.5f + 4 * k)};
-        const engine::ui::Rect box{mid.x - l.width * 0.5f - 3 * k, mid.y - l.height * 0.5f, l.width + 6 * k, l.height};
-        painter.fillRect(box, engine::Color{0.06f, 0.07f, 0.09f, 0.75f});
+        const float padX = 5 * k;
+        const float reach = std::abs(dir.x) * (l.width * 0.5f + padX) + std::abs(dir.y) * l.height * 0.5f + 3 * k;
+        const engine::Vec2 mid{back.x - dir.x * reach, back.y - dir.y * reach};
+        const engine::ui::Rect box{mid.x - l.width * 0.5f - padX, mid.y - l.height * 0.5f, l.width + 2 * padX, l.height};
+        painter.fillRect({box.x - rim * 0.6f, box.y - rim * 0.6f, box.w + rim * 1.2f, box.h + rim * 1.2f},
+                         engine::Color{0.06f, 0.07f, 0.09f, 0.9f});
+        painter.fillRect(box, c);
         painter.text({mid.x - l.width * 0.5f, mid.y - l.height * 0.5f}, l);
     }
 }

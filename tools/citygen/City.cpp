@@ -431,7 +431,9 @@ Node playerTarget() {
 Node camera() {
     // Close over the leader's shoulder, 20 m up and 11 m back (about 60 degrees down):
     // a zombie stands tall enough to tell apart, and the view pulls back as the horde
-    // grows. Buildings in the way of the leader turn see-through.
+    // grows. Buildings in the way of the leader turn see-through, and faintly: seen
+    // through, a block shows three faces (two walls and its roof), and at 0.28 each they
+    // washed a fight behind it grey.
     const double pitch = std::atan2(20.0, 11.0) * 180 / 3.14159265358979323846;
     return Node("Main Camera")
         .tag("MainCamera")
@@ -440,7 +442,7 @@ Node camera() {
         .add(component("Camera", {{"fov", 50}, {"near", num(0.3)}, {"far", 400}, {"clearColor", "#9DB7C8FF"}}))
         .add(component("smoothFollow", {{"target", "/playerTarget"}, {"smoothTime", num(0.3)}}))
         .add(component("hordeZoom", {{"target", "/playerTarget"}, {"perZombie", num(0.2)}, {"maxExtra", 18}}))
-        .add(component("OccluderFade", {{"target", "/playerTarget"}, {"tag", "Occluder"}, {"alpha", num(0.28)}}));
+        .add(component("OccluderFade", {{"target", "/playerTarget"}, {"tag", "Occluder"}, {"alpha", num(0.12)}}));
 }
 
 Node music() {
@@ -467,14 +469,15 @@ Node navSettings() {
 
 Node rivalArrowsNode() {
     // Below the caption and the first rows of the rival list; clear of the corners' buttons.
-    return Node("RivalArrows").add(component("rivalArrows", {{"margin", 44}, {"topMargin", 110}, {"size", 28}, {"fontSize", 24}}));
+    return Node("RivalArrows").add(component("rivalArrows", {{"margin", 44}, {"topMargin", 110}, {"size", 34}, {"fontSize", 26}}));
 }
 
 Node gameManager() {
     // The band of each rival skin (tools/assetgen), the colour its arrow wears.
-    const Json bands = Json::array({"#E61E1EFF", "#285AFFFF", "#9632DCFF", "#FF8214FF", "#14DCE6FF", "#F5F5F5FF", "#FF3CB4FF"});
+    const Json bands = Json::array({"#EE55FFFF", "#BB2233FF", "#665599FF", "#FFFF99FF", "#994466FF", "#CC99DDFF",
+                                    "#DD9966FF", "#6633FFFF", "#EE0000FF"});
     Json colors = Json::array(), levels = Json::array({4, 4, 3, 4, 5, 6, 6, 7, 9, 10, 12, 13, 14});
-    for (int i = 0; i < 7; ++i) colors.push_back("skin_rival" + std::to_string(i));
+    for (size_t i = 0; i < bands.size(); ++i) colors.push_back("skin_rival" + std::to_string(i));
     return Node("GameManage")
         .tag("gameManage")
         .add(component("gameManage", {{"zombieColor", colors},

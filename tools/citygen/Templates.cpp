@@ -74,7 +74,8 @@ Node popText(const std::string& text, const char* color) {
                                        {"color", color},
                                        {"outlineColor", "#101418E0"},
                                        {"outlineWidth", 2},
-                                       {"bold", true}}))
+                                       {"bold", true},
+                                       {"giveWay", true}}))  // never over a horde's count
         .add(component("fxMotion", {{"velocity", vec3(0, 2.4, 0)}, {"life", num(0.8)}}));
 }
 
@@ -154,7 +155,12 @@ Json enemyTarget() {
 Json nameLabel() {
     return Node("name")
         .add(component("name", {{"colorList", Json::array({"#FF6B6BFF", "#FFD93DFF", "#6BCB77FF", "#4D96FFFF", "#C77DFFFF"})}}))
-        .child(Node("nameText").add(component("TextLabel3D", {{"fontSize", 22}, {"offset", vec3(0, 0.3, 0)}, {"keepClear", true}})))
+        // In its horde's colour (the leader hands it over), rimmed so a dark one reads on asphalt.
+        .child(Node("nameText").add(component("TextLabel3D", {{"fontSize", 22},
+                                                               {"offset", vec3(0, 0.3, 0)},
+                                                               {"outlineColor", "#101418E0"},
+                                                               {"outlineWidth", 2},
+                                                               {"keepClear", true}})))
         .done();
 }
 
