@@ -59,6 +59,7 @@ void enemy::start() {
         if (auto* n = o->getComponent<name>()) {
             n->nameText = nameText;
             n->parentObj = gameObject().ref();
+            n->color = hordeColor;
         }
         nameObj = o->ref();
     }
@@ -125,7 +126,8 @@ void enemy::fixedUpdate() {
         const engine::Vec3 before = self.position();
         self.setPosition(before + self.forward() * (speed * dt));
         travelled_ += engine::distance(before, self.position());
-        engine::Quat look = engine::Quat::lookRotation(target->position() - self.position(), engine::Vec3::up());
+        const engine::Vec3 aim = fireDO ? aimAt(target->position()) : target->position();
+        engine::Quat look = engine::Quat::lookRotation(aim - self.position(), engine::Vec3::up());
         self.setRotation(engine::slerp(self.rotation(), look, 3 * dt));
     }
 }
@@ -139,6 +141,20 @@ bool enemy::lastLeft() const {
     for (const enemy* e : gameObject().engine().service<RivalLeaders>().all())
         if (e != this && !e->defeated() && !e->gameObject().removalPending()) return false;
     return true;
+}
+
+engine::Vec3 enemy::aimAt(engine::Vec3 goal) {
+    const engine::nav::NavWorld& nav = gameObject().engine().service<engine::NavSystem>().world();
+    const engine::Vec3 here = gameObject().position();
+    const float now = engine::clock();
+    if (now >= pathAt_) {
+        pathAt_ = now + 0.5f;
+        path_.clear();
+        if (nav.isBuilt() && !nav.clearLine(here, goal)) nav.findPath(here, goal, path_);
+    }
+    for (size_t i = 1; i < path_.size(); ++i)
+        if (engine::distanceSquared(path_[i], here) > 1.0f) return path_[i];
+    return goal;
 }
 
 void enemy::pickOpenWalkPoint() {

@@ -35,7 +35,7 @@ public:
     bool spareLast = false;
     std::vector<engine::Template> zombieObj;
     engine::Texture zombieColor;
-    engine::Color hordeColor;  // what marks the horde on screen (its arrow): its skin's band
+    engine::Color hordeColor{0, 0, 0, 0};  // what marks the horde on screen: its skin's band; unset, alpha 0
     std::string nameText;
     engine::Ref<engine::GameObject> nameInUI;
     float timeTemp_check = 0;
@@ -70,6 +70,9 @@ private:
     void scaleCheck();
     void pickOpenWalkPoint();
     void chase(engine::GameObject& object, int seconds);
+    // Where to head for `goal`: the goal itself in a straight line, else the next corner of
+    // the path round the blocks (a chase from afar would walk into a wall).
+    engine::Vec3 aimAt(engine::Vec3 goal);
     float drawInterval(float mean) const;
     engine::Routine waitBegin();
     engine::Routine waitFireOver(int timeCount);
@@ -81,4 +84,6 @@ private:
     float startClock_ = 0;
     int rivalsAtStart_ = 0;  // leaders of the level when this one began to move
     std::vector<engine::GameObject*> found_;
+    std::vector<engine::Vec3> path_;
+    float pathAt_ = 0;  // when the path is looked up again
 };
