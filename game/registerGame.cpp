@@ -22,6 +22,7 @@
 #include "game/level/FirstScene.h"
 #include "game/level/LevelReport.h"
 #include "game/level/btnLock.h"
+#include "game/level/cityLoad.h"
 #include "game/menu/MenuReport.h"
 #include "game/menu/mainManage.h"
 #include "game/level/gameManage.h"
@@ -57,6 +58,7 @@ void registerGameComponents() {
     ComponentType::registerAs<player>("player");
     ComponentType::registerAs<gameManage>("gameManage");
     ComponentType::registerAs<btnLock>("btnLock");
+    ComponentType::registerAs<cityLoad>("cityLoad");
     ComponentType::registerAs<FirstScene>("FirstScene");
     ComponentType::registerAs<mainManage>("mainManage");
     mainManage::installWallet();

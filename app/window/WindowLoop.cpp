@@ -15,8 +15,10 @@
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
+#include <limits>
 #include <memory>
 
+#include "app/FrameSequence.h"
 #include "app/window/InputMap.h"
 #include "engine/ads/AdService.h"
 #include "engine/audio/AudioSettings.h"
@@ -104,7 +106,14 @@ struct Graphics {
 
 class Session {
 public:
-    Session(GameWindow& owner, const Options& o, engine::Engine& e) : owner_(owner), options_(o), engine_(e) {}
+    Session(GameWindow& owner, const Options& o, engine::Engine& e)
+        : owner_(owner), options_(o), engine_(e), frames_(e, o.script) {
+        frames_.afterAdvert = [this](bool covered) { setCovered(covered); };
+        // F12 from a script as from the keyboard.
+        frames_.beforeFrame = [this] {
+            if (engine_.input().keyDown(engine::Key::F12)) screenshotAsked_ = true;
+        };
+    }
     ~Session() {
         engine_.setAudio(nullptr);
         mixer_.reset();
@@ -392,7 +401,7 @@ private:
     }
 
     int loop() {
-        ads_ = engine_.findService<engine::ads::AdService>();
+        ads_ = &engine_.service<engine::ads::AdService>();
         last_ = SDL_GetPerformanceCounter();
         freq_ = static_cast<double>(SDL_GetPerformanceFrequency());
         shotFrame_ = options_.screenshotAfter < 0 ? -1 : (options_.screenshotAfter < 1 ? 1 : options_.screenshotAfter);
@@ -449,28 +458,19 @@ private:
                 p.releasedThisFrame = true;
             }
         }
-        // An advert on screen stops the game as focus loss does, and takes the input.
-        if (ads_) {
-            ads_->frame(active_ ? dt : 0);
-            setCovered(ads_->covering());
-        }
-        if (active_ && covered_) {
+        // The frame every run shares: an advert on screen stops the game as focus loss
+        // does and takes the input; else the simulation frames due, each after its input.
+        if (active_) {
             int ww = 0, wh = 0;
             SDL_GetWindowSize(window_, &ww, &wh);
-            ads_->handleInput(engine_.input(), {static_cast<float>(ww), static_cast<float>(wh)});
-            engine_.input().endFrame();
+            const double until = options_.seconds > 0 ? options_.seconds : std::numeric_limits<double>::infinity();
+            frames_.run(dt, {static_cast<float>(ww), static_cast<float>(wh)}, true, until);
             setCovered(ads_->covering());
-        } else if (active_) {
-            if (owner_.beforeTick) {
-                int ww = 0, wh = 0;
-                SDL_GetWindowSize(window_, &ww, &wh);
-                owner_.beforeTick(static_cast<float>(ww), static_cast<float>(wh));
-            }
-            // F12 from a script as from the keyboard.
-            if (engine_.input().keyDown(engine::Key::F12)) screenshotAsked_ = true;
-            engine_.tick(dt);
             if (engine_.quitRequested()) running_ = false;
             if (options_.seconds > 0 && engine_.time().unscaledTime >= options_.seconds) running_ = false;
+        } else {
+            ads_->frame(0);
+            setCovered(ads_->covering());
         }
 
         int dw = 0, dh = 0;
@@ -538,6 +538,7 @@ private:
     GameWindow owner_;
     Options options_;
     engine::Engine& engine_;
+    FrameSequence frames_;
     bool sdl_ = false;
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;

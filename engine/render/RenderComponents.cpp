@@ -58,7 +58,7 @@ void RenderRegistry::add(DirectionalLight& l) {
 
 void RenderRegistry::remove(DirectionalLight& l) { std::erase(lights_, &l); }
 
-const std::vector<Placement>& RenderRegistry::placements() const { return engine_.placements(); }
+const std::vector<Placement>& RenderRegistry::placements() const { return engine_.drawnPlacements(); }
 
 const DirectionalLight* RenderRegistry::light() const { return lights_.empty() ? nullptr : lights_.front(); }
 
@@ -72,6 +72,17 @@ void MeshRenderer::onDisable() { registryOf(*this).remove(*this); }
 void MeshRenderer::onDestroy() { registryOf(*this).remove(*this); }
 
 void MeshRenderer::setPieces(std::span<const Vec3> offsets) {
+    // Kept as objects are: from the end of the frame they first show in (this one, or the
+    // next when set between frames), and drawn from there toward each later change.
+    const Time& t = gameObject().engine().time();
+    if (!piecesBegun_) {
+        piecesBegun_ = true;
+        piecesFrame_ = t.inFrame ? t.frameCount : t.frameCount + 1;
+        piecesBefore_.clear();
+    } else if (t.frameCount > piecesFrame_) {
+        piecesBefore_.assign(pieces_.begin(), pieces_.end());
+        piecesFrame_ = t.frameCount;
+    }
     pieces_.assign(offsets.begin(), offsets.end());
     float reach = 0;
     for (const Vec3& o : offsets) reach = std::max(reach, dot(o, o));
@@ -87,10 +98,11 @@ void MeshRenderer::setMainTexture(Texture t) {
 // ---- Camera -----------------------------------------------------------------------
 
 Mat4 Camera::view() const {
-    // Inverse of the camera's rotation and position; scale never reaches the view.
-    Quat inv = gameObject().rotation().conjugate();
+    // Inverse of the camera's rotation and position as drawn; scale never reaches the view.
+    GameObject& o = gameObject();
+    Quat inv = o.engine().drawnRotation(o).conjugate();
     Mat4 v = Mat4::trs({}, inv, Vec3::one());
-    Vec3 t = inv * -gameObject().position();
+    Vec3 t = inv * -o.engine().drawnPosition(o);
     v.m[12] = t.x;
     v.m[13] = t.y;
     v.m[14] = t.z;

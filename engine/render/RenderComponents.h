@@ -81,6 +81,10 @@ private:
     RenderRegistry* registry_ = nullptr;  // the one it was last enabled in
     int registryIndex_ = -1;
     std::vector<Vec3> pieces_;
+    // What the frame before the last change left, which drawing blends from.
+    std::vector<Vec3> piecesBefore_;
+    std::uint64_t piecesFrame_ = 0;  // the simulation frame of the last change
+    bool piecesBegun_ = false;
     float piecesReach_ = 0;  // the farthest piece from the origin
     bool ownMaterial_ = false;
     bool animated_ = false;
@@ -150,6 +154,12 @@ struct RenderSlot {
     std::uint32_t deepVersions[3] = {Placement::kNoVersion, Placement::kNoVersion, Placement::kNoVersion};
     Vec3 deepCenter{};
     float deepScale = 0;
+    // The pose it was last drawn in and the simulation frame it came from, and the one
+    // before: drawing blends the phase between them as it blends the placements.
+    std::uint64_t poseFrame = UINT64_MAX;
+    ClipId poseClip = 0;
+    float phaseLast = 0, phaseBefore = 0;
+    bool poseBlends = false;
 };
 
 // The engine's list of renderers to draw and lights, kept by their own
@@ -171,7 +181,8 @@ public:
     std::vector<RenderSlot>& slots() { return slots_; }
     // The first light still enabled, or null.
     const DirectionalLight* light() const;
-    // Where the objects of the slots are (RenderSlot::placement).
+    Engine& engine() const { return engine_; }
+    // Where the objects of the slots are drawn now (RenderSlot::placement).
     const std::vector<Placement>& placements() const;
 
 private:

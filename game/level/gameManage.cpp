@@ -12,6 +12,8 @@
 #include "game/horde/player.h"
 #include "game/horde/zombie.h"
 #include "game/level/btnLock.h"
+#include "game/level/cityLoad.h"
+#include "game/level/cityNames.h"
 #include "game/state/DevMode.h"
 #include "game/level/LevelStats.h"
 #include "game/level/lossHint.h"
@@ -52,6 +54,7 @@ void gameManage::describe(engine::Fields& f) {
     f.field("playTis", &gameManage::playTis);
     f.field("statsText", &gameManage::statsText);
     f.field("hintText", &gameManage::hintText);
+    f.field("city", &gameManage::city);
     f.handler("btnPause", &gameManage::btnPause);
     f.handler("btnResume", &gameManage::btnResume);
     f.handler("btnRestart", &gameManage::btnRestart);
@@ -67,10 +70,7 @@ void gameManage::countCheck() {
     enemyName = {"Malcolm", "Linda",  "Lily",   "Joan",   "Betty", "Whitney", "Charles", "Vincent", "James",
                  "Gary",    "Mark",   "William", "Henry", "Martin", "Bill",   "Joseph",  "Gigi",    "Rachel",
                  "Reese",   "Jennie", "Michelle", "Carmen", "Jeff",  "Eric",   "Jackie"};
-    sceneName = {"Shanghai", "Shanghai", "bombay", "Nagasaki", "Busan",   "Singapore",    "Chicago",
-                 "London",   "Paris",    "Munich", "Moscow",   "Geneva",  "Turin",        "Sydney",
-                 "Madrid",   "Seoul",    "Toronto", "Kuala Lumpur", "Milan", "Jakarta", "Taipei",
-                 "St Paul",  "Mexico City", "Vienna", "Bragg",  "Melbourne"};
+    sceneName.assign(kCityNames.begin(), kCityNames.end());
     enemyCountLevel = {1, 1, 2, 3, 4, 5, 6, 7};
 }
 
@@ -97,8 +97,10 @@ void gameManage::start() {
         if (playTis) playTis->setActive(true);
     }
 
+    // The caption names the city the level was built in.
     int c = level;
-    if (level >= static_cast<int>(sceneName.size())) c = engine::random::range(0, static_cast<int>(sceneName.size()));
+    if (city) c = city->cityIndex;
+    else if (level >= static_cast<int>(sceneName.size())) c = engine::random::range(0, static_cast<int>(sceneName.size()));
     if (levelText) levelText->setText("Level  " + std::to_string(level) + " - " + sceneName[static_cast<size_t>(c)]);
 
     coinCount = store.getInt(keys::coin);

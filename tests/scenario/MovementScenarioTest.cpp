@@ -173,11 +173,14 @@ TEST(MovementScenario, ABiteDuringAHopGivesAZombieOnTheMesh) {
         if (o->getComponent<zombie>() && std::find(before.begin(), before.end(), o.get()) == before.end()) risen = o.get();
     ASSERT_NE(risen, nullptr);
 
+    // Where it comes down, before it walks on after its leader (whose way may lead from the wall).
+    for (int i = 0; i < 120 && risen->position().y >= ground + 0.5f; ++i) city.engine.tick(kDt);
+    EXPECT_LT(risen->position().y, ground + 0.5f) << "still in the air";
+    EXPECT_LT(flatDistance(risen->position(), bittenAt), 4.0f);
     city.run(1);
     auto* agent = risen->getComponent<NavMeshAgent>();
     EXPECT_TRUE(agent->placed());
     EXPECT_LT(risen->position().y, ground + 0.5f);
-    EXPECT_LT(flatDistance(risen->position(), bittenAt), 4.0f);
     EXPECT_LT(distance(risen->position(), city.nav().closestPoint(risen->position())), 0.3f);
     EXPECT_EQ(city.engine.service<NavSystem>().stats().unplaced, 0);
 }
