@@ -48,7 +48,9 @@ TEST(FrameDt, TheSameSeedPlaysTheSameLevelAtEveryDisplayRate) {
     for (int level : {1, 5}) {
         SCOPED_TRACE("level " + std::to_string(level));
         const nlohmann::json at60 = play(level, 1.0f / 60);
-        ASSERT_GT(at60["zombies"]["player"]["total"].get<int>(), 1) << "the bot made no horde";
+        // The horde may be lost by the end (level 5's city is hard on seed 5): what matters is
+        // that the bot played, so the rates have a game to agree on.
+        ASSERT_GT(at60["counts"]["bites"].get<int>(), 1) << "the bot bit nobody";
         ASSERT_LT(at60["time"].get<double>(), 57) << "the scripted pause did not stop the game clock";
         EXPECT_EQ(play(level, 1.0f / 30).dump(), at60.dump());
         EXPECT_EQ(play(level, 1.0f / 144).dump(), at60.dump());

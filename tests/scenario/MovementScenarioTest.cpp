@@ -78,6 +78,7 @@ struct Fright {
     Vec3 from;
     float at;
     bool canFlee;
+    float farthest = 0;  // from `from`: one that ran to a close run point and was pushed back still ran
 };
 
 }  // namespace
@@ -108,19 +109,20 @@ TEST(MovementScenario, UnitsStayOnTheMeshRunFromFrightAndFaceTheirTravel) {
                     city.nav().findPath(o->position(), p->target->position(), path);
                     float length = 0;
                     for (size_t i = 1; i < path.size(); ++i) length += flatDistance(path[i - 1], path[i]);
-                    frights.push_back({o->ref(), o->position(), now, length > 1.5f});
+                    frights.push_back({o->ref(), o->position(), now, length > 1.5f, 0});
                 }
                 was = p->frightened();
             }
             for (size_t i = 0; i < frights.size();) {
                 Fright& f = frights[i];
+                if (f.civilian) f.farthest = std::max(f.farthest, flatDistance(f.civilian->position(), f.from));
                 if (now - f.at < 2) {
                     ++i;
                     continue;
                 }
                 if (f.civilian && f.canFlee) {  // a bitten one is gone
                     ++judged;
-                    if (flatDistance(f.civilian->position(), f.from) < 1) ++frozen;
+                    if (f.farthest < 1) ++frozen;
                 }
                 frights[i] = frights.back();
                 frights.pop_back();
