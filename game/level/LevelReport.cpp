@@ -80,7 +80,9 @@ void writeLevelReport(engine::Engine& engine, nlohmann::json& report) {
     report["zombies"] = zombies;
 
     if (player* p = gm->playerScript.get()) {
+        const engine::Vec3 at = p->gameObject().position();
         report["player"] = {{"zombieCountTemp", p->zombieCountTemp},
+                            {"position", {at.x, at.y, at.z}},
                             {"moveSpeed", p->moveStick ? p->moveStick->moveSpeed() : 0.0f},
                             {"holderScale", p->targetPoints ? p->targetPoints->localScale().x : 1.0f},
                             {"countLabel", countLabel(p->gameObject())}};

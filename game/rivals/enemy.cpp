@@ -24,6 +24,7 @@ void enemy::describe(engine::Fields& f) {
     f.field("huntRatio", &enemy::huntRatio, {0, 100});
     f.field("lastSeeks", &enemy::lastSeeks);
     f.field("spareLast", &enemy::spareLast);
+    f.field("seekBelow", &enemy::seekBelow, {0, 1000});
 }
 
 float enemy::drawInterval(float mean) const { return mean + engine::random::range(-mean / 2, mean / 2); }
@@ -105,7 +106,10 @@ void enemy::fixedUpdate() {
             // whatever the sizes once the player has beaten the others (hiding would only
             // leave a level that cannot end). A level's only rival first grows.
             const bool strong = mayHunt(p ? p->zombieCountTemp : 0);
-            const bool seek = lastSeeks && lastLeft() && (strong || (rivalsAtStart_ > 1 && mayHunt(0)));
+            // Only the player's horde destroys a rival (spareLast), so a rival gone means a
+            // player who plays: then the last rival and the remnants come for it.
+            const bool playerWon = rivalsStanding() < rivalsAtStart_ && mayHunt(0);
+            const bool seek = (playerWon && zombieCountTemp <= seekBelow) || (lastSeeks && lastLeft() && (strong || playerWon));
             const bool hunt = seek || strong;
             // A search that finds nothing keeps its last find, which may be the player's
             // leader: that one is taken only when it is fair game.
@@ -137,10 +141,13 @@ bool enemy::mayHunt(int playerCount) const {
     return static_cast<float>(zombieCountTemp) >= huntRatio * static_cast<float>(playerCount);
 }
 
-bool enemy::lastLeft() const {
+bool enemy::lastLeft() const { return rivalsStanding() == 1 && !defeated(); }
+
+int enemy::rivalsStanding() const {
+    int n = 0;
     for (const enemy* e : gameObject().engine().service<RivalLeaders>().all())
-        if (e != this && !e->defeated() && !e->gameObject().removalPending()) return false;
-    return true;
+        if (!e->defeated() && !e->gameObject().removalPending()) ++n;
+    return n;
 }
 
 engine::Vec3 enemy::aimAt(engine::Vec3 goal) {

@@ -29,10 +29,14 @@ public:
     // (0: whatever the sizes).
     float huntRatio = 0;
     // The last rival left goes for the player's horde wherever it is: when strong enough,
-    // and whatever the sizes once other rivals of the level have been beaten.
+    // and whatever the sizes once the player has destroyed another rival of the level.
     bool lastSeeks = false;
     // The horde's last zombie falls only to the player's horde, never to another rival's.
     bool spareLast = false;
+    // Once the player has destroyed a rival, a horde beaten down to this many (0: never)
+    // comes for the player like the last rival: what other rivals left of it would only
+    // hide and leave the level without an end.
+    int seekBelow = 0;
     std::vector<engine::Template> zombieObj;
     engine::Texture zombieColor;
     engine::Color hordeColor{0, 0, 0, 0};  // what marks the horde on screen: its skin's band; unset, alpha 0
@@ -65,6 +69,7 @@ public:
     bool mayHunt(int playerCount) const;
     // No other rival of the level is still standing.
     bool lastLeft() const;
+    int rivalsStanding() const;
 
 private:
     void scaleCheck();

@@ -212,26 +212,35 @@ TEST(RivalLeader, HuntsThePlayerOnlyAfterTheGraceWhenStrongEnoughAndFromAfarWhen
     }
 }
 
-// The last of several rivals comes for the player from afar whatever the sizes: once the
-// player has beaten the others, a rival left hiding would leave a level that cannot end.
-TEST(RivalLeader, TheLastOfSeveralSeeksThePlayerEvenWhenSmall) {
+// Once the player has destroyed a rival, the last one left and a horde beaten down to
+// seekBelow come for the player from afar whatever the sizes: hiding would leave a level
+// that cannot end. Before that, neither does.
+TEST(RivalLeader, RemnantsAndTheLastSeekThePlayerOnceARivalIsDestroyed) {
     LevelWorld w;
-    w.store.setInt("level", 2);
+    w.store.setInt("level", 3);
     ASSERT_TRUE(w.start());
     std::vector<enemy*> rivals = w.rivals();
-    ASSERT_EQ(rivals.size(), 2u);
+    ASSERT_EQ(rivals.size(), 3u);
     GameObject* playerObj = w.engine.find("playerTarget");
-    for (enemy* e : rivals) {
+    for (size_t i = 0; i < rivals.size(); ++i) {
+        enemy* e = rivals[i];
         e->huntRatio = 1.2f;
         e->lastSeeks = true;
+        e->seekBelow = 2;
         e->speed = 0;
-        e->gameObject().setPosition(playerObj->position() + Vec3{25, 0, 0});
+        // Apart, so that they do not fight one another.
+        e->gameObject().setPosition(playerObj->position() + Vec3{25, 0, -20 + 20 * static_cast<float>(i)});
     }
-    w.frames(90);  // both under way, neither going for the player's 5
+    w.frames(90);  // all under way, none strong enough for the player's horde
     w.leader().zombieCountTemp = 40;
-    EXPECT_FALSE(chasesPlayer(w, rivals[1], 300));
+    rivals[1]->zombieCountTemp = 2;
+    rivals[2]->zombieCountTemp = 6;
+    EXPECT_FALSE(chasesPlayer(w, rivals[1], 300)) << "a remnant while no rival is destroyed";
     w.engine.remove(rivals[0]->gameObject());
-    EXPECT_TRUE(chasesPlayer(w, rivals[1], 300));
+    EXPECT_TRUE(chasesPlayer(w, rivals[1], 300)) << "a remnant once one is";
+    EXPECT_FALSE(chasesPlayer(w, rivals[2], 300)) << "neither a remnant nor the last";
+    w.engine.remove(rivals[1]->gameObject());
+    EXPECT_TRUE(chasesPlayer(w, rivals[2], 300)) << "the last";
 }
 
 // A rival that spares its last zombie keeps it against other rivals only.
