@@ -146,6 +146,9 @@ void gameManage::start() {
                 engine::GameObject* row = engine::instantiate(*nameInUI, nameInUI->position(), engine::Quat::identity());
                 if (row) {
                     if (auto* t = row->getComponent<engine::ui::Text>()) t->setText(e->nameText);
+                    if (engine::GameObject* strip = row->findChild("Swatch"))
+                        if (auto* img = strip->getComponent<engine::ui::Image>(); img && e->hordeColor.a > 0)
+                            img->setColor(e->hordeColor);
                     row->setActive(true);
                     row->setParent(nameInUI->parent(), true);
                     row->setLocalScale({1, 1, 1});

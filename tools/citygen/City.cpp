@@ -672,6 +672,10 @@ Node hud() {
                               .add(rect(topLeft, topLeft, topLeft, vec2(0, 0), vec2(320, 34)))
                               .add(image("white", "#141A22A0", false))  // readable over any street
                               .add(text("Rival", 26, "Left"))
+                              // a strip of the horde's colour: the row, the arrow and the horde match
+                              .child(Node("Swatch")
+                                         .add(rect(vec2(0, 0), vec2(0, 1), vec2(1, 0.5), vec2(-4, 0), vec2(10, 0)))
+                                         .add(image("white", "#FFFFFFFF", false)))
                               // the rival's horde size, kept by its leader's hordeCount
                               .child(Node("Count")
                                          .add(rect(topRight, topRight, topRight, vec2(0, 0), vec2(70, 34)))
