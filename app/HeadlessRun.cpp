@@ -6,6 +6,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Report.h"
+#include "engine/core/ScreenInfo.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Workers.h"
 
@@ -14,11 +15,6 @@
 #include <vector>
 
 namespace app {
-
-namespace {
-// Focus moves by screen position; a headless run lays its UI out on the canvases' own size.
-constexpr engine::Vec2 kHeadlessScreen{1280, 720};
-}  // namespace
 
 nlohmann::json buildReport(engine::Engine& engine, const std::string& scene) {
     const auto& t = engine.time();
@@ -47,6 +43,12 @@ RunResult runHeadless(const Options& options, engine::Engine& engine) {
         }
         scene = engine.scenes().buildList().front();
     }
+    // Focus moves and the report's rects are laid out on the screen a window of that size would be.
+    engine::ScreenInfo& screen = engine.service<engine::ScreenInfo>();
+    screen.size = {static_cast<float>(options.width > 0 ? options.width : 1280),
+                   static_cast<float>(options.height > 0 ? options.height : 720)};
+    if (options.pixelRatio > 0) screen.pixelRatio = options.pixelRatio;
+    if (const auto& a = options.safeArea) screen.safeArea = {(*a)[0], (*a)[1], (*a)[2], (*a)[3]};
     setUpAds(options, engine, scene);
     std::string error;
     if (!engine.scenes().loadSceneNow(scene, error)) {
@@ -67,7 +69,7 @@ RunResult runHeadless(const Options& options, engine::Engine& engine) {
     wallMs.reserve(static_cast<size_t>(std::min<long long>(frameCap, 1 << 20)));
     while (frames.runSeconds() + 1e-9 < until && shown++ < frameCap) {
         auto t0 = std::chrono::steady_clock::now();
-        if (frames.run(options.frameDt, kHeadlessScreen, false, until) == FrameSequence::Shown::Advert) continue;
+        if (frames.run(options.frameDt, screen.size, false, until) == FrameSequence::Shown::Advert) continue;
         wallMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
         if (engine.quitRequested()) break;
     }

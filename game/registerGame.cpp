@@ -1,5 +1,6 @@
 #include "game/registerGame.h"
 
+#include "engine/ui/UiReport.h"
 #include "engine/core/Engine.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Report.h"
@@ -8,6 +9,7 @@
 #include "game/crates/CrateManager.h"
 #include "game/crates/CrateOdds.h"
 #include "game/crates/CrateOpenerManager.h"
+#include "game/crates/CratesReport.h"
 #include "game/ads/AdsReport.h"
 #include "game/ads/KavixAdsScript.h"
 #include "game/horde/AgentLinkMover.h"
@@ -94,9 +96,11 @@ void registerGame(engine::Engine& engine) {
         engine::ReportWriters::add(writeLevelReport);
         engine::ReportWriters::add(writeControlsReport);
         engine::ReportWriters::add(writeMenuReport);
+        engine::ReportWriters::add(writeCratesReport);
         engine::ReportWriters::add(writeAdsReport);
         engine::ReportWriters::add(writeSettingsReport);
         engine::ReportWriters::add(engine::writeNavReport);
+        engine::ReportWriters::add(engine::ui::writeUiReport);
         return true;
     }();
     (void)reports;

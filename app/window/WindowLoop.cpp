@@ -24,6 +24,7 @@
 #include "engine/audio/AudioSettings.h"
 #include "engine/audio/window/MixerAudio.h"
 #include "engine/core/Engine.h"
+#include "engine/core/ScreenInfo.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
@@ -422,6 +423,27 @@ private:
     }
 
     // One frame; false when the game should stop (status_ holds the exit code).
+    // The UI lays out in window points (CSS pixels in a browser, whose page passes the
+    // notch in); SDL 2 gives no safe area on desktop, so there --safe-area says where one
+    // would be, and --pixel-ratio how many window points a CSS pixel is.
+    void noteScreen() {
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(window_, &ww, &wh);
+        engine::ScreenInfo& s = engine_.service<engine::ScreenInfo>();
+        s.size = {static_cast<float>(ww), static_cast<float>(wh)};
+        s.pixelRatio = options_.pixelRatio > 0 ? options_.pixelRatio : 1;
+        if (const auto& a = options_.safeArea) {
+            s.safeArea = {(*a)[0], (*a)[1], (*a)[2], (*a)[3]};
+        } else {
+#ifdef __EMSCRIPTEN__
+            auto side = [](int k) {
+                return static_cast<float>(EM_ASM_DOUBLE({ return (Module.safeArea || [ 0, 0, 0, 0 ])[$0] || 0; }, k));
+            };
+            s.safeArea = {side(0), side(1), side(2), side(3)};
+#endif
+        }
+    }
+
     bool frame() {
         SDL_Event ev;
         while (SDL_PollEvent(&ev)) {
@@ -443,6 +465,7 @@ private:
         if (shotFrame_ >= 0) dt = options_.frameDt;
         smoothedMs_ += (dt * 1000.0f - smoothedMs_) * 0.1f;
         noteLoadingFrame(dt);
+        noteScreen();
         if (controller_) {
             engine_.input().gamepadStick =
                 stickFromAxes(SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTX),

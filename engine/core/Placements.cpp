@@ -28,6 +28,17 @@ void Placements::awake() {
         if (n > 0) log::error("Placements on '" + gameObject().name() + "': no piece to copy");
         return;
     }
+    // A piece that holds Placements of itself would copy itself without end.
+    static thread_local int depth = 0;
+    if (depth >= kMaxDepth) {
+        log::error("Placements on '" + gameObject().name() + "': copies nest deeper than " + std::to_string(kMaxDepth) +
+                   " (does piece '" + piece.path + "' place copies of itself?)");
+        return;
+    }
+    ++depth;
+    struct Leave {
+        ~Leave() { --depth; }
+    } leave;
     const size_t s = static_cast<size_t>(stride);
     for (size_t i = 0; i < static_cast<size_t>(n); ++i) {
         const float* p = &at[i * s];

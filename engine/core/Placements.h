@@ -12,6 +12,9 @@ namespace engine {
 // scale x, y, z (7). Positions are in this object's space.
 class Placements : public Component {
 public:
+    // Pieces may hold Placements of their own, this many deep.
+    static constexpr int kMaxDepth = 8;
+
     Template piece;
     int stride = 3;
     std::vector<float> at;

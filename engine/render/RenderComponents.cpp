@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "engine/core/Engine.h"
+#include "engine/math/Portable.h"
 #include "engine/render/OccluderFade.h"
+#include "engine/render/PortraitPose.h"
 #include "engine/render/RenderAssets.h"
 
 namespace engine::render {
@@ -109,10 +112,19 @@ Mat4 Camera::view() const {
     return v;
 }
 
+float Camera::verticalFov(float aspect) const {
+    if (!(aspect > 0) || minHorizontalFov <= 0) return fov;
+    constexpr float kHalfDegree = std::numbers::pi_v<float> / 360.0f;
+    const float across = portable::atan(portable::tan(fov * kHalfDegree) * aspect) / kHalfDegree;
+    if (across >= minHorizontalFov) return fov;
+    const float wanted = portable::atan(portable::tan(minHorizontalFov * kHalfDegree) / aspect) / kHalfDegree;
+    return std::min(wanted, 170.0f);
+}
+
 Mat4 Camera::projection(float aspect) const {
     float n = nearClip > 1e-4f ? nearClip : 1e-4f;
     float f = farClip > n * 1.001f ? farClip : n * 1.001f;
-    return Mat4::perspective(fov, aspect > 0 ? aspect : 1, n, f);
+    return Mat4::perspective(verticalFov(aspect), aspect > 0 ? aspect : 1, n, f);
 }
 
 Vec3 Camera::worldToScreen(Vec3 world, Vec2 screenSize) const {
@@ -134,6 +146,7 @@ Vec3 DirectionalLight::direction() const { return gameObject().forward().normali
 void registerRenderComponents() {
     ComponentType::registerAs<MeshRenderer>("MeshRenderer");
     ComponentType::registerAs<Camera>("Camera");
+    ComponentType::registerAs<PortraitPose>("PortraitPose");
     ComponentType::registerAs<OccluderFade>("OccluderFade");
     ComponentType::registerAs<DirectionalLight>("DirectionalLight");
 }

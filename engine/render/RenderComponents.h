@@ -99,12 +99,16 @@ private:
 class Camera : public Component {
 public:
     float fov = 60;  // vertical, degrees
+    // On a narrow (upright) screen the view widens to at least this across, so the
+    // street beside the horde stays in sight; 0 keeps the vertical fov on any shape.
+    float minHorizontalFov = 0;
     float nearClip = 0.3f;
     float farClip = 1000;
     Color clearColor = Color::rgba8(46, 52, 64);
 
     static void describe(Fields& f) {
         f.field("fov", &Camera::fov, {1, 179});
+        f.field("minHorizontalFov", &Camera::minHorizontalFov, {0, 170});
         f.field("near", &Camera::nearClip, {0.001, 100});
         f.field("far", &Camera::farClip, {0.01, 100000});
         f.field("clearColor", &Camera::clearColor);
@@ -112,6 +116,8 @@ public:
 
     Mat4 view() const;
     Mat4 projection(float aspect) const;
+    // The vertical fov drawn at this aspect (width over height), in degrees.
+    float verticalFov(float aspect) const;
     // Pixels with the origin at the bottom left; z is the distance in front of the
     // camera in world units (negative behind it).
     Vec3 worldToScreen(Vec3 world, Vec2 screenSize) const;

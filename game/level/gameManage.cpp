@@ -14,6 +14,7 @@
 #include "game/level/btnLock.h"
 #include "game/level/cityLoad.h"
 #include "game/level/cityNames.h"
+#include "game/level/levelLoad.h"
 #include "game/state/DevMode.h"
 #include "game/level/LevelStats.h"
 #include "game/level/lossHint.h"
@@ -55,6 +56,7 @@ void gameManage::describe(engine::Fields& f) {
     f.field("statsText", &gameManage::statsText);
     f.field("hintText", &gameManage::hintText);
     f.field("city", &gameManage::city);
+    f.field("loadingUI", &gameManage::loadingUI);
     f.handler("btnPause", &gameManage::btnPause);
     f.handler("btnResume", &gameManage::btnResume);
     f.handler("btnRestart", &gameManage::btnRestart);
@@ -200,7 +202,7 @@ void gameManage::btnResume() {
 
 void gameManage::btnRestart() {
     requestRewardedVideo(kavixAds.get(), 0, "gameManage.btnRestart");
-    engine::world().scenes().loadScene(scenes::game);
+    loadBehindPanel(*this, loadingUI.get(), scenes::game, loadingCaption(engine::store().getInt(keys::level)));
 }
 
 void gameManage::btnMain() {
@@ -212,7 +214,7 @@ void gameManage::btnMain() {
 void gameManage::btnNext() {
     engine::setTimeScale(1);
     requestRewardedVideo(kavixAds.get(), 0, "gameManage.btnNext");
-    engine::world().scenes().loadScene(scenes::game);
+    loadBehindPanel(*this, loadingUI.get(), scenes::game, loadingCaption(engine::store().getInt(keys::level)));
 }
 
 void gameManage::btnRecover(btnLock* btnL) {

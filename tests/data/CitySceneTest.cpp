@@ -156,6 +156,15 @@ void walk(const json& node, const std::string& parentPath, const Pose& parent, b
         if (t.rfind("UI/", 0) == 0) {
             if (holdsGeometry(kResources + t + ".json"))
                 city.problems.push_back(path + ": a shared screen holds geometry of the level");
+            // Its objects can be named from the scene; its own paths start at its root, so
+            // its references are checked with the templates, not here.
+            std::function<void(const json&, const std::string&)> enter = [&](const json& n, const std::string& at) {
+                const std::string here = at + "/" + n.value("name", std::string("GameObject"));
+                city.paths.insert(here);
+                for (const json& c : n.value("children", json::array())) enter(c, here);
+            };
+            const json screen = expand(node);
+            if (!screen.is_discarded()) enter(screen, parentPath);
             return;
         }
         const json expanded = expand(node);

@@ -466,7 +466,9 @@ Node camera() {
         .tag("MainCamera")
         .position(streetAt(kBlocks / 2), 20, streetAt(kBlocks / 2) - 11)
         .rotation(pitch, 0, 0)
-        .add(component("Camera", {{"fov", 50}, {"near", num(0.3)}, {"far", 400}, {"clearColor", "#9DB7C8FF"}}))
+        // Upright, the view stays at least 44 degrees across: the streets beside the horde
+        // and a rival coming from the side are seen before they arrive.
+        .add(component("Camera", {{"fov", 50}, {"minHorizontalFov", 44}, {"near", num(0.3)}, {"far", 400}, {"clearColor", "#9DB7C8FF"}}))
         .add(component("smoothFollow", {{"target", "/playerTarget"}, {"smoothTime", num(0.3)}}))
         .add(component("hordeZoom", {{"target", "/playerTarget"}, {"perZombie", num(0.2)}, {"maxExtra", 18}}))
         .add(component("OccluderFade", {{"target", "/playerTarget"}, {"tag", "Occluder"}, {"alpha", num(0.12)}}));
@@ -528,7 +530,8 @@ Node gameManager() {
                                       {"playTis", "/Canvas/PlayTip"},
                                       {"statsText", "/Canvas/Win/StatsText"},
                                       {"hintText", "/Canvas/Lose/HintText"},
-                                      {"city", "/City"}}))
+                                      {"city", "/City"},
+                                      {"loadingUI", "/Canvas/Loading"}}))
         .add(component("create", {{"createCD", num(1.0)},
                                   {"maxAlive", 45},
                                   {"people", Json::array({"civilian0", "civilian1", "civilian2", "civilian3"})}}))
@@ -546,6 +549,18 @@ Json centred(double x, double y, double w, double h) {
     return rect(vec2(0.5, 0.5), vec2(0.5, 0.5), vec2(0.5, 0.5), vec2(x, y), vec2(w, h));
 }
 Json stretched() { return rect(vec2(0, 0), vec2(1, 1), vec2(0.5, 0.5), vec2(0, 0), vec2(0, 0)); }
+// Stretched, and past the safe area to the screen's edges: a shade under the notch too.
+Json bleeding() {
+    Json r = stretched();
+    r["bleed"] = true;
+    return r;
+}
+// Where the object goes on an upright screen instead.
+Json portraitRect(Json anchorMin, Json anchorMax, Json pivot, Json position, Json size) {
+    Json r = rect(std::move(anchorMin), std::move(anchorMax), std::move(pivot), std::move(position), std::move(size));
+    r["type"] = "PortraitRect";
+    return r;
+}
 Json text(const std::string& t, int size, const char* align, const char* color = "#FFFFFFFF", bool wrap = false) {
     Json c = component("Text", {{"text", t}, {"fontSize", size}, {"color", color}, {"alignment", align}});
     if (wrap) c["wrap"] = true;
@@ -604,7 +619,7 @@ Node skillButton(const std::string& name, const std::string& label, const std::s
 Node endScreen(const std::string& name, const std::string& title, const char* titleColor, double panelHeight) {
     return Node(name)
         .active(false)
-        .add(stretched())
+        .add(bleeding())
         .add(image("white", "#000000A0", true))
         .child(Node("Panel").add(centred(0, 0, 620, panelHeight)).add(image("ui_panel", "#FFFFFFFF", true)))
         .child(Node("Title").add(centred(0, panelHeight / 2 - 70, 560, 70)).add(text(title, 56, "Center", titleColor)));
@@ -620,7 +635,7 @@ Node templateCopy(const std::string& path, bool active) {
 
 // Opens the settings screen over the pause panel; it calls nothing of the level's.
 Node settingsButton() {
-    Node n = button("BtnSettings", "Settings", -200, "btnPause");
+    Node n = button("BtnSettings", "Settings", -204, "btnPause");
     for (Json& c : n.json["components"])
         if (c["type"] == "Button") {
             c.erase("target");
@@ -637,26 +652,34 @@ Node hud() {
     win.child(Node("RewardText").add(centred(0, 140, 560, 50)).add(text("+0", 34, "Center", "#FFD24DFF")));
     // Time and best, then what the horde did: two lines between the reward and the buttons.
     win.child(Node("StatsText").add(centred(0, 62, 580, 80)).add(text("", 26, "Center", "#F4EEFFFF")));
+    // Buttons 88 apart: a phone's 44 CSS px touch areas fit between them.
     win.child(button("BtnNext", "Next level", -40, "btnNext"))
-        .child(button("BtnRestart", "Play again", -120, "btnRestart"))
-        .child(button("BtnMain", "Main menu", -200, "btnMain"));
+        .child(button("BtnRestart", "Play again", -128, "btnRestart"))
+        .child(button("BtnMain", "Main menu", -216, "btnMain"));
     Node lose = endScreen("Lose", "Your horde is gone", "#FF6B6BFF", 440);
     lose.add(component("effectSound", {{"str", "lose"}, {"flat", true}}));
     lose.child(Node("HintText").add(centred(0, 70, 560, 84)).add(text("", 26, "Center", "#FFE9A8FF", true)));
-    lose.child(button("BtnRestart", "Play again", -40, "btnRestart")).child(button("BtnMain", "Main menu", -120, "btnMain"));
+    lose.child(button("BtnRestart", "Play again", -40, "btnRestart")).child(button("BtnMain", "Main menu", -128, "btnMain"));
     Node pause = endScreen("Pause", "Paused", "#FFFFFFFF", 500);
     // While paused the HUD's pause button is away: Escape and Start then resume.
-    Node resume = button("BtnResume", "Resume", 40, "btnResume",
+    Node resume = button("BtnResume", "Resume", 60, "btnResume",
                          {{"activate", Json::array({"/Canvas/BtnPause"})}, {"deactivate", Json::array({"/Canvas/Pause"})}});
     resume.add(component("ButtonKey", {{"keys", Json::array({"Escape", "PadStart", "PadB"})}}));
     pause.child(resume)
-        .child(button("BtnRestart", "Restart", -40, "btnRestart"))
-        .child(button("BtnMain", "Main menu", -120, "btnMain"))
+        .child(button("BtnRestart", "Restart", -28, "btnRestart"))
+        .child(button("BtnMain", "Main menu", -116, "btnMain"))
         .child(settingsButton());
 
     return Node("Canvas")
-        .add(component("Canvas", {{"referenceResolution", vec2(1280, 720)}, {"matchWidthOrHeight", num(0.5)}, {"sortOrder", 0}}))
-        .child(Node("LevelText").add(rect(topLeft, topLeft, topLeft, vec2(24, -18), vec2(560, 48))).add(text("Level  1", 32, "Left")))
+        .add(component("Canvas", {{"referenceResolution", vec2(1280, 720)},
+                                  {"matchWidthOrHeight", num(0.5)},
+                                  {"screenMatch", "Expand"},
+                                  {"portraitReferenceResolution", vec2(720, 1280)},
+                                  {"sortOrder", 0}}))
+        .child(Node("LevelText")
+                   .add(rect(topLeft, topLeft, topLeft, vec2(24, -18), vec2(560, 48)))
+                   .add(portraitRect(topLeft, topLeft, topLeft, vec2(24, -18), vec2(380, 48)))
+                   .add(text("Level  1", 32, "Left")))
         .child(Node("CoinText")
                    .add(rect(topRight, topRight, topRight, vec2(-24, -18), vec2(200, 52)))
                    .add(image("ui_panel", "#F2B632FF", false))
@@ -680,21 +703,27 @@ Node hud() {
                               .child(Node("Count")
                                          .add(rect(topRight, topRight, topRight, vec2(0, 0), vec2(70, 34)))
                                          .add(text("", 28, "Right", "#FFFFFFFF")))))
-        .child(Node("ShowText").active(false).add(centred(0, 140, 900, 80)).add(text("", 40, "Center", "#FFE066FF")))
+        .child(Node("ShowText")
+                   .active(false)
+                   .add(centred(0, 140, 900, 80))
+                   .add(portraitRect(vec2(0.5, 0.5), vec2(0.5, 0.5), vec2(0.5, 0.5), vec2(0, 240), vec2(680, 80)))
+                   .add(text("", 40, "Center", "#FFE066FF")))
         .child(Node("ControlTip")
                    .active(false)
                    .add(rect(vec2(0.5, 0), vec2(0.5, 0), vec2(0.5, 0), vec2(0, 220), vec2(820, 72)))
+                   .add(portraitRect(vec2(0.5, 0), vec2(0.5, 0), vec2(0.5, 0), vec2(0, 300), vec2(680, 100)))
                    .add(image("ui_panel", "#202830D0", false))
                    .add(text("Drag anywhere in the lower screen, or use WASD, to lead your horde", 26, "Center", "#FFFFFFFF", true))
                    .add(component("existTime", {{"eTime", 8}})))  // the hint leaves once read
         .child(Node("PlayTip")
                    .active(false)
                    .add(rect(vec2(0.5, 1), vec2(0.5, 1), vec2(0.5, 1), vec2(0, -124), vec2(820, 72)))
+                   .add(portraitRect(vec2(0.5, 1), vec2(0.5, 1), vec2(0.5, 1), vec2(0, -260), vec2(680, 100)))
                    .add(image("ui_panel", "#202830D0", false))
                    .add(text("Bite civilians to grow. Destroy every rival horde to win.", 26, "Center", "#FFFFFFFF", true))
                    .add(component("existTime", {{"eTime", 10}})))
         // Beneath every panel that follows: dims the level whenever the game stands still.
-        .child(Node("PausedShade").add(stretched()).add(component("PausedShade", {{"panel", "/Canvas/Pause"}})))
+        .child(Node("PausedShade").add(bleeding()).add(component("PausedShade", {{"panel", "/Canvas/Pause"}})))
         .child(Node("BtnPause")
                    .add(rect(topRight, topRight, topRight, vec2(-236, -18), vec2(64, 52)))
                    .add(component("Button", {{"target", "/GameManage"},
@@ -720,7 +749,9 @@ Node hud() {
         .child(Node("Joystick").add(component("VirtualJoystick", {{"target", "/playerTarget"},
                                                                   {"moveSpeed", 3},
                                                                   {"baseTexture", "joystick_base"},
-                                                                  {"knobTexture", "joystick_knob"}})));
+                                                                  {"knobTexture", "joystick_knob"}})))
+        // Over everything: the next level is built behind it.
+        .child(templateCopy("UI/Loading", false));
 }
 
 }  // namespace

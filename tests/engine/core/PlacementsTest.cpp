@@ -69,3 +69,17 @@ TEST(Placements, ListsThatAreNoWholeNumberOfCopiesMakeNothing) {
         EXPECT_TRUE(log.contains(LogLevel::Error, "Placements on 'Row'")) << c.at;
     }
 }
+
+// A piece that places copies of itself stops at the nesting limit with an error, not a crash.
+TEST(Placements, APieceThatCopiesItselfStopsWithAnError) {
+    GameWorld w;
+    w.assets.resource("loop", R"({"name": "Loop", "components": [{"type": "Placements", "piece": "loop", "at": [0, 0, 0]}]})");
+    LogCapture log;
+    ASSERT_TRUE(w.load("s", R"({"objects": [{"name": "Row", "components": [{"type": "Placements", "piece": "loop",
+        "at": [0, 0, 0]}]}]})"))
+        << w.lastError;
+    EXPECT_TRUE(log.contains(LogLevel::Error, "nest deeper than 8"));
+    int depth = 0;
+    for (const GameObject* o = w.engine.find("Row"); o && !o->children().empty(); o = o->children()[0]) ++depth;
+    EXPECT_EQ(depth, Placements::kMaxDepth);
+}
