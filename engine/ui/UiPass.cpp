@@ -94,16 +94,17 @@ void tellJoysticks(const Engine& engine, bool taken, Vec2 screenSize) {
 }
 
 // The screen rects of the panels drawn this frame, the world's labels to go under them.
-void collectPanels(GameObject& o, Rect parent, const Frame& f, std::vector<Rect>& out) {
-    Rect rect = childRect(o, parent);
+void collectPanels(GameObject& o, const UiSpace& space, const Frame& f, std::vector<Rect>& out) {
     for (const auto& c : o.components())
         if (auto* w = dynamic_cast<UiWidget*>(c.get()); w && w->enabled() && w->coversWorld()) {
-            const Rect r = toScreenTopLeft(rect, f.scale, f.screen);
+            const Rect r = toScreenTopLeft(space.rect, f.canvas.scale, f.screen);
             if (r.w > 0 && r.h > 0) out.push_back(r);
             break;
         }
+    const UiSpace from = o.getComponent<Canvas>() ? rootSpace(f.canvas) : space;
     for (GameObject* child : o.children())
-        if (child->activeSelf() && !child->getComponent<Canvas>()) collectPanels(*child, rect, f, out);
+        if (child->activeSelf() && !child->getComponent<Canvas>())
+            collectPanels(*child, childSpace(*child, from, f.canvas), f, out);
 }
 
 bool overlaps(const Rect& a, const Rect& b) { return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h; }
@@ -201,8 +202,8 @@ void drawUi(Engine& engine, UiPainter& painter, const WorldProjector* projector)
         static std::vector<Rect> panels;  // kept between frames: no allocation once grown
         panels.clear();
         for (Canvas* c : sortedCanvases(engine)) {
-            CanvasScaler s = c->scaler();
-            collectPanels(c->gameObject(), s.canvasRect(screen), Frame{screen, s.scaleFactor(screen)}, panels);
+            const Frame f = frameOf(*c, screen);
+            collectPanels(c->gameObject(), {f.canvas.full, 1}, f, panels);
         }
         drawWorldLabels(engine, painter, *projector, panels);
     }
