@@ -368,10 +368,10 @@ TEST(Combat, ContactHitsRepeatAtTheAttackersOwnInterval) {
     }
 }
 
-// A foe that steps out of reach, is downed or joins the attacker's horde is hit no more.
+// A foe that steps out of reach or joins the attacker's horde is hit no more.
 TEST(Combat, ContactHitsStopWhenTheTouchEnds) {
     Arena a;
-    zombie* mine = standing(a, 0, a.playerLeader(), {10, 0, -20});
+    standing(a, 0, a.playerLeader(), {10, 0, -20});  // the attacker, touching both
     zombie* leaves = standing(a, 0, a.rivalLeader(0), {10.6f, 0, -20});
     zombie* joins = standing(a, 0, a.rivalLeader(1), {10, 0, -19.4f});
     for (zombie* foe : {leaves, joins}) {
