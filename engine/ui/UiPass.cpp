@@ -1,7 +1,10 @@
 #include "engine/ui/UiPass.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <span>
 #include <vector>
 
 #include "engine/ui/Canvas.h"
@@ -73,11 +76,28 @@ UiWidget* hitTree(GameObject& o, const UiSpace& space, const Frame& f, Vec2 poin
     return nullptr;
 }
 
-struct PointerState {
-    const Engine* engine = nullptr;
+// What one contact (the mouse, a finger) is doing to the UI.
+struct ContactState {
+    std::int64_t id = 0;
     bool captured = false;
     Ref<Button> pressed;
     Rect pressedTouch;  // where the pressed button takes the pointer, as it was at the press
+    bool seen = false;  // among this frame's contacts
+};
+
+struct PointerState {
+    const Engine* engine = nullptr;
+    std::array<ContactState, Input::kMaxTouches + 1> contacts{};
+    std::size_t count = 0;
+    std::array<std::int64_t, Input::kMaxTouches + 1> taken{};
+    std::size_t takenCount = 0;
+
+    ContactState& slot(std::int64_t id) {
+        for (std::size_t i = 0; i < count; ++i)
+            if (contacts[i].id == id) return contacts[i];
+        contacts[count] = ContactState{id};
+        return contacts[count++];
+    }
 };
 
 PointerState& pointerState(const Engine& engine) {
@@ -86,7 +106,13 @@ PointerState& pointerState(const Engine& engine) {
     return s;
 }
 
-void tellJoysticks(const Engine& engine, bool taken, Vec2 screenSize) {
+void letGo(ContactState& c) {
+    if (Button* old = c.pressed.get()) old->setPressed(false);
+    c.pressed.reset();
+    c.captured = false;
+}
+
+void tellJoysticks(const Engine& engine, std::span<const std::int64_t> taken, Vec2 screenSize) {
     for (size_t i = 0; i < VirtualJoystick::registeredCount(); ++i) {
         VirtualJoystick& j = VirtualJoystick::registeredAt(i);
         if (&j.gameObject().engine() == &engine) j.notePointer(taken, screenSize);
@@ -227,12 +253,13 @@ UiWidget* widgetAt(Engine& engine, Vec2 point, Vec2 screen) {
     return nullptr;
 }
 
-bool routePointer(Engine& engine, const Input& input, Vec2 screenSize) {
-    PointerState& s = pointerState(engine);
-    const Input::Pointer& p = input.pointer;
+namespace {
+
+// One contact's frame: a press takes the widget under it, a release over the button it
+// pressed clicks it.
+void routeContact(Engine& engine, ContactState& s, const Input::Pointer& p, Vec2 screenSize) {
     if (p.pressedThisFrame) {
-        if (Button* old = s.pressed.get()) old->setPressed(false);
-        s.pressed.reset();
+        letGo(s);
         Rect touch;
         UiWidget* hit = buttonTouchedAt(engine, p.position, screenSize, &touch);
         if (!hit) {
@@ -246,9 +273,7 @@ bool routePointer(Engine& engine, const Input& input, Vec2 screenSize) {
         }
     } else if (!p.held && !p.releasedThisFrame) {
         // A release we never saw (focus lost): start clean.
-        if (Button* old = s.pressed.get()) old->setPressed(false);
-        s.pressed.reset();
-        s.captured = false;
+        letGo(s);
     }
     Button* b = s.pressed.get();
     if (b && !(b->interactable() && b->isActiveAndEnabled())) {
@@ -258,14 +283,41 @@ bool routePointer(Engine& engine, const Input& input, Vec2 screenSize) {
     }
     bool over = b && contains(s.pressedTouch, p.position);
     if (b) b->setPressed(over && !p.releasedThisFrame);
-    bool taken = s.captured;
     if (p.releasedThisFrame) {
-        s.captured = false;
         s.pressed.reset();
         if (over) b->click();
     }
-    tellJoysticks(engine, taken, screenSize);
-    return taken;
+}
+
+}  // namespace
+
+bool routePointer(Engine& engine, const Input& input, Vec2 screenSize) {
+    PointerState& s = pointerState(engine);
+    // A contact that is gone without a lift we saw (the input was cleared) presses nothing.
+    for (std::size_t i = 0; i < s.count; ++i) s.contacts[i].seen = false;
+    input.forEachContact([&](std::int64_t id, const Input::Pointer&) {
+        for (std::size_t i = 0; i < s.count; ++i)
+            if (s.contacts[i].id == id) s.contacts[i].seen = true;
+    });
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < s.count; ++i) {
+        if (!s.contacts[i].seen) letGo(s.contacts[i]);
+        else if (kept != i) s.contacts[kept++] = s.contacts[i];
+        else ++kept;
+    }
+    for (std::size_t i = kept; i < s.count; ++i) s.contacts[i] = ContactState{};
+    s.count = kept;
+
+    s.takenCount = 0;
+    input.forEachContact([&](std::int64_t id, const Input::Pointer& p) {
+        ContactState& c = s.slot(id);
+        routeContact(engine, c, p, screenSize);
+        // The frame a contact lifts it still belongs to whoever it pressed.
+        if (c.captured) s.taken[s.takenCount++] = id;
+        if (p.releasedThisFrame) c.captured = false;
+    });
+    tellJoysticks(engine, {s.taken.data(), s.takenCount}, screenSize);
+    return s.takenCount > 0;
 }
 
 }  // namespace engine::ui
