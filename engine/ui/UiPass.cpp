@@ -119,6 +119,28 @@ void tellJoysticks(const Engine& engine, std::span<const std::int64_t> taken, Ve
     }
 }
 
+// The screen rects of the panels drawn this frame, the world's labels to go under them.
+void collectPanels(GameObject& o, const UiSpace& space, const Frame& f, std::vector<Rect>& out) {
+    for (const auto& c : o.components())
+        if (auto* w = dynamic_cast<UiWidget*>(c.get()); w && w->enabled() && w->coversWorld()) {
+            const Rect r = toScreenTopLeft(space.rect, f.canvas.scale, f.screen);
+            if (r.w > 0 && r.h > 0) out.push_back(r);
+            break;
+        }
+    const UiSpace from = o.getComponent<Canvas>() ? rootSpace(f.canvas) : space;
+    for (GameObject* child : o.children())
+        if (child->activeSelf() && !child->getComponent<Canvas>())
+            collectPanels(*child, childSpace(*child, from, f.canvas), f, out);
+}
+
+bool overlaps(const Rect& a, const Rect& b) { return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h; }
+
+bool underAny(const Rect& box, const std::vector<Rect>& panels) {
+    for (const Rect& p : panels)
+        if (overlaps(box, p)) return true;
+    return false;
+}
+
 // Whether a covers b, or comes closer than `across` beside it: two counts side by side
 // with no room between them read as one number ("4" and "5" as "45").
 bool crowds(const Rect& a, const Rect& b, float across) {
@@ -134,7 +156,8 @@ bool crowds(const Rect& a, const Rect& b, float across) {
 // a few rounds a label still covering one goes up above it, again until it covers none:
 // each lift moves it strictly higher, so the search ends. All labels are drawn in the
 // register's order.
-void drawWorldLabels(Engine& engine, UiPainter& painter, const WorldProjector& projector) {
+void drawWorldLabels(Engine& engine, UiPainter& painter, const WorldProjector& projector,
+                     const std::vector<Rect>& panels) {
     struct Clear {
         TextLabel3D* label;
         Rect box;
@@ -177,14 +200,21 @@ void drawWorldLabels(Engine& engine, UiPainter& painter, const WorldProjector& p
         }
     }
     std::sort(clear.begin(), clear.end(), [](const Clear& a, const Clear& b) { return a.drawOrder < b.drawOrder; });
+    auto coversACount = [&](const Rect& box) {
+        for (const Clear& c : clear)
+            if (overlaps(box, c.box)) return true;
+        return false;
+    };
     size_t next = 0;
     for (size_t i = 0; i < TextLabel3D::registeredCount(); ++i) {
         TextLabel3D& l = TextLabel3D::registeredAt(i);
         if (!shown(l)) continue;
         if (!l.keepsClear()) {
-            l.draw(painter, projector);
+            Rect box;
+            if (l.place(painter, projector, box) && !underAny(box, panels) && !(l.givesWay() && coversACount(box)))
+                l.drawAt(painter, {box.x, box.y});
         } else if (next < clear.size() && clear[next].drawOrder == i) {
-            l.drawAt(painter, {clear[next].box.x, clear[next].box.y});
+            if (!underAny(clear[next].box, panels)) l.drawAt(painter, {clear[next].box.x, clear[next].box.y});
             ++next;
         }
     }
@@ -193,8 +223,16 @@ void drawWorldLabels(Engine& engine, UiPainter& painter, const WorldProjector& p
 }  // namespace
 
 void drawUi(Engine& engine, UiPainter& painter, const WorldProjector* projector) {
-    if (projector) drawWorldLabels(engine, painter, *projector);
     Vec2 screen = painter.screenSize();
+    if (projector) {
+        static std::vector<Rect> panels;  // kept between frames: no allocation once grown
+        panels.clear();
+        for (Canvas* c : sortedCanvases(engine)) {
+            const Frame f = frameOf(*c, screen);
+            collectPanels(c->gameObject(), {f.canvas.full, 1}, f, panels);
+        }
+        drawWorldLabels(engine, painter, *projector, panels);
+    }
     for (Canvas* c : sortedCanvases(engine)) {
         const Frame f = frameOf(*c, screen);
         drawTree(c->gameObject(), {f.canvas.full, 1}, f, painter);
