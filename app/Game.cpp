@@ -5,7 +5,9 @@
 #include <memory>
 
 #include "app/AdSetup.h"
+#include "app/GameStore.h"
 #include "app/HeadlessRun.h"
+#include "app/PageQueries.h"
 #include "engine/audio/AudioSettings.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -28,11 +30,14 @@ int runGame(const Options& options, const std::string& dataDir, const WindowRunn
     if (options.reportJson) engine::log::setStderrLevel(engine::LogLevel::Warning);
     if (options.seed) engine::random::seed(*options.seed);
 
-    auto store = engine::openProgressStore(dataDir);
+    auto store = openGameStore(dataDir);
     // On the heap: the browser's window loop runs on after this function's stack is gone.
     auto owned = std::make_unique<engine::Engine>(options.assetDir.empty() ? std::string(SHAMBLE_ASSET_DIR)
                                                                              : options.assetDir);
     engine::Engine& engine = *owned;
+#ifdef __EMSCRIPTEN__
+    setPageEngine(&engine);  // lives as long as the page
+#endif
     engine.setStore(store.get());
 #ifndef __EMSCRIPTEN__
     engine.setCanQuit(true);  // a browser tab is closed by its player, never by the page

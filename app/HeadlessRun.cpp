@@ -69,8 +69,12 @@ RunResult runHeadless(const Options& options, engine::Engine& engine) {
     wallMs.reserve(static_cast<size_t>(std::min<long long>(frameCap, 1 << 20)));
     while (frames.runSeconds() + 1e-9 < until && shown++ < frameCap) {
         auto t0 = std::chrono::steady_clock::now();
+        const auto before = engine.time().frameCount;
         if (frames.run(options.frameDt, screen.size, false, until) == FrameSequence::Shown::Advert) continue;
-        wallMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        // Per simulation frame: a display faster than the frames runs none some of the time.
+        if (const auto ran = engine.time().frameCount - before; ran > 0)
+            wallMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() /
+                             static_cast<double>(ran));
         if (engine.quitRequested()) break;
     }
     engine.setTickTimes(nullptr);

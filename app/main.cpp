@@ -9,6 +9,7 @@
 #include "app/Campaign.h"
 #include "app/DataDir.h"
 #include "app/Game.h"
+#include "app/GameStore.h"
 #include "app/HeadlessRun.h"
 #include "app/Options.h"
 #include "app/Soak.h"
@@ -84,14 +85,14 @@ int run(const std::vector<std::string>& args) {
         const std::string& verb = options->storeArgs.empty() ? "" : options->storeArgs[0];
         if (verb == "get" || verb == "list") {
             std::string why;
-            auto store = engine::readProgressStore(dataDir, why);
+            auto store = app::readGameStore(dataDir, why);
             if (!store) {
                 std::cerr << "store " << verb << ": " << why << "\n";
                 return 1;
             }
             return engine::runStoreCommand(options->storeArgs, *store, std::cout, std::cerr);
         }
-        auto store = engine::openProgressStore(dataDir);
+        auto store = app::openGameStore(dataDir);
         const int status = engine::runStoreCommand(options->storeArgs, *store, std::cout, std::cerr);
         std::cout.flush();  // the browser keeps running after main(), so nothing else flushes it
         return status;

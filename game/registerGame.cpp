@@ -35,6 +35,7 @@
 #include "game/presentation/fxMotion.h"
 #include "game/presentation/existTime.h"
 #include "game/presentation/hordeCount.h"
+#include "game/presentation/rivalArrows.h"
 #include "game/presentation/hordeZoom.h"
 #include "game/presentation/smoothFollow.h"
 #include "game/civilians/create.h"
@@ -68,6 +69,7 @@ void registerGameComponents() {
     ComponentType::registerAs<existTime>("existTime");
     ComponentType::registerAs<smoothFollow>("smoothFollow");
     ComponentType::registerAs<hordeCount>("hordeCount");
+    ComponentType::registerAs<rivalArrows>("rivalArrows");
     ComponentType::registerAs<effectSound>("effectSound");
     ComponentType::registerAs<fxMotion>("fxMotion");
     ComponentType::registerAs<hordeZoom>("hordeZoom");

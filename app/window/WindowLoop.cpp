@@ -105,6 +105,11 @@ struct Graphics {
     }
 };
 
+class Session;
+#ifdef __EMSCRIPTEN__
+Session* pageSession = nullptr;  // the page's one game, for the page's calls below
+#endif
+
 class Session {
 public:
     Session(GameWindow& owner, const Options& o, engine::Engine& e)
@@ -129,6 +134,16 @@ public:
         if (int status = open(); status != 0) return status;
         return loop();
     }
+
+    // The page is hidden (no frames run until it is shown) or shown again; the first
+    // frame back pauses the level as a return from the background does.
+    void pageHidden(bool hidden) {
+        background_ = hidden;
+        if (hidden) setActive(false);
+    }
+    // The browser's (or Android's) back: pauses a level, never leaves the page.
+    void back() { engine_.input().press(engine::Key::FocusLost); }
+    bool soundPaused() { return engine_.audio().paused(); }
 
 private:
     int open() {
@@ -288,14 +303,18 @@ private:
         engine::Input& in = engine_.input();
         switch (ev.type) {
             case SDL_QUIT: running_ = false; break;
-            case SDL_APP_WILLENTERBACKGROUND: background_ = true; break;
+            // Going away stops the game and its sound at once: the way back may come in the
+            // same batch of events, and must still find the game paused.
+            case SDL_APP_WILLENTERBACKGROUND:
+            case SDL_APP_DIDENTERBACKGROUND: background_ = true, setActive(false); break;
+            // Not before it is there: until then Android may have no surface to draw on.
             case SDL_APP_DIDENTERFOREGROUND: background_ = false; break;
             case SDL_WINDOWEVENT:
                 switch (ev.window.event) {
-                    case SDL_WINDOWEVENT_FOCUS_LOST: focused_ = false; break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST: focused_ = false, setActive(false); break;
                     case SDL_WINDOWEVENT_FOCUS_GAINED: focused_ = true; break;
                     case SDL_WINDOWEVENT_MINIMIZED:
-                    case SDL_WINDOWEVENT_HIDDEN: minimized_ = true; break;
+                    case SDL_WINDOWEVENT_HIDDEN: minimized_ = true, setActive(false); break;
                     case SDL_WINDOWEVENT_RESTORED:
                     case SDL_WINDOWEVENT_SHOWN:
                     case SDL_WINDOWEVENT_MAXIMIZED: minimized_ = false; break;
@@ -351,23 +370,16 @@ private:
         }
     }
 
-    // The first finger down is the pointer until it lifts.
+    // Every finger by its id; the input makes the first one the pointer too.
     void finger(const SDL_TouchFingerEvent& f, Uint32 type) {
         engine::Input& in = engine_.input();
-        if (type == SDL_FINGERDOWN && fingerDown_) return;
-        if (type != SDL_FINGERDOWN && (!fingerDown_ || f.fingerId != finger_)) return;
         int w = 0, h = 0;
         SDL_GetWindowSize(window_, &w, &h);
-        in.pointer.position = {f.x * static_cast<float>(w), f.y * static_cast<float>(h)};
-        if (type == SDL_FINGERDOWN) {
-            fingerDown_ = true;
-            finger_ = f.fingerId;
-            in.pointer.held = in.pointer.pressedThisFrame = true;
-        } else if (type == SDL_FINGERUP) {
-            fingerDown_ = false;
-            in.pointer.held = false;
-            in.pointer.releasedThisFrame = true;
-        }
+        const engine::Vec2 at{f.x * static_cast<float>(w), f.y * static_cast<float>(h)};
+        const auto id = static_cast<std::int64_t>(f.fingerId);
+        if (type == SDL_FINGERDOWN) in.touchDown(id, at);
+        else if (type == SDL_FINGERUP) in.touchUp(id, at);
+        else in.touchMove(id, at);
     }
 
     void drawOverlay(float frameMs) {
@@ -573,12 +585,10 @@ private:
     bool overlay_ = false, screenshotAsked_ = false;
     engine::ads::AdService* ads_ = nullptr;
     bool covered_ = false;
-    bool fingerDown_ = false;
     bool stickLatched_ = false;
     bool wasLoading_ = false;
     double loadLongestMs_ = 0;
     int loadFrames_ = 0;
-    SDL_FingerID finger_ = 0;
     Uint64 last_ = 0;
     double freq_ = 1;
     float smoothedMs_ = 16.7f;
@@ -588,10 +598,24 @@ private:
 
 }  // namespace
 
+#ifdef __EMSCRIPTEN__
+// Called by the page (app/window/web/page.js), outside any frame.
+extern "C" {
+EMSCRIPTEN_KEEPALIVE void shamble_page_hidden(int hidden) {
+    if (pageSession) pageSession->pageHidden(hidden != 0);
+}
+EMSCRIPTEN_KEEPALIVE void shamble_page_back() {
+    if (pageSession) pageSession->back();
+}
+EMSCRIPTEN_KEEPALIVE int shamble_sound_paused() { return pageSession && pageSession->soundPaused() ? 1 : 0; }
+}
+#endif
+
 int GameWindow::run(const Options& options, engine::Engine& engine) {
 #ifdef __EMSCRIPTEN__
     // Lives as long as the page: the browser calls its frames after run() is gone.
     auto* s = new Session(*this, options, engine);
+    pageSession = s;
     return s->run();
 #else
     Session s(*this, options, engine);

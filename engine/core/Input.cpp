@@ -78,6 +78,64 @@ std::optional<Key> keyFromName(std::string_view name) {
     return std::nullopt;
 }
 
+Input::Touch* Input::findTouch(std::int64_t id) {
+    for (std::size_t i = 0; i < touchCount_; ++i)
+        if (touches_[i].id == id) return &touches_[i];
+    return nullptr;
+}
+
+void Input::touchDown(std::int64_t id, Vec2 at) {
+    Touch* t = findTouch(id);
+    if (!t) {
+        // An eleventh finger presses nothing; the ten already down keep theirs.
+        if (touchCount_ == kMaxTouches) return;
+        t = &touches_[touchCount_++];
+        t->id = id;
+    }
+    t->state.position = at;
+    t->state.held = t->state.pressedThisFrame = true;
+    if (!pointerTouch_ && !pointer.held) {
+        pointerTouch_ = id;
+        pointer = t->state;
+    } else if (pointerTouch_ == id) {
+        pointer = t->state;
+    }
+}
+
+void Input::touchMove(std::int64_t id, Vec2 at) {
+    Touch* t = findTouch(id);
+    if (!t || !t->state.held) return;
+    t->state.position = at;
+    if (pointerTouch_ == id) pointer.position = at;
+}
+
+void Input::touchUp(std::int64_t id, Vec2 at) {
+    Touch* t = findTouch(id);
+    if (!t || !t->state.held) return;
+    t->state.position = at;
+    t->state.held = false;
+    t->state.releasedThisFrame = true;
+    if (pointerTouch_ == id) {
+        pointer.position = at;
+        pointer.held = false;
+        pointer.releasedThisFrame = true;
+    }
+}
+
+void Input::endFrame() {
+    down_.reset();
+    pointer.pressedThisFrame = pointer.releasedThisFrame = false;
+    // Lifted fingers go once the frame has seen them lift; the rest keep their order.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < touchCount_; ++i) {
+        if (!touches_[i].state.held) continue;
+        touches_[i].state.pressedThisFrame = touches_[i].state.releasedThisFrame = false;
+        touches_[kept++] = touches_[i];
+    }
+    touchCount_ = kept;
+    if (pointerTouch_ && !findTouch(*pointerTouch_)) pointerTouch_.reset();
+}
+
 const char* keyName(Key k) {
     const auto code = static_cast<size_t>(k);
     if (k >= Key::PadA && k < Key::Count) return kPad[code - static_cast<size_t>(Key::PadA)];

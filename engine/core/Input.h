@@ -1,8 +1,11 @@
 #pragma once
 
+#include <array>
 #include <bitset>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "engine/math/Vec3.h"
@@ -58,20 +61,50 @@ public:
     Pointer pointer;
     Vec2 gamepadStick{};  // left stick, x right and y up, -1..1
 
-    void endFrame() {
-        down_.reset();
-        pointer.pressedThisFrame = pointer.releasedThisFrame = false;
+    // Every finger on the screen, by the id the platform gives it. The first finger
+    // down is also the pointer until it lifts, for what follows a single pointer
+    // (an advert's close button, menus); what tracks several reads contacts().
+    struct Touch {
+        std::int64_t id = 0;
+        Pointer state;
+    };
+    static constexpr std::size_t kMaxTouches = 10;
+    // Ids of the contacts that are not a finger.
+    static constexpr std::int64_t kMouseContact = -1;
+
+    void touchDown(std::int64_t id, Vec2 at);
+    void touchMove(std::int64_t id, Vec2 at);
+    void touchUp(std::int64_t id, Vec2 at);
+    // This frame's fingers, a lifted one for the frame it lifted in.
+    std::span<const Touch> touches() const { return {touches_.data(), touchCount_}; }
+    // Whether the pointer is a finger's copy rather than the mouse.
+    bool pointerIsTouch() const { return pointerTouch_.has_value(); }
+
+    // Every pointer that can press on its own: each finger, and the mouse pointer
+    // (id kMouseContact) unless it is a finger's copy. f(id, const Pointer&).
+    template <typename F>
+    void forEachContact(F&& f) const {
+        if (!pointerTouch_) f(kMouseContact, pointer);
+        for (std::size_t i = 0; i < touchCount_; ++i) f(touches_[i].id, touches_[i].state);
     }
+
+    void endFrame();
     void clear() {
         down_.reset();
         held_.reset();
         pointer = {};
         gamepadStick = {};
+        touchCount_ = 0;
+        pointerTouch_.reset();
     }
 
 private:
     static size_t idx(Key k) { return static_cast<size_t>(k); }
+    Touch* findTouch(std::int64_t id);
     std::bitset<static_cast<size_t>(Key::Count)> down_, held_;
+    std::array<Touch, kMaxTouches> touches_{};
+    std::size_t touchCount_ = 0;
+    std::optional<std::int64_t> pointerTouch_;  // the finger the pointer copies
 };
 
 }  // namespace engine

@@ -133,8 +133,9 @@ public:
     nav::NavWorld& world() { return world_; }
     void add(NavMeshAgent& a);
     void remove(NavMeshAgent& a);
-    // The crowd steps on every n-th frame, over the time since its last step: it is most
-    // of a large level's frame, and drawing blends its bodies between steps.
+    // The crowd steps on every n-th frame, over the time since its last step, and drawing
+    // blends its bodies between steps: at 30 Hz it costs about 40 % less CPU at 4,000
+    // units than on every frame, and the game plays the same (docs/designer-values.md).
     static constexpr int kFramesPerStep = 2;
     void setFramesPerStep(int frames) { framesPerStep_ = frames < 1 ? 1 : frames; }
     // A leader that game code moves along the surface got stuck and chose a new way.

@@ -88,4 +88,8 @@ void Collider::onDisable() {
 
 void Collider::onDestroy() { onDisable(); }
 
+bool Collider::touching(const Collider& other) const {
+    return system_ && system_ == other.system_ && system_->world().inContact(id_, other.id_);
+}
+
 }  // namespace engine

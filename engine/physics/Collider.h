@@ -4,7 +4,6 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/SwapList.h"
-#include "engine/core/SwapList.h"
 #include "engine/physics/TriggerWorld.h"
 
 namespace engine {
@@ -29,6 +28,9 @@ public:
     void onEnable() override;
     void onDisable() override;
     void onDestroy() override;
+
+    // Whether this and `other` overlapped at the last fixed step and still take part.
+    bool touching(const Collider& other) const;
 
 private:
     friend class PhysicsSystem;

@@ -179,6 +179,15 @@ void TriggerWorld::setPose(ColliderId id, Vec3 position, Quat rotation, Vec3 sca
     }
 }
 
+bool TriggerWorld::inContact(ColliderId a, ColliderId b) const {
+    const Body* x = find(a);
+    const Body* y = find(b);
+    if (!x || !y || x == y || !x->enabled || !y->enabled) return false;
+    if (x->id > y->id) std::swap(x, y);
+    const std::uint64_t key = (static_cast<std::uint64_t>(x->id) << 32) | y->id;
+    return contacts_.contains(key, x->epoch, y->epoch);
+}
+
 std::uint64_t TriggerWorld::userData(ColliderId id) const {
     const Body* b = find(id);
     return b ? b->userData : 0;

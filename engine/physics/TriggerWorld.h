@@ -57,6 +57,9 @@ public:
 
     // Pairs in contact as of the last step.
     std::size_t contactCount() const { return contacts_.size(); }
+    // Whether the two overlapped at the last step and neither was disabled since: a pair
+    // that stays in contact is reported once, so a hit that repeats asks here.
+    bool inContact(ColliderId a, ColliderId b) const;
     std::size_t colliderCount() const { return bodies_.size() - freeSlots_.size(); }
 
     float cellSize() const { return cellSize_; }

@@ -3,9 +3,6 @@
 #include <algorithm>
 
 #include <sqlite3.h>
-#ifdef __EMSCRIPTEN__
-#include <emscripten.h>
-#endif
 
 #include <climits>
 #include <ctime>
@@ -21,18 +18,6 @@
 namespace fs = std::filesystem;
 
 namespace engine {
-
-namespace {
-// In the browser the files live in memory; the page copies them to IndexedDB
-// (asynchronously, coalescing) when asked, so every committed write asks.
-void persistFiles() {
-#ifdef __EMSCRIPTEN__
-    EM_ASM({
-        if (Module.persistFiles) Module.persistFiles();
-    });
-#endif
-}
-}  // namespace
 
 // --- MemoryStore -------------------------------------------------------------
 
@@ -385,9 +370,13 @@ void SqliteStore::setInts(std::span<const StoreWrite> writes) {
     // What an earlier write could not save goes with this one, so a failed batch reaches
     // the disk whole or not at all (never a price without the prize it paid for).
     std::vector<std::pair<const std::string*, Entry*>> pending;
-    for (auto& [key, e] : values_)
-        if (!e.onDisk && std::none_of(writes.begin(), writes.end(), [&](const StoreWrite& w) { return w.key == key; }))
-            pending.emplace_back(&key, &e);
+    // A named pair, not a structured binding: the browser build's clang cannot capture one.
+    for (auto& kept : values_) {
+        const std::string& key = kept.first;
+        if (!kept.second.onDisk &&
+            std::none_of(writes.begin(), writes.end(), [&](const StoreWrite& w) { return w.key == key; }))
+            pending.emplace_back(&key, &kept.second);
+    }
     std::string what;
     auto upsert = [&](std::string_view key, int value) {
         sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
@@ -406,13 +395,11 @@ void SqliteStore::setInts(std::span<const StoreWrite> writes) {
         entry(w.key, w.value).onDisk = ok;
         if (ok) saved_.insert_or_assign(std::string(w.key), w.value);
     }
-    if (ok)
+    if (ok) {
         for (const auto& [key, e] : pending) {
             e->onDisk = true;
             saved_.insert_or_assign(*key, e->value);
         }
-    if (ok) {
-        persistFiles();
         return;
     }
     ++failedWrites_;
@@ -428,7 +415,6 @@ void SqliteStore::deleteAll() {
     values_.clear();
     if (!transaction([&] { return exec(deleteAll_); })) return writeFailed("the deletion of all keys");
     saved_.clear();
-    persistFiles();
 }
 
 std::vector<std::pair<std::string, int>> SqliteStore::saved() const { return {saved_.begin(), saved_.end()}; }

@@ -89,6 +89,8 @@ public:
     virtual void draw(UiPainter& painter, Rect screen, float scale) = 0;
     // Whether a press inside the rect belongs to the UI rather than the joystick.
     virtual bool takesPointer() const { return false; }
+    // Whether it is a panel the world's labels go under (not a text, not a faint veil).
+    virtual bool coversWorld() const { return false; }
 };
 
 // The object's rect in screen pixels (origin top left), resolved through its

@@ -8,14 +8,16 @@
 namespace engine::ui {
 
 namespace {
-constexpr float kFontPixels = 22;  // at 720 lines; grows with the window
+constexpr float kFontPixels = 22;  // at 720 pixels on the shorter side; grows with the window
 constexpr float kPadding = 0.4f;   // of the font size, around the text
 }  // namespace
 
 void StoreNotice::draw(Engine& engine, UiPainter& painter) {
     if (!engine.hasStore() || engine.store().unsavedNotice().empty()) return;
     const Vec2 screen = painter.screenSize();
-    const float scale = std::max(screen.y / 720.0f, 0.5f);
+    // By the shorter side: an upright phone's height would make the band a third of its
+    // screen; no smaller than three quarters of the desktop size, to stay legible.
+    const float scale = std::max(std::min(screen.x, screen.y) / 720.0f, 0.75f);
     // Centred lines within a box as wide as the screen allows, the box centred on the screen.
     const float maxWidth = screen.x * 0.95f;
     const TextLayout& l = cache_.layout(engine.store().unsavedNotice(), Color{1, 0.85f, 0.3f, 1}, kFontPixels, scale,

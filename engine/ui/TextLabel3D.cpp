@@ -15,6 +15,7 @@ void TextLabel3D::describe(Fields& f) {
     f.field("outlineWidth", &TextLabel3D::outlineWidth_, {0, 50});
     f.field("bold", &TextLabel3D::bold_);
     f.field("keepClear", &TextLabel3D::keepClear_);
+    f.field("giveWay", &TextLabel3D::giveWay_);
 }
 
 namespace {

@@ -22,6 +22,7 @@ public:
 // point. fontSize is in pixels on a 720-pixel-high screen and follows the
 // screen's height, like a canvas made for 720p. Labels that keep clear (the horde
 // counts) never cover one another: the UI pass lifts a later-made one above an earlier.
+// No label shows where a screen panel lies over it: the world is under the HUD.
 class TextLabel3D : public Component, public Registered<TextLabel3D> {
 public:
     static constexpr float kReferenceHeight = 720;
@@ -41,6 +42,10 @@ public:
 
     bool keepsClear() const { return keepClear_; }
     void setKeepClear(bool on) { keepClear_ = on; }
+    // A passing label (a pop-up, a name) is left out of a frame in which it would cover a
+    // label that keeps clear: the counts are what a fight is read by.
+    bool givesWay() const { return giveWay_; }
+    void setGiveWay(bool on) { giveWay_ = on; }
 
     void draw(UiPainter& painter, const WorldProjector& projector);
     // Where draw() would put the text this frame (top-left, size); false when it draws nothing.
@@ -57,6 +62,7 @@ private:
     float outlineWidth_ = 0;          // pixels at 720p, like fontSize
     bool bold_ = false;               // drawn twice, a pixel apart
     bool keepClear_ = false;
+    bool giveWay_ = false;
     TextCache cache_, outlineCache_;
 };
 

@@ -1,7 +1,10 @@
 #include "engine/ui/UiPass.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <span>
 #include <vector>
 
 #include "engine/ui/Canvas.h"
@@ -73,11 +76,28 @@ UiWidget* hitTree(GameObject& o, const UiSpace& space, const Frame& f, Vec2 poin
     return nullptr;
 }
 
-struct PointerState {
-    const Engine* engine = nullptr;
+// What one contact (the mouse, a finger) is doing to the UI.
+struct ContactState {
+    std::int64_t id = 0;
     bool captured = false;
     Ref<Button> pressed;
     Rect pressedTouch;  // where the pressed button takes the pointer, as it was at the press
+    bool seen = false;  // among this frame's contacts
+};
+
+struct PointerState {
+    const Engine* engine = nullptr;
+    std::array<ContactState, Input::kMaxTouches + 1> contacts{};
+    std::size_t count = 0;
+    std::array<std::int64_t, Input::kMaxTouches + 1> taken{};
+    std::size_t takenCount = 0;
+
+    ContactState& slot(std::int64_t id) {
+        for (std::size_t i = 0; i < count; ++i)
+            if (contacts[i].id == id) return contacts[i];
+        contacts[count] = ContactState{id};
+        return contacts[count++];
+    }
 };
 
 PointerState& pointerState(const Engine& engine) {
@@ -86,11 +106,39 @@ PointerState& pointerState(const Engine& engine) {
     return s;
 }
 
-void tellJoysticks(const Engine& engine, bool taken, Vec2 screenSize) {
+void letGo(ContactState& c) {
+    if (Button* old = c.pressed.get()) old->setPressed(false);
+    c.pressed.reset();
+    c.captured = false;
+}
+
+void tellJoysticks(const Engine& engine, std::span<const std::int64_t> taken, Vec2 screenSize) {
     for (size_t i = 0; i < VirtualJoystick::registeredCount(); ++i) {
         VirtualJoystick& j = VirtualJoystick::registeredAt(i);
         if (&j.gameObject().engine() == &engine) j.notePointer(taken, screenSize);
     }
+}
+
+// The screen rects of the panels drawn this frame, the world's labels to go under them.
+void collectPanels(GameObject& o, const UiSpace& space, const Frame& f, std::vector<Rect>& out) {
+    for (const auto& c : o.components())
+        if (auto* w = dynamic_cast<UiWidget*>(c.get()); w && w->enabled() && w->coversWorld()) {
+            const Rect r = toScreenTopLeft(space.rect, f.canvas.scale, f.screen);
+            if (r.w > 0 && r.h > 0) out.push_back(r);
+            break;
+        }
+    const UiSpace from = o.getComponent<Canvas>() ? rootSpace(f.canvas) : space;
+    for (GameObject* child : o.children())
+        if (child->activeSelf() && !child->getComponent<Canvas>())
+            collectPanels(*child, childSpace(*child, from, f.canvas), f, out);
+}
+
+bool overlaps(const Rect& a, const Rect& b) { return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h; }
+
+bool underAny(const Rect& box, const std::vector<Rect>& panels) {
+    for (const Rect& p : panels)
+        if (overlaps(box, p)) return true;
+    return false;
 }
 
 // Whether a covers b, or comes closer than `across` beside it: two counts side by side
@@ -108,7 +156,8 @@ bool crowds(const Rect& a, const Rect& b, float across) {
 // a few rounds a label still covering one goes up above it, again until it covers none:
 // each lift moves it strictly higher, so the search ends. All labels are drawn in the
 // register's order.
-void drawWorldLabels(Engine& engine, UiPainter& painter, const WorldProjector& projector) {
+void drawWorldLabels(Engine& engine, UiPainter& painter, const WorldProjector& projector,
+                     const std::vector<Rect>& panels) {
     struct Clear {
         TextLabel3D* label;
         Rect box;
@@ -151,14 +200,21 @@ void drawWorldLabels(Engine& engine, UiPainter& painter, const WorldProjector& p
         }
     }
     std::sort(clear.begin(), clear.end(), [](const Clear& a, const Clear& b) { return a.drawOrder < b.drawOrder; });
+    auto coversACount = [&](const Rect& box) {
+        for (const Clear& c : clear)
+            if (overlaps(box, c.box)) return true;
+        return false;
+    };
     size_t next = 0;
     for (size_t i = 0; i < TextLabel3D::registeredCount(); ++i) {
         TextLabel3D& l = TextLabel3D::registeredAt(i);
         if (!shown(l)) continue;
         if (!l.keepsClear()) {
-            l.draw(painter, projector);
+            Rect box;
+            if (l.place(painter, projector, box) && !underAny(box, panels) && !(l.givesWay() && coversACount(box)))
+                l.drawAt(painter, {box.x, box.y});
         } else if (next < clear.size() && clear[next].drawOrder == i) {
-            l.drawAt(painter, {clear[next].box.x, clear[next].box.y});
+            if (!underAny(clear[next].box, panels)) l.drawAt(painter, {clear[next].box.x, clear[next].box.y});
             ++next;
         }
     }
@@ -167,8 +223,16 @@ void drawWorldLabels(Engine& engine, UiPainter& painter, const WorldProjector& p
 }  // namespace
 
 void drawUi(Engine& engine, UiPainter& painter, const WorldProjector* projector) {
-    if (projector) drawWorldLabels(engine, painter, *projector);
     Vec2 screen = painter.screenSize();
+    if (projector) {
+        static std::vector<Rect> panels;  // kept between frames: no allocation once grown
+        panels.clear();
+        for (Canvas* c : sortedCanvases(engine)) {
+            const Frame f = frameOf(*c, screen);
+            collectPanels(c->gameObject(), {f.canvas.full, 1}, f, panels);
+        }
+        drawWorldLabels(engine, painter, *projector, panels);
+    }
     for (Canvas* c : sortedCanvases(engine)) {
         const Frame f = frameOf(*c, screen);
         drawTree(c->gameObject(), {f.canvas.full, 1}, f, painter);
@@ -189,12 +253,13 @@ UiWidget* widgetAt(Engine& engine, Vec2 point, Vec2 screen) {
     return nullptr;
 }
 
-bool routePointer(Engine& engine, const Input& input, Vec2 screenSize) {
-    PointerState& s = pointerState(engine);
-    const Input::Pointer& p = input.pointer;
+namespace {
+
+// One contact's frame: a press takes the widget under it, a release over the button it
+// pressed clicks it.
+void routeContact(Engine& engine, ContactState& s, const Input::Pointer& p, Vec2 screenSize) {
     if (p.pressedThisFrame) {
-        if (Button* old = s.pressed.get()) old->setPressed(false);
-        s.pressed.reset();
+        letGo(s);
         Rect touch;
         UiWidget* hit = buttonTouchedAt(engine, p.position, screenSize, &touch);
         if (!hit) {
@@ -208,9 +273,7 @@ bool routePointer(Engine& engine, const Input& input, Vec2 screenSize) {
         }
     } else if (!p.held && !p.releasedThisFrame) {
         // A release we never saw (focus lost): start clean.
-        if (Button* old = s.pressed.get()) old->setPressed(false);
-        s.pressed.reset();
-        s.captured = false;
+        letGo(s);
     }
     Button* b = s.pressed.get();
     if (b && !(b->interactable() && b->isActiveAndEnabled())) {
@@ -220,14 +283,41 @@ bool routePointer(Engine& engine, const Input& input, Vec2 screenSize) {
     }
     bool over = b && contains(s.pressedTouch, p.position);
     if (b) b->setPressed(over && !p.releasedThisFrame);
-    bool taken = s.captured;
     if (p.releasedThisFrame) {
-        s.captured = false;
         s.pressed.reset();
         if (over) b->click();
     }
-    tellJoysticks(engine, taken, screenSize);
-    return taken;
+}
+
+}  // namespace
+
+bool routePointer(Engine& engine, const Input& input, Vec2 screenSize) {
+    PointerState& s = pointerState(engine);
+    // A contact that is gone without a lift we saw (the input was cleared) presses nothing.
+    for (std::size_t i = 0; i < s.count; ++i) s.contacts[i].seen = false;
+    input.forEachContact([&](std::int64_t id, const Input::Pointer&) {
+        for (std::size_t i = 0; i < s.count; ++i)
+            if (s.contacts[i].id == id) s.contacts[i].seen = true;
+    });
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < s.count; ++i) {
+        if (!s.contacts[i].seen) letGo(s.contacts[i]);
+        else if (kept != i) s.contacts[kept++] = s.contacts[i];
+        else ++kept;
+    }
+    for (std::size_t i = kept; i < s.count; ++i) s.contacts[i] = ContactState{};
+    s.count = kept;
+
+    s.takenCount = 0;
+    input.forEachContact([&](std::int64_t id, const Input::Pointer& p) {
+        ContactState& c = s.slot(id);
+        routeContact(engine, c, p, screenSize);
+        // The frame a contact lifts it still belongs to whoever it pressed.
+        if (c.captured) s.taken[s.takenCount++] = id;
+        if (p.releasedThisFrame) c.captured = false;
+    });
+    tellJoysticks(engine, {s.taken.data(), s.takenCount}, screenSize);
+    return s.takenCount > 0;
 }
 
 }  // namespace engine::ui

@@ -22,9 +22,14 @@ void VirtualJoystick::setExternalStick(std::optional<Vec2> stick) {
     if (external_) held_ = false;
 }
 
-void VirtualJoystick::notePointer(bool takenByUi, Vec2 screenSize) {
-    pointerTaken_ = takenByUi;
+void VirtualJoystick::notePointer(std::span<const std::int64_t> takenByUi, Vec2 screenSize) {
+    takenCount_ = std::min(takenByUi.size(), taken_.size());
+    std::copy_n(takenByUi.begin(), takenCount_, taken_.begin());
     screenSize_ = screenSize;
+}
+
+bool VirtualJoystick::taken(std::int64_t contact) const {
+    return std::find(taken_.begin(), taken_.begin() + takenCount_, contact) != taken_.begin() + takenCount_;
 }
 
 Vec2 VirtualJoystick::knobPosition() const {
@@ -35,18 +40,23 @@ Vec2 VirtualJoystick::knobPosition() const {
 }
 
 Vec2 VirtualJoystick::pointerStick(const Input& in) {
-    const Input::Pointer& p = in.pointer;
-    if (p.pressedThisFrame && !pointerTaken_ && !held_) {
-        float zoneTop = screenSize_.y * (1 - zoneHeightFraction_);
-        if (p.position.y >= zoneTop) {
+    const float zoneTop = screenSize_.y * (1 - zoneHeightFraction_);
+    bool found = false;
+    in.forEachContact([&](std::int64_t id, const Input::Pointer& p) {
+        if (held_ && id == contact_) {
+            found = true;
+            touch_ = p.position;
+            if (!p.held || p.releasedThisFrame) held_ = false;
+        } else if (!held_ && !found && p.pressedThisFrame && p.held && !taken(id) && p.position.y >= zoneTop) {
+            // Only a finger that starts in the zone steers; it keeps steering wherever it goes.
+            found = true;
             held_ = true;
+            contact_ = id;
             origin_ = touch_ = p.position;
         }
-    }
-    if (held_) {
-        touch_ = p.position;
-        if (!p.held || p.releasedThisFrame) held_ = false;
-    }
+    });
+    // Gone without a lift (the input was cleared): nobody steers.
+    if (held_ && !found) held_ = false;
     return held_ ? stickDeflection(origin_, touch_, config()) : Vec2{};
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <optional>
+#include <span>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
@@ -17,7 +20,9 @@ enum class JoystickMode { TurnAndMove };
 // screen, WASD or the arrow keys, or a game controller's left stick (first
 // that is deflected, in that order); a bot's stick replaces all of them.
 // The window calls routePointer before each tick, which tells the stick the
-// screen size and whether the UI took the pointer.
+// screen size and which contacts the UI took. The stick follows the one contact
+// (the mouse or a finger, by its id) that pressed in its zone until that one
+// lifts; other fingers meanwhile press buttons.
 class VirtualJoystick : public Component, public Registered<VirtualJoystick> {
 public:
     static void describe(Fields& f);
@@ -31,6 +36,8 @@ public:
 
     // A touch or mouse drag is steering.
     bool isHeld() const { return held_; }
+    // The contact steering (Input::kMouseContact or a finger's id), while held.
+    std::int64_t heldContact() const { return contact_; }
     // Where that drag began, in screen pixels (top-left origin).
     Vec2 stickOrigin() const { return origin_; }
     // This frame's stick, x right and y up, length 0..1, from whichever source steered.
@@ -40,8 +47,8 @@ public:
 
     // The autoplay bot's stick; while set, the player's input is ignored.
     void setExternalStick(std::optional<Vec2> stick);
-    // From routePointer, every frame before the tick.
-    void notePointer(bool takenByUi, Vec2 screenSize);
+    // From routePointer, every frame before the tick: the contacts the UI has.
+    void notePointer(std::span<const std::int64_t> takenByUi, Vec2 screenSize);
 
     void update() override;
     void draw(UiPainter& painter) const;
@@ -59,9 +66,13 @@ private:
     Texture baseTexture_{"joystick_base"}, knobTexture_{"joystick_knob"};
 
     std::optional<Vec2> external_;
-    bool pointerTaken_ = false;
+    bool taken(std::int64_t contact) const;
+
+    std::array<std::int64_t, Input::kMaxTouches + 1> taken_{};
+    std::size_t takenCount_ = 0;
     Vec2 screenSize_{};
     bool held_ = false;
+    std::int64_t contact_ = 0;
     Vec2 origin_{}, touch_{};
     Vec2 stick_{};
 };

@@ -66,6 +66,7 @@ public:
     void draw(UiPainter& painter, Rect screen, float scale) override;
     // A panel with blocksPointer keeps presses on it away from the joystick.
     bool takesPointer() const override { return blocksPointer_; }
+    bool coversWorld() const override { return color_.a >= 0.3f && fillMethod_ != FillMethod::Radial; }
 
 private:
     Texture sprite_;

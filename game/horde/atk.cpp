@@ -1,10 +1,14 @@
 #include "game/horde/atk.h"
 
+#include <algorithm>
+
 #include "engine/core/NearestIndex.h"
 #include "engine/core/Random.h"
 #include "engine/core/Resources.h"
+#include "engine/physics/Collider.h"
 #include "game/horde/bullet.h"
 #include "game/horde/zombie.h"
+#include "game/level/LevelStats.h"
 #include "game/state/SceneNames.h"
 
 namespace {
@@ -41,6 +45,7 @@ void atk::describe(engine::Fields& f) {
     f.field("atkCdlong", &atk::atkCdlong, {0.05, 3600});
     f.field("kuangbaoCD", &atk::kuangbaoCD, {0, 3600});
     f.field("atkDistCircle", &atk::atkDistCircle, {0, 1000});
+    f.field("atkCD", &atk::atkCD, {0.05, 3600});
 }
 
 void atk::hitEffect(engine::GameObject& victim) {
@@ -102,6 +107,52 @@ void atk::atkShow(engine::GameObject* targetAtk) {
     }
 }
 
+void atk::contact(engine::GameObject& foe) {
+    if (zombieNum == 1) {
+        atkShow(&foe);  // at range only: nothing to repeat
+        return;
+    }
+    atkShow(&foe);
+    ++gameObject().engine().service<LevelStats>().contactHits;
+    nextHit_ = engine::clock() + atkCD;
+    for (auto& slot : touching_)
+        if (slot.get() == &foe) return;
+    // A free slot, else the one the next repeat would try last.
+    for (auto& slot : touching_)
+        if (!slot) {
+            slot = foe.ref();
+            return;
+        }
+    touching_[(nextSlot_ + touching_.size() - 1) % touching_.size()] = foe.ref();
+}
+
+// The first foe, in turn from the last one hit, that still touches and can be hurt;
+// those that left, fell or joined the horde are let go.
+bool atk::repeatHit() {
+    engine::GameObject& self = gameObject();
+    const engine::Collider* mine = self.getComponent<engine::Collider>();
+    bool any = false;
+    for (size_t k = 0; k < touching_.size(); ++k) {
+        const size_t i = (nextSlot_ + k) % touching_.size();
+        engine::GameObject* foe = touching_[i].get();
+        if (!foe) continue;
+        const zombie* z = foe->getComponent<zombie>();
+        const engine::Collider* theirs = foe->getComponent<engine::Collider>();
+        if (!z || z->dieDO || z->recoverDO || !z->target || z->target == target || !mine || !theirs ||
+            !mine->touching(*theirs)) {
+            touching_[i].reset();
+            continue;
+        }
+        any = true;
+        if (zombie* own = self.getComponent<zombie>(); own && own->ani) own->ani->setTrigger(anim::atk);
+        atkShow(foe);
+        ++self.engine().service<LevelStats>().contactHits;
+        nextSlot_ = (i + 1) % touching_.size();
+        break;
+    }
+    return any;
+}
+
 engine::Routine atk::waitkuangbao() {
     co_await engine::seconds(kuangbaoCD);
     kuangbaoDO = false;
@@ -110,7 +161,14 @@ engine::Routine atk::waitkuangbao() {
 }
 
 void atk::fixedUpdate() {
-    if (zombieNum != 1 || unAtk) return;
+    if (unAtk) return;
+    if (zombieNum != 1) {
+        if (engine::clock() >= nextHit_ && std::any_of(touching_.begin(), touching_.end(), [](const auto& r) { return bool(r); })) {
+            repeatHit();
+            nextHit_ = engine::clock() + atkCD;
+        }
+        return;
+    }
     if (engine::clock() > timeTemp) {
         timeTemp = engine::clock() + atkCdlong;
         engine::GameObject* found = FindClosestEnemy();

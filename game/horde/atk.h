@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -21,6 +22,9 @@ public:
     float timeTempKuang = 0;  // reserved
     engine::Ref<engine::GameObject> kuangbaoFX;
     float atkDistCircle = 0;
+    // Seconds between two contact hits while a rival unit stays touching: the type's
+    // pace in a brawl (the shooter's is its atkCdlong, at range).
+    float atkCD = 1;
     engine::Ref<engine::GameObject> closest;
 
     static void describe(engine::Fields& f);
@@ -28,10 +32,19 @@ public:
 
     // The contact attack on the touched zombie, in the way of the unit's type.
     void atkShow(engine::GameObject* targetAtk);
+    // A rival unit touched: the first hit now, then one every atkCD for as long as some
+    // touched rival stays in contact.
+    void contact(engine::GameObject& foe);
     engine::GameObject* FindClosestEnemy();
 
 private:
     void hitEffect(engine::GameObject& victim);
     engine::Routine waitkuangbao();
+    bool repeatHit();
+
     std::vector<engine::GameObject*> found_;
+    // The rivals in contact, a few at most: a unit in a brawl touches its neighbours.
+    std::array<engine::Ref<engine::GameObject>, 4> touching_;
+    size_t nextSlot_ = 0;
+    float nextHit_ = 0;
 };

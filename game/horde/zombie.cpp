@@ -155,7 +155,7 @@ void zombie::onTriggerEnter(engine::Collider& other) {
             z->recoverByOtherZombie();
         } else {
             if (ani) ani->setTrigger(anim::atk);
-            if (auto* a = gameObject().getComponent<atk>()) a->atkShow(&x);
+            if (auto* a = gameObject().getComponent<atk>()) a->contact(x);
         }
     }
 }
@@ -188,6 +188,8 @@ void zombie::zombieHit(float atkCount2, engine::GameObject* targetObj) {
     // Downed units are immune; a unit already dying is out of the fight (no second death,
     // no second count, no second coin).
     if (recoverDO || dieDO) return;
+    if (!isPlayersLeader(targetObj) && target && !isPlayersLeader(target.get()))
+        if (const auto* e = target->getComponent<enemy>(); e && e->spareLast && e->zombieCountTemp <= 1) return;
     hpTemp -= atkCount2;
     if (hpShow) hpShow->hit(atkCount2);
     if (hpTemp > 0) return;

@@ -24,6 +24,7 @@ void AutoPlayer::describe(engine::Fields& f) {
     f.field("holdFor", &AutoPlayer::holdFor, {0, 600});
     f.field("huntRadius", &AutoPlayer::huntRadius, {0, 1000});
     f.field("sightRadius", &AutoPlayer::sightRadius, {0, 1000});
+    f.field("followsArrows", &AutoPlayer::followsArrows);
     f.field("boldAfter", &AutoPlayer::boldAfter, {0, 3600});
     f.field("boldSize", &AutoPlayer::boldSize, {0, 10000});
     f.field("boldPower", &AutoPlayer::boldPower, {0, 100});
@@ -228,11 +229,20 @@ void AutoPlayer::decide() {
     bool prey = false;
     float preyDist = huntRadius;
     engine::Vec3 preyAt{};
+    float arrowDist = std::numeric_limits<float>::infinity();
+    engine::Vec3 arrowAt{};
     for (enemy* e : self.engine().service<RivalLeaders>().all()) {
         engine::GameObject* o = &e->gameObject();
         if (o->removalPending() || e->zombieCountTemp <= 0) continue;
         const float dist = engine::distance(here, o->position());
-        if (dist > sightRadius) continue;
+        if (dist > sightRadius) {
+            // All an arrow tells is the way and the count.
+            if (followsArrows && e->zombieCountTemp * 10 <= mine * 9 && dist < arrowDist) {
+                arrowDist = dist;
+                arrowAt = o->position();
+            }
+            continue;
+        }
         // Power grows with the square of a horde's size: an even match within 10 % in
         // size is within 23 % in power. A horde with no standing zombie to weigh is
         // judged by its count.
@@ -288,6 +298,8 @@ void AutoPlayer::decide() {
             found);
         if (found && engine::distance(downed, here) < 30) {
             choose("recruit", downed);
+        } else if (arrowDist < std::numeric_limits<float>::infinity() && mine >= boldSize) {
+            choose("follow arrow", arrowAt);
         } else if (findCivilians(goal)) {
             choose("gather", goal);
         } else {

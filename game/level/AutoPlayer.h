@@ -26,6 +26,9 @@ public:
     float holdFor = 2;          // seconds a choice is kept unless danger comes closer
     float huntRadius = 45;      // a smaller horde this close is attacked
     float sightRadius = 55;     // rivals farther than this are not seen (a player sees the screen, not the map)
+    // ...but a rival out of view shows its arrow and count at the screen's edge: with
+    // nothing nearer to do, the bot follows the arrow of the nearest clearly smaller one.
+    bool followsArrows = true;
     float boldAfter = 90;       // seconds of gathering after which an even match is taken on...
     int boldSize = 8;           // ... by a horde at least this big...
     float boldPower = 1.23f;    // ... against a rival up to this many times its power

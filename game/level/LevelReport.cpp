@@ -10,6 +10,7 @@
 #include "game/level/LevelStats.h"
 #include "game/level/gameManage.h"
 #include "game/presentation/hordeCount.h"
+#include "game/presentation/rivalArrows.h"
 #include "game/civilians/create.h"
 #include "game/civilians/people.h"
 #include "game/rivals/enemy.h"
@@ -33,6 +34,8 @@ void writeLevelReport(engine::Engine& engine, nlohmann::json& report) {
     report["coinText"] = gm->coinText ? gm->coinText->text() : "";
     report["level"] = gm->level;
 
+    const rivalArrows* arrows = nullptr;
+    if (engine::GameObject* o = engine.find("RivalArrows")) arrows = o->getComponent<rivalArrows>();
     auto rivals = nlohmann::json::array();
     std::map<std::string, std::map<std::string, int>> byHorde;
     int alive = 0, frightened = 0, cowering = 0, spawned = 0;
@@ -47,6 +50,8 @@ void writeLevelReport(engine::Engine& engine, nlohmann::json& report) {
                               {"position", {p.x, p.y, p.z}},
                               {"distanceTravelled", e->distanceTravelled()},
                               {"countLabel", countLabel(*o)}});
+            if (const rivalArrows::Arrow* a = arrows ? arrows->arrowFor(*e) : nullptr)
+                rivals.back()["offscreenArrow"] = {{"x", a->x}, {"y", a->y}, {"angle", a->angle}};
         }
         if (auto* c = o->getComponent<people>()) {
             ++alive;
@@ -75,7 +80,9 @@ void writeLevelReport(engine::Engine& engine, nlohmann::json& report) {
     report["zombies"] = zombies;
 
     if (player* p = gm->playerScript.get()) {
+        const engine::Vec3 at = p->gameObject().position();
         report["player"] = {{"zombieCountTemp", p->zombieCountTemp},
+                            {"position", {at.x, at.y, at.z}},
                             {"moveSpeed", p->moveStick ? p->moveStick->moveSpeed() : 0.0f},
                             {"holderScale", p->targetPoints ? p->targetPoints->localScale().x : 1.0f},
                             {"countLabel", countLabel(p->gameObject())}};
@@ -92,7 +99,8 @@ void writeLevelReport(engine::Engine& engine, nlohmann::json& report) {
                         {"recruitments", st.recruitments},
                         {"removedDeaths", st.removedDeaths},
                         {"downedDeaths", st.downedDeaths},
-                        {"coinsEarned", st.coinsEarned}};
+                        {"coinsEarned", st.coinsEarned},
+                        {"contactHits", st.contactHits}};
     // The end panels' figures: seconds of game time, the best the level's stored one.
     if (gm->winShown)
         report["stats"] = {{"time", gm->winFigures.timeMs / 1000.0},

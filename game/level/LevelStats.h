@@ -16,6 +16,7 @@ struct LevelStats {
     int playerBites = 0;    // civilians turned by the player's horde
     int playerPeak = 0;     // the player's largest horde
     int skillUses = 0;      // heals and added zombies the player asked for
+    int contactHits = 0;    // melee hits: on first touch and again while the touch lasts
     double startTime = 0;   // game seconds when the level began
     // The first outcome declared: "won" or "lost", and when (game seconds).
     const char* outcome = "none";

@@ -1,5 +1,7 @@
 #include "game/level/gameManage.h"
 
+#include <algorithm>
+
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Random.h"
@@ -33,6 +35,7 @@ int capIndex(int level, size_t length) {
 
 void gameManage::describe(engine::Fields& f) {
     f.field("zombieColor", &gameManage::zombieColor);
+    f.field("hordeColor", &gameManage::hordeColor);
     f.field("zombieCountLevel", &gameManage::zombieCountLevel, {2, 500});
     f.field("levelText", &gameManage::levelText);
     f.field("zombieObj", &gameManage::zombieObj);
@@ -43,6 +46,9 @@ void gameManage::describe(engine::Fields& f) {
     f.field("coinText", &gameManage::coinText);
     f.field("rewardText", &gameManage::rewardText);
     f.field("nameInUI", &gameManage::nameInUI);
+    f.field("zombieCountGrowth", &gameManage::zombieCountGrowth, {0, 100});
+    f.field("enemyCountEvery", &gameManage::enemyCountEvery, {0, 100});
+    f.field("enemyCountMax", &gameManage::enemyCountMax, {0, 64});
     f.field("btnRecoverCD", &gameManage::btnRecoverCD, {0.01, 3600});
     f.field("btnAddZombieCD", &gameManage::btnAddZombieCD, {0.01, 3600});
     f.field("controlTis", &gameManage::controlTis);
@@ -111,8 +117,8 @@ void gameManage::start() {
 
     levelTempZombieCount = capIndex(level, zombieCountLevel.size());
     levelTempEnemyCount = capIndex(level, enemyCountLevel.size());
-    const int R = enemyCountLevel[static_cast<size_t>(levelTempEnemyCount)];
-    const int B = zombieCountLevel.empty() ? 0 : zombieCountLevel[static_cast<size_t>(levelTempZombieCount)];
+    const int R = rivalCount();
+    const int B = baseSize();
 
     engine::Template leaderTemplate = gameObject().engine().resources().load(resources::enemyTarget);
     std::vector<engine::GameObject*> free;
@@ -127,11 +133,13 @@ void gameManage::start() {
         if (e) {
             e->zombieObj = zombieObj;
             e->zombieCount = engine::random::range(B - 2, B + 2);
-            if (!zombieColor.empty())
-                e->zombieColor = i < static_cast<int>(zombieColor.size())
-                                     ? zombieColor[static_cast<size_t>(i)]
-                                     : zombieColor[static_cast<size_t>(
-                                           engine::random::range(0, static_cast<int>(zombieColor.size())))];
+            if (!zombieColor.empty()) {
+                const size_t pick = i < static_cast<int>(zombieColor.size())
+                                     ? static_cast<size_t>(i)
+                                     : static_cast<size_t>(engine::random::range(0, static_cast<int>(zombieColor.size())));
+                e->zombieColor = zombieColor[pick];
+                if (pick < hordeColor.size()) e->hordeColor = hordeColor[pick];
+            }
             e->level = level;
             const int F = static_cast<int>(enemyName.size()) / R;
             const int index = engine::random::range(i * F, i * F + F);
@@ -140,6 +148,9 @@ void gameManage::start() {
                 engine::GameObject* row = engine::instantiate(*nameInUI, nameInUI->position(), engine::Quat::identity());
                 if (row) {
                     if (auto* t = row->getComponent<engine::ui::Text>()) t->setText(e->nameText);
+                    if (engine::GameObject* strip = row->findChild("Swatch"))
+                        if (auto* img = strip->getComponent<engine::ui::Image>(); img && e->hordeColor.a > 0)
+                            img->setColor(e->hordeColor);
                     row->setActive(true);
                     row->setParent(nameInUI->parent(), true);
                     row->setLocalScale({1, 1, 1});
@@ -157,6 +168,23 @@ void gameManage::start() {
     }
     enemyCountTemp = R;
     kavixAds = findKavixAds();
+}
+
+int gameManage::baseSize() const {
+    if (zombieCountLevel.empty()) return 0;
+    const int last = static_cast<int>(zombieCountLevel.size()) - 1;
+    const int past = level > last ? level - last : 0;
+    return engine::saturatingAdd(zombieCountLevel[static_cast<size_t>(levelTempZombieCount)],
+                                 static_cast<int>(std::min<long long>(1000000, 1LL * past * zombieCountGrowth)));
+}
+
+int gameManage::rivalCount() const {
+    const int table = enemyCountLevel[static_cast<size_t>(levelTempEnemyCount)];
+    const int last = static_cast<int>(zombieCountLevel.size()) - 1;
+    if (enemyCountEvery <= 0 || level <= last) return table;
+    // Each rival wears its own colour: a count past the colours would repeat one.
+    const int cap = std::max(table, std::min(enemyCountMax, static_cast<int>(zombieColor.size())));
+    return std::min(cap, table + (level - last) / enemyCountEvery);
 }
 
 void gameManage::update() {

@@ -19,6 +19,7 @@ class gameManage : public engine::Component {
 public:
     // Designer-set.
     std::vector<engine::Texture> zombieColor;
+    std::vector<engine::Color> hordeColor;  // on screen, one per zombieColor entry: its band
     std::vector<int> zombieCountLevel;
     engine::Ref<engine::ui::Text> levelText;
     std::vector<engine::Template> zombieObj;
@@ -29,6 +30,12 @@ public:
     engine::Ref<engine::ui::Text> coinText;
     engine::Ref<engine::ui::Text> rewardText;
     engine::Ref<engine::GameObject> nameInUI;
+    // Past the last entry of zombieCountLevel the campaign keeps climbing: the base size
+    // grows by zombieCountGrowth a level, and one more rival comes every enemyCountEvery
+    // levels (0: never), up to enemyCountMax and no more than there are colours.
+    int zombieCountGrowth = 0;
+    int enemyCountEvery = 0;
+    int enemyCountMax = 0;
     float btnRecoverCD = 0;
     float btnAddZombieCD = 0;
     engine::Ref<engine::GameObject> controlTis;
@@ -83,6 +90,9 @@ private:
     bool ended_ = false;
 
     void countCheck();
+    // The level's rival count R and base size B, the tables' rule past their ends.
+    int rivalCount() const;
+    int baseSize() const;
     void showWinStats(int reward);
     void showLossHint();
     engine::Routine waitShowText();

@@ -8,7 +8,8 @@ void name::start() {
     engine::GameObject* child = gameObject().findChild(names::nameText);
     auto* label = child ? child->getComponent<engine::ui::TextLabel3D>() : nullptr;
     if (!label) return;
-    if (!colorList.empty())
+    if (color.a > 0) label->setColor(color);
+    else if (!colorList.empty())
         label->setColor(colorList[static_cast<size_t>(engine::random::range(0, static_cast<int>(colorList.size())))]);
     label->setText(nameText);
 }

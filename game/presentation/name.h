@@ -12,6 +12,7 @@ public:
     engine::Ref<engine::GameObject> parentObj;
     std::vector<engine::Color> colorList;
     std::string nameText;
+    engine::Color color{0, 0, 0, 0};  // the horde's, handed over by its leader; unset: one of colorList
 
     static void describe(engine::Fields& f) { f.field("colorList", &name::colorList); }
     void start() override;

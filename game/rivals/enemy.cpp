@@ -7,6 +7,7 @@
 #include "engine/core/Resources.h"
 #include "engine/nav/NavComponents.h"
 #include "engine/render/RenderComponents.h"
+#include "game/horde/player.h"
 #include "game/horde/zombie.h"
 #include "game/level/gameManage.h"
 #include "game/presentation/name.h"
@@ -19,6 +20,11 @@ void enemy::describe(engine::Fields& f) {
     f.field("checkCD", &enemy::checkCD, {0.05, 3600});
     f.field("checkDist", &enemy::checkDist, {0, 10000});
     f.field("checkPlayerDist", &enemy::checkPlayerDist, {0, 10000});
+    f.field("graceTime", &enemy::graceTime, {0, 3600});
+    f.field("huntRatio", &enemy::huntRatio, {0, 100});
+    f.field("lastSeeks", &enemy::lastSeeks);
+    f.field("spareLast", &enemy::spareLast);
+    f.field("seekBelow", &enemy::seekBelow, {0, 1000});
 }
 
 float enemy::drawInterval(float mean) const { return mean + engine::random::range(-mean / 2, mean / 2); }
@@ -44,6 +50,7 @@ void enemy::start() {
         z->level = level;
     }
     stay_ = gameObject().getComponent<engine::StayOnNavMesh>();
+    startClock_ = engine::clock();
     startRoutine(waitBegin());
     timeTemp_turn = engine::clock() + drawInterval(turnCD);
     zombieCountTemp = zombieCount;
@@ -53,6 +60,7 @@ void enemy::start() {
         if (auto* n = o->getComponent<name>()) {
             n->nameText = nameText;
             n->parentObj = gameObject().ref();
+            n->color = hordeColor;
         }
         nameObj = o->ref();
     }
@@ -61,6 +69,7 @@ void enemy::start() {
 engine::Routine enemy::waitBegin() {
     co_await engine::seconds(1);
     beginDO = true;
+    rivalsAtStart_ = static_cast<int>(gameObject().engine().service<RivalLeaders>().all().size());
     enemyWalkPoint.clear();
     for (engine::GameObject* p : engine::findWithTag(tags::enemyWalkPoint)) enemyWalkPoint.push_back(p->ref());
 }
@@ -92,12 +101,24 @@ void enemy::fixedUpdate() {
         engine::findWithTag(tags::Player, found_);
         for (engine::GameObject* candidate : found_) {
             if (candidate->name() != names::playerTarget) continue;
-            if (engine::distance(candidate->position(), gameObject().position()) < checkPlayerDist) {
+            const player* p = candidate->getComponent<player>();
+            // The last rival comes for the player from anywhere: when strong enough, and
+            // whatever the sizes once the player has beaten the others (hiding would only
+            // leave a level that cannot end). A level's only rival first grows.
+            const bool strong = mayHunt(p ? p->zombieCountTemp : 0);
+            // Only the player's horde destroys a rival (spareLast), so a rival gone means a
+            // player who plays: then the last rival and the remnants come for it.
+            const bool playerWon = rivalsStanding() < rivalsAtStart_ && mayHunt(0);
+            const bool seek = (playerWon && zombieCountTemp <= seekBelow) || (lastSeeks && lastLeft() && (strong || playerWon));
+            const bool hunt = seek || strong;
+            // A search that finds nothing keeps its last find, which may be the player's
+            // leader: that one is taken only when it is fair game.
+            if (hunt && (seek || engine::distance(candidate->position(), gameObject().position()) < checkPlayerDist)) {
                 chase(*candidate, 7);
             } else if (engine::GameObject* person = FindClosester(tags::people)) {
-                chase(*person, 6);
+                if (hunt || person != candidate) chase(*person, 6);
             } else if (engine::GameObject* leader = FindClosester(tags::Player)) {
-                chase(*leader, 7);
+                if (hunt || leader != candidate) chase(*leader, 7);
             }
             break;
         }
@@ -109,9 +130,38 @@ void enemy::fixedUpdate() {
         const engine::Vec3 before = self.position();
         self.setPosition(before + self.forward() * (speed * dt));
         travelled_ += engine::distance(before, self.position());
-        engine::Quat look = engine::Quat::lookRotation(target->position() - self.position(), engine::Vec3::up());
+        const engine::Vec3 aim = fireDO ? aimAt(target->position()) : target->position();
+        engine::Quat look = engine::Quat::lookRotation(aim - self.position(), engine::Vec3::up());
         self.setRotation(engine::slerp(self.rotation(), look, 3 * dt));
     }
+}
+
+bool enemy::mayHunt(int playerCount) const {
+    if (engine::clock() - startClock_ < graceTime) return false;
+    return static_cast<float>(zombieCountTemp) >= huntRatio * static_cast<float>(playerCount);
+}
+
+bool enemy::lastLeft() const { return rivalsStanding() == 1 && !defeated(); }
+
+int enemy::rivalsStanding() const {
+    int n = 0;
+    for (const enemy* e : gameObject().engine().service<RivalLeaders>().all())
+        if (!e->defeated() && !e->gameObject().removalPending()) ++n;
+    return n;
+}
+
+engine::Vec3 enemy::aimAt(engine::Vec3 goal) {
+    const engine::nav::NavWorld& nav = gameObject().engine().service<engine::NavSystem>().world();
+    const engine::Vec3 here = gameObject().position();
+    const float now = engine::clock();
+    if (now >= pathAt_) {
+        pathAt_ = now + 0.5f;
+        path_.clear();
+        if (nav.isBuilt() && !nav.clearLine(here, goal)) nav.findPath(here, goal, path_);
+    }
+    for (size_t i = 1; i < path_.size(); ++i)
+        if (engine::distanceSquared(path_[i], here) > 1.0f) return path_[i];
+    return goal;
 }
 
 void enemy::pickOpenWalkPoint() {

@@ -23,8 +23,23 @@ public:
     float checkCD = 0;
     float checkDist = 0;
     float checkPlayerDist = 0;
+    // Seconds from the level's start in which the rival leaves the player's horde alone.
+    float graceTime = 0;
+    // Goes for the player's horde only when its own is at least this many times its size
+    // (0: whatever the sizes).
+    float huntRatio = 0;
+    // The last rival left goes for the player's horde wherever it is: when strong enough,
+    // and whatever the sizes once the player has destroyed another rival of the level.
+    bool lastSeeks = false;
+    // The horde's last zombie falls only to the player's horde, never to another rival's.
+    bool spareLast = false;
+    // Once the player has destroyed a rival, a horde beaten down to this many (0: never)
+    // comes for the player like the last rival: what other rivals left of it would only
+    // hide and leave the level without an end.
+    int seekBelow = 0;
     std::vector<engine::Template> zombieObj;
     engine::Texture zombieColor;
+    engine::Color hordeColor{0, 0, 0, 0};  // what marks the horde on screen: its skin's band; unset, alpha 0
     std::string nameText;
     engine::Ref<engine::GameObject> nameInUI;
     float timeTemp_check = 0;
@@ -50,11 +65,19 @@ public:
     const char* stateName() const;
     float distanceTravelled() const { return travelled_; }
     bool defeated() const { return defeatReported_; }
+    // Whether the player's horde of `playerCount` is fair game now.
+    bool mayHunt(int playerCount) const;
+    // No other rival of the level is still standing.
+    bool lastLeft() const;
+    int rivalsStanding() const;
 
 private:
     void scaleCheck();
     void pickOpenWalkPoint();
     void chase(engine::GameObject& object, int seconds);
+    // Where to head for `goal`: the goal itself in a straight line, else the next corner of
+    // the path round the blocks (a chase from afar would walk into a wall).
+    engine::Vec3 aimAt(engine::Vec3 goal);
     float drawInterval(float mean) const;
     engine::Routine waitBegin();
     engine::Routine waitFireOver(int timeCount);
@@ -63,5 +86,9 @@ private:
     engine::StayOnNavMesh* stay_ = nullptr;  // the walls that hold the leader say when it is stuck
     bool defeatReported_ = false;
     float travelled_ = 0;
+    float startClock_ = 0;
+    int rivalsAtStart_ = 0;  // leaders of the level when this one began to move
     std::vector<engine::GameObject*> found_;
+    std::vector<engine::Vec3> path_;
+    float pathAt_ = 0;  // when the path is looked up again
 };

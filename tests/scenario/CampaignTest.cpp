@@ -107,7 +107,7 @@ TEST(Campaign, TheFirstSeedPicksTheSeedsPlayed) {
     app::CampaignOptions o;
     o.seeds = 2;
     o.levels = 1;
-    o.seconds = 60;
+    o.seconds = 180;  // long enough for level 1 to end, so that the seeds tell apart
     o.attempts = 1;
     o.firstSeed = 5;
     const nlohmann::json five = campaign(o);

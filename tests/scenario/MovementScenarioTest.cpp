@@ -73,6 +73,16 @@ struct Fright {
     float farthest = 0;  // from `from`: one that ran to a close run point and was pushed back still ran
 };
 
+// A civilian with standing zombies round it has a path on the mesh but not through
+// their bodies; fights that last now keep hordes standing long enough to hem one in.
+bool hemmedIn(City& city, Vec3 at) {
+    int near = 0;
+    for (const auto& o : city.engine.objects())
+        if (auto* z = o->getComponent<zombie>(); z && !o->removalPending() && flatDistance(o->position(), at) < 2.5f)
+            ++near;
+    return near >= 2;
+}
+
 }  // namespace
 
 // The bot plays the city: its leader never leaves the streets; at the end nothing is
@@ -112,7 +122,7 @@ TEST(MovementScenario, UnitsStayOnTheMeshRunFromFrightAndFaceTheirTravel) {
                     ++i;
                     continue;
                 }
-                if (f.civilian && f.canFlee) {  // a bitten one is gone
+                if (f.civilian && f.canFlee && !hemmedIn(city, f.civilian->position())) {  // a bitten one is gone
                     ++judged;
                     if (f.farthest < 1) ++frozen;
                 }

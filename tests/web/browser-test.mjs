@@ -8,6 +8,8 @@
 //    1, 5 and 10, to a second past their outcome, give the native binary's report to
 //    the last bit.
 // 3. The progress that level stored survives closing and reopening the browser.
+// 4. On an emulated phone (phone-checks.mjs): two thumbs, a hidden page, purchases kept
+//    with the tab closed right after, refused storage, back, turning, fullscreen.
 import { createRequire } from 'node:module';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -15,6 +17,7 @@ import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import { serve } from './serve.mjs';
+import { framesHeldWhileHidden, runPhoneChecks } from './phone-checks.mjs';
 
 const webDir = path.resolve(process.argv[2] || 'build-web');
 const native = process.argv[3] ? path.resolve(process.argv[3]) : '';
@@ -46,17 +49,23 @@ if (!executablePath) {
   process.exit(1);
 }
 
-function launch() {
-  return chromium.launchPersistentContext(profile, {
-    executablePath,
-    headless: true,
-    // The sandbox cannot start as root; everyone else keeps it.
-    chromiumSandbox: process.getuid() !== 0,
-    args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-           '--disable-component-update', '--disable-sync'],
+const launchOptions = {
+  executablePath,
+  headless: true,
+  // The sandbox cannot start as root; everyone else keeps it.
+  chromiumSandbox: process.getuid() !== 0,
+  args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+         '--disable-component-update', '--disable-sync'],
+};
+
+async function launch() {
+  const context = await chromium.launchPersistentContext(profile, {
+    ...launchOptions,
     viewport: { width: 960, height: 540 },
     hasTouch: true,
   });
+  await context.addInitScript(framesHeldWhileHidden);
+  return context;
 }
 
 async function open(context, url, errors) {
@@ -185,23 +194,27 @@ try {
   check('HUD: the level text is white, top left', n.hudWhite > 150, `${n.hudWhite} px`);
   check('HUD: the coin count is yellow, top right', n.coinYellow > 20, `${n.coinYellow} px`);
   check('units: the horde is on screen', n.units > 200, `${n.units} px`);
-  // A hidden page stops the game as a window in the background does, and goes on when shown.
-  const setHidden = (hidden) => play.evaluate((h) => {
-    Object.defineProperty(document, 'hidden', { value: h, configurable: true });
-    Object.defineProperty(document, 'visibilityState', { value: h ? 'hidden' : 'visible', configurable: true });
-    document.dispatchEvent(new Event('visibilitychange'));
-  }, hidden);
+  // A hidden page gets no frames, as in a browser; the game stops at once and shows its
+  // pause panel when the page is shown again; the player goes on from there.
+  const setHidden = (hidden) => play.evaluate((h) => window.__setHidden(h), hidden);
+  const pausePanel = () => play.evaluate(() => Module.ccall('shamble_shown', 'number', ['string'], ['/Canvas/Pause']) === 1);
   await setHidden(true);
   await play.waitForTimeout(300);
   const hidden0 = await play.screenshot();
   await play.waitForTimeout(2000);
   const hidden1 = await play.screenshot();
   await setHidden(false);
-  await play.waitForTimeout(2000);
+  await play.waitForTimeout(1000);
   const shown = await play.screenshot();
-  const whileHidden = changed(hidden0, hidden1), afterShown = changed(hidden1, shown);
-  check('hidden: the game pauses and goes on when shown', whileHidden < 0.001 && afterShown > 0.002,
-        `changed ${(whileHidden * 100).toFixed(2)}% while hidden, ${(afterShown * 100).toFixed(2)}% once shown`);
+  const panelShown = await pausePanel();
+  await play.keyboard.press('Escape');
+  await play.waitForTimeout(2000);
+  const resumed = await play.screenshot();
+  const whileHidden = changed(hidden0, hidden1), afterResumed = changed(shown, resumed);
+  check('hidden: the game stops, shows its pause panel when shown, and goes on when resumed',
+        whileHidden < 0.001 && panelShown && !(await pausePanel()) && afterResumed > 0.002,
+        `changed ${(whileHidden * 100).toFixed(2)}% while hidden, pause panel on return ${panelShown}, ` +
+        `${(afterResumed * 100).toFixed(2)}% once resumed`);
   await play.close();
 
   // A finger dragged on the lower screen steers the leader; the camera follows it.
@@ -225,18 +238,26 @@ try {
         `changed ${(moved * 100).toFixed(1)}% with the drag, ${(idle * 100).toFixed(1)}% without`);
   await steer.close();
 
+  // 4. On a phone.
+  const phone = await chromium.launch(launchOptions);
+  try {
+    await runPhoneChecks(phone, url, { check, changed, decodePng, native }, outDir);
+  } finally {
+    await phone.close();
+  }
+
   // 2. Same seed, same game: the page, node and the native binary.
   // Each run starts from no progress, as the native and node runs do.
   async function storeCommand(command) {
+    // The store writes before the command returns; nothing is left to wait for.
     const page = await open(context, url + '?store=' + command.replaceAll(' ', '+'), errors);
-    await page.waitForFunction(() => Module.savesIdle(), null, { timeout: 30000 });
     await page.close();
   }
   async function pageReport(query, level = 0) {
     await storeCommand('clear');
     if (level) await storeCommand('set level ' + level);
     const page = await open(context, url + query, errors);
-    await page.waitForFunction(() => Module.output.join('\n').trim().endsWith('}') && Module.savesIdle(),
+    await page.waitForFunction(() => Module.output.join('\n').trim().endsWith('}'),
                                null, { timeout: 120000 });
     const report = JSON.parse((await page.evaluate(() => Module.output.join('\n'))).trim());
     await page.close();

@@ -646,12 +646,20 @@ int writeTextures(const std::filesystem::path& root) {
         ++count;
     };
 
-    // Hordes: the player a toxic lime no civilian wears, with a teal band; rivals each own a hue.
+    // Hordes: the player a toxic lime no civilian wears, with a teal band; rivals each own a
+    // colour. The bands were picked so that any two hordes stay apart (CIELAB distance at least
+    // 24) for normal sight and as protanopes, deuteranopes and tritanopes see them; in the
+    // order the levels bring them in, the first few furthest apart. The old set (red, blue,
+    // purple, orange, cyan, white, pink) came down to 6 between cyan and the player's teal
+    // for a tritanope, and orange beside red was muddy for everyone.
     save("skin_player", characterSkin(horde(rgb(125, 225, 45), rgb(0, 235, 190)), 1));
-    const Rgba rivalBand[7] = {rgb(230, 30, 30),  rgb(40, 90, 255),   rgb(150, 50, 220), rgb(255, 130, 20),
-                               rgb(20, 220, 230), rgb(245, 245, 245), rgb(255, 60, 180)};
-    for (int i = 0; i < 7; ++i) {
-        Rgba skin = mix(rgb(135, 140, 125), rivalBand[i], 0.35f);
+    constexpr int kRivals = 9;  // gameManage.hordeColor in tools/citygen repeats them
+    const Rgba rivalBand[kRivals] = {rgb(238, 85, 255), rgb(187, 34, 51),   rgb(102, 85, 153),
+                                     rgb(255, 255, 153), rgb(153, 68, 102), rgb(204, 153, 221),
+                                     rgb(221, 153, 102), rgb(102, 51, 255), rgb(238, 0, 0)};
+    for (int i = 0; i < kRivals; ++i) {
+        // Half the band in the skin: the whole body, not only the armband, says whose it is.
+        Rgba skin = mix(rgb(135, 140, 125), rivalBand[i], 0.5f);
         save("skin_rival" + std::to_string(i), characterSkin(horde(skin, rivalBand[i]), 10u + static_cast<unsigned>(i)));
     }
 

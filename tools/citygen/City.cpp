@@ -458,7 +458,9 @@ Node playerTarget() {
 Node camera() {
     // Close over the leader's shoulder, 20 m up and 11 m back (about 60 degrees down):
     // a zombie stands tall enough to tell apart, and the view pulls back as the horde
-    // grows. Buildings in the way of the leader turn see-through.
+    // grows. Buildings in the way of the leader turn see-through, and faintly: seen
+    // through, a block shows three faces (two walls and its roof), and at 0.28 each they
+    // washed a fight behind it grey.
     const double pitch = std::atan2(20.0, 11.0) * 180 / 3.14159265358979323846;
     return Node("Main Camera")
         .tag("MainCamera")
@@ -469,7 +471,7 @@ Node camera() {
         .add(component("Camera", {{"fov", 50}, {"minHorizontalFov", 44}, {"near", num(0.3)}, {"far", 400}, {"clearColor", "#9DB7C8FF"}}))
         .add(component("smoothFollow", {{"target", "/playerTarget"}, {"smoothTime", num(0.3)}}))
         .add(component("hordeZoom", {{"target", "/playerTarget"}, {"perZombie", num(0.2)}, {"maxExtra", 18}}))
-        .add(component("OccluderFade", {{"target", "/playerTarget"}, {"tag", "Occluder"}, {"alpha", num(0.28)}}));
+        .add(component("OccluderFade", {{"target", "/playerTarget"}, {"tag", "Occluder"}, {"alpha", num(0.12)}}));
 }
 
 Node music() {
@@ -494,13 +496,25 @@ Node navSettings() {
                                                              {"avoidance", "Low"}}));
 }
 
+Node rivalArrowsNode() {
+    // Below the caption and the first rows of the rival list; clear of the corners' buttons.
+    return Node("RivalArrows").add(component("rivalArrows", {{"margin", 44}, {"topMargin", 110}, {"size", 34}, {"fontSize", 26}}));
+}
+
 Node gameManager() {
-    Json colors = Json::array(), levels = Json::array({4, 4, 3, 4, 5, 6, 6, 7, 9, 10, 12, 13, 14});
-    for (int i = 0; i < 7; ++i) colors.push_back("skin_rival" + std::to_string(i));
+    // The band of each rival skin (tools/assetgen), the colour its arrow wears.
+    const Json bands = Json::array({"#EE55FFFF", "#BB2233FF", "#665599FF", "#FFFF99FF", "#994466FF", "#CC99DDFF",
+                                    "#DD9966FF", "#6633FFFF", "#EE0000FF"});
+    Json colors = Json::array(), levels = Json::array({4, 4, 3, 4, 5, 5, 6, 7, 8, 10, 11, 13, 14});
+    for (size_t i = 0; i < bands.size(); ++i) colors.push_back("skin_rival" + std::to_string(i));
     return Node("GameManage")
         .tag("gameManage")
         .add(component("gameManage", {{"zombieColor", colors},
+                                      {"hordeColor", bands},
                                       {"zombieCountLevel", levels},
+                                      {"zombieCountGrowth", 1},
+                                      {"enemyCountEvery", 3},
+                                      {"enemyCountMax", 9},
                                       {"levelText", "/Canvas/LevelText"},
                                       {"zombieObj", Json::array({"zombie0", "zombie1", "zombie2", "zombie3", "zombie4"})},
                                       {"playerScript", "/playerTarget"},
@@ -681,6 +695,10 @@ Node hud() {
                               .add(rect(topLeft, topLeft, topLeft, vec2(0, 0), vec2(320, 34)))
                               .add(image("white", "#141A22A0", false))  // readable over any street
                               .add(text("Rival", 26, "Left"))
+                              // a strip of the horde's colour: the row, the arrow and the horde match
+                              .child(Node("Swatch")
+                                         .add(rect(vec2(0, 0), vec2(0, 1), vec2(1, 0.5), vec2(-4, 0), vec2(10, 0)))
+                                         .add(image("white", "#FFFFFFFF", false)))
                               // the rival's horde size, kept by its leader's hordeCount
                               .child(Node("Count")
                                          .add(rect(topRight, topRight, topRight, vec2(0, 0), vec2(70, 34)))
@@ -746,7 +764,7 @@ Output gameScene(SceneStats& stats) {
     city.child(streets());
 
     std::vector<Node> roots = {camera(),      music(),          light(),          navSettings(),      gameManager(), playerTarget(),
-                               hud(),         city,             walkPoints(stats)};
+                               hud(),         rivalArrowsNode(), city,            walkPoints(stats)};
     Json objects = Json::array();
     for (const Node& n : roots) {
         stats.objects += n.objectCount();

@@ -74,7 +74,8 @@ Node popText(const std::string& text, const char* color) {
                                        {"color", color},
                                        {"outlineColor", "#101418E0"},
                                        {"outlineWidth", 2},
-                                       {"bold", true}}))
+                                       {"bold", true},
+                                       {"giveWay", true}}))  // never over a horde's count
         .add(component("fxMotion", {{"velocity", vec3(0, 2.4, 0)}, {"life", num(0.8)}}));
 }
 
@@ -124,7 +125,8 @@ Json recruitEffect() {
 Json enemyTarget() {
     Node leader("enemyTarget");
     leader.tag("Player").add(component(
-        "enemy", {{"speed", num(4.0)}, {"turnCD", 6}, {"checkCD", 2}, {"checkDist", 400}, {"checkPlayerDist", 40}}));
+        "enemy", {{"speed", num(4.0)}, {"turnCD", 6}, {"checkCD", 2}, {"checkDist", 400}, {"checkPlayerDist", 50},
+                  {"graceTime", 30}, {"huntRatio", num(1.2)}, {"lastSeeks", true}, {"spareLast", true}, {"seekBelow", 3}}));
     // It walks straight at its target; the streets, not the buildings, are where it may stand.
     leader.add(component("StayOnNavMesh", {}));
     for (int k = 0; k < 10; ++k) {
@@ -153,7 +155,12 @@ Json enemyTarget() {
 Json nameLabel() {
     return Node("name")
         .add(component("name", {{"colorList", Json::array({"#FF6B6BFF", "#FFD93DFF", "#6BCB77FF", "#4D96FFFF", "#C77DFFFF"})}}))
-        .child(Node("nameText").add(component("TextLabel3D", {{"fontSize", 22}, {"offset", vec3(0, 0.3, 0)}, {"keepClear", true}})))
+        // In its horde's colour (the leader hands it over), rimmed so a dark one reads on asphalt.
+        .child(Node("nameText").add(component("TextLabel3D", {{"fontSize", 22},
+                                                               {"offset", vec3(0, 0.3, 0)},
+                                                               {"outlineColor", "#101418E0"},
+                                                               {"outlineWidth", 2},
+                                                               {"keepClear", true}})))
         .done();
 }
 
@@ -192,11 +199,11 @@ Json civilian(int n) {
 std::vector<Output> templates() {
     std::vector<Output> out;
     auto add = [&out](const std::string& path, Json j) { out.push_back({"assets/resources/" + path + ".json", std::move(j)}); };
-    add("zombie0", zombie(0, 100, 20, Json::object()));
+    add("zombie0", zombie(0, 100, 20, Json{{"atkCD", num(1.0)}}));
     add("zombie1", zombie(1, 70, 12, Json{{"atkObj", "bullet"}, {"atkDistLong", 9}, {"atkCdlong", num(1.2)}}));
-    add("zombie2", zombie(2, 140, 22, Json{{"atkObj", "FX/kuangbao"}, {"kuangbaoCD", 4}}));
-    add("zombie3", zombie(3, 110, 15, Json{{"atkObj", "FX/heal"}}));
-    add("zombie4", zombie(4, 120, 14, Json{{"atkObj", "FX/area"}, {"atkDistCircle", num(3.5)}}));
+    add("zombie2", zombie(2, 140, 22, Json{{"atkObj", "FX/kuangbao"}, {"kuangbaoCD", 4}, {"atkCD", num(1.1)}}));
+    add("zombie3", zombie(3, 110, 15, Json{{"atkObj", "FX/heal"}, {"atkCD", num(1.0)}}));
+    add("zombie4", zombie(4, 120, 14, Json{{"atkObj", "FX/area"}, {"atkDistCircle", num(3.5)}, {"atkCD", num(1.5)}}));
     add("bullet", bullet());
     add("enemyTarget", enemyTarget());
     add("name", nameLabel());

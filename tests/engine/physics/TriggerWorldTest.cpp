@@ -144,6 +144,39 @@ TEST_F(TriggerWorldTest, RemovalEndsContactsAndStaleIdsAreInert) {
     EXPECT_FALSE(world.contains(0));
 }
 
+// The enter list names a pair once; whoever repeats something while the pair lasts
+// asks whether it still does, in either order, and a switch-off ends it at once.
+TEST_F(TriggerWorldTest, InContactHoldsWhileThePairStaysAndEndsWithIt) {
+    ColliderId a = addAt(kZombie, true, {0, 0, 0});
+    ColliderId b = addAt(kZombie, true, {0.5f, 0, 0});
+    ColliderId far = addAt(kZombie, true, {10, 0, 0});
+    EXPECT_FALSE(world.inContact(a, b));  // no step yet
+    step();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(world.inContact(a, b));
+        EXPECT_TRUE(world.inContact(b, a));
+        EXPECT_TRUE(step().empty());  // not entered again, yet still in contact
+    }
+    EXPECT_FALSE(world.inContact(a, far));
+    EXPECT_FALSE(world.inContact(a, a));
+    EXPECT_FALSE(world.inContact(a, 0));
+
+    world.setEnabled(b, false);
+    EXPECT_FALSE(world.inContact(a, b));  // before the next step
+    world.setEnabled(b, true);
+    EXPECT_FALSE(world.inContact(a, b));  // back on: a new contact, not yet seen
+    step();
+    EXPECT_TRUE(world.inContact(a, b));
+
+    moveTo(b, {5, 0, 0});
+    step();
+    EXPECT_FALSE(world.inContact(a, b));
+    moveTo(b, {0.5f, 0, 0});
+    step();
+    world.remove(a);
+    EXPECT_FALSE(world.inContact(a, b));
+}
+
 TEST_F(TriggerWorldTest, NonFinitePosesTouchNothing) {
     addAt(kZone, true, {0, 0, 0});
     ColliderId z = addAt(kZombie, false, {NAN, 0, 0});

@@ -42,7 +42,7 @@ TEST(StoreNotice, EveryLineIsCentredOnItsBandAtTheTop) {
     MemoryStore store;
     store.setUnsavedNotice("Progress will not be saved: the data folder cannot be written");
     s.e.setStore(&store);
-    for (Vec2 screen : {Vec2{1280, 720}, Vec2{400, 720}, Vec2{2560, 1440}}) {
+    for (Vec2 screen : {Vec2{1280, 720}, Vec2{400, 720}, Vec2{2560, 1440}, Vec2{1170, 2532}}) {
         SCOPED_TRACE(testing::Message() << screen.x << "x" << screen.y);
         RecordingPainter painter(screen);
         drawUi(s.e, painter);
@@ -57,6 +57,9 @@ TEST(StoreNotice, EveryLineIsCentredOnItsBandAtTheTop) {
         if (screen.x < 500) {
             EXPECT_GT(texts[0]->layout.lines, 1);
         }
+        // A strip along the top, upright or sideways, not a panel over the game.
+        EXPECT_LT(band.h, 0.1f * std::max(screen.x, screen.y));
+        EXPECT_LT(band.h, 0.15f * std::min(screen.x, screen.y));
         for (const PlacedRun& run : texts[0]->layout.runs) {
             const float left = texts[0]->origin.x + run.x, top = texts[0]->origin.y + run.y;
             EXPECT_NEAR(left + run.width * 0.5f, screen.x * 0.5f, 1.0f) << run.text;

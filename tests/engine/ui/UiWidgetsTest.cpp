@@ -282,6 +282,56 @@ TEST(UiTextLabel3D, LabelsThatKeepClearStepOffTheOnesPlacedBeforeOnTheirOwnSide)
         }
 }
 
+// The world is under the HUD: a label a panel would cover is not drawn at all (a faint
+// veil or a text is no panel), and a passing label that gives way is left out where it
+// would cover a count.
+TEST(UiTextLabel3D, LabelsHideUnderPanelsAndPassingOnesGiveWayToCounts) {
+    UiTestScene s;
+    GameObject& panel = s.add("RivalList", s.canvas, {{0, 1}, {0, 1}, {0, 1}, {0, 0}, {300, 200}});
+    panel.addComponent<Image>().setColor({0.1f, 0.1f, 0.1f, 0.6f});
+    GameObject& veil = s.add("Veil", s.canvas, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {}});
+    veil.addComponent<Image>().setColor({0, 0, 0, 0.2f});
+    GameObject& caption = s.add("Caption", s.canvas, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {}});
+    caption.addComponent<Text>().setText("Level 1");
+    struct Case {
+        const char* what;
+        Vec3 at;  // 10 px a unit from the screen's middle
+        bool keepClear, giveWay, drawn;
+    };
+    const Case cases[] = {
+        {"a count", {0, 0, 1}, true, false, true},
+        {"a count under the panel", {-58, 30, 1}, true, false, false},
+        {"a name under the panel", {-58, 30, 1}, false, false, false},
+        {"a name half under the panel's edge", {-34, 18, 1}, false, false, false},
+        {"a name clear of it", {-30, 0, 1}, false, false, true},
+        {"a pop-up over the count", {0.5f, 0.5f, 1}, false, true, false},
+        {"a pop-up beside it", {8, 0, 1}, false, true, true},
+        {"a label over the count that does not give way", {0, 0.5f, 1}, false, false, true},
+    };
+    for (const Case& c : cases) {
+        GameObject& o = s.e.createObject(c.what);
+        o.setPosition(c.at);
+        TextLabel3D& l = o.addComponent<TextLabel3D>();
+        l.setText("<size=40>Hi</size>");
+        l.setKeepClear(c.keepClear);
+        l.setGiveWay(c.giveWay);
+    }
+    FakeProjector projector;
+    RecordingPainter painter;
+    drawUi(s.e, painter, &projector);
+    for (const Case& c : cases) {
+        Vec2 p;
+        projector.worldToScreen(c.at, p);
+        bool found = false;
+        for (const auto* t : painter.of(Kind::Text))
+            if (t->layout.runs.size() == 1 && t->layout.runs[0].text == "Hi" &&
+                std::abs(t->origin.x + t->layout.width / 2 - p.x) < 0.5f &&
+                std::abs(t->origin.y + t->layout.height / 2 - p.y) < 0.5f)
+                found = true;
+        EXPECT_EQ(found, c.drawn) << c.what;
+    }
+}
+
 // Two leaders meeting from any side: their counts never overlap, each stays on its own
 // leader's side of the other, and neither leaves its leader by more than a label's size.
 TEST(UiTextLabel3D, TwoLeadersInAFightKeepTheirCountsApartAndBesideThem) {

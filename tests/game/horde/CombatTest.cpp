@@ -333,3 +333,79 @@ TEST(Combat, ContactsThroughThePhysicsReachBothUnits) {
     EXPECT_LT(mine->hpTemp, 100);
     EXPECT_LT(theirs->hpTemp, 100);
 }
+
+namespace {
+// Units that stand where they are put, out of the crowd that would push them apart:
+// the physics, not our calls, decides who touches.
+zombie* standing(Arena& a, int type, GameObject* leader, Vec3 at) {
+    zombie* z = a.unit(type, leader, at);
+    z->gameObject().getComponent<NavMeshAgent>()->setEnabled(false);
+    z->gameObject().setPosition(at);
+    return z;
+}
+}  // namespace
+
+// One attacker against a foe too tough to fall: the first touch hits, then one hit every
+// atkCD of the attacker for as long as the two stay touching, whatever the type.
+TEST(Combat, ContactHitsRepeatAtTheAttackersOwnInterval) {
+    struct Case {
+        int type;
+        float atkCD;
+        int hitsIn5_8s;  // the first touch and the repeats
+    };
+    for (const Case c : {Case{0, 1.0f, 6}, Case{0, 0.5f, 12}, Case{3, 2.0f, 3}, Case{4, 1.5f, 4}}) {
+        SCOPED_TRACE("type " + std::to_string(c.type) + ", atkCD " + std::to_string(c.atkCD));
+        Arena a;
+        zombie* mine = standing(a, c.type, a.playerLeader(), {10, 0, -20});
+        mine->gameObject().getComponent<atk>()->atkCD = c.atkCD;
+        zombie* foe = standing(a, 0, a.rivalLeader(), {10.6f, 0, -20});
+        foe->gameObject().getComponent<atk>()->atkCount = 0;  // it only takes
+        foe->hpTemp = 1e5f;
+        for (int i = 0; i < 120 && foe->hpTemp == 1e5f; ++i) a.frames(1);
+        ASSERT_LT(foe->hpTemp, 1e5f) << "the two never touched";
+        a.frames(348);  // 5.8 s
+        EXPECT_FLOAT_EQ((1e5f - foe->hpTemp) / 10, static_cast<float>(c.hitsIn5_8s));
+    }
+}
+
+// A foe that steps out of reach or joins the attacker's horde is hit no more.
+TEST(Combat, ContactHitsStopWhenTheTouchEnds) {
+    Arena a;
+    standing(a, 0, a.playerLeader(), {10, 0, -20});  // the attacker, touching both
+    zombie* leaves = standing(a, 0, a.rivalLeader(0), {10.6f, 0, -20});
+    zombie* joins = standing(a, 0, a.rivalLeader(1), {10, 0, -19.4f});
+    for (zombie* foe : {leaves, joins}) {
+        foe->gameObject().getComponent<atk>()->atkCount = 0;
+        foe->hpTemp = 1e5f;
+    }
+    a.frames(150);  // two repeats: one for each
+    ASSERT_LT(leaves->hpTemp, 1e5f);
+    ASSERT_LT(joins->hpTemp, 1e5f);
+    leaves->gameObject().setPosition({20, 0, -20});
+    leaves->gameObject().getComponent<NavMeshAgent>()->warp({20, 0, -20});
+    joins->target = a.playerLeader()->ref();
+    const float leftWith = leaves->hpTemp, joinedWith = joins->hpTemp;
+    a.frames(240);
+    EXPECT_FLOAT_EQ(leaves->hpTemp, leftWith);
+    EXPECT_FLOAT_EQ(joins->hpTemp, joinedWith);
+}
+
+// The fight that used to stall: a large horde standing on a tiny one, whose units each
+// outlive the hits of the first touch, finishes it within seconds.
+TEST(Combat, ALargeHordeFinishesATinyOneItStandsOnWithinSeconds) {
+    Arena a;
+    std::vector<zombie*> tiny = {standing(a, 0, a.rivalLeader(), {10, 0, -20}),
+                                 standing(a, 0, a.rivalLeader(), {10.5f, 0, -20})};
+    for (int k = 0; k < 8; ++k) {
+        const float t = static_cast<float>(k) * 0.785f;
+        standing(a, 0, a.playerLeader(), {10.25f + 0.75f * std::cos(t), 0, -20 + 0.75f * std::sin(t)});
+    }
+    const int hitsBefore = a.engine.service<LevelStats>().contactHits;
+    a.frames(3);
+    const float afterFirstTouch = std::min(tiny[0]->hpTemp, tiny[1]->hpTemp);
+    ASSERT_GT(afterFirstTouch, 0) << "the first touch alone must not decide this fight";
+    a.frames(5 * 60);
+    // Each is down, gone, or already up again in the winners' horde.
+    for (zombie* z : tiny) EXPECT_NE(z->target.get(), a.rivalLeader());
+    EXPECT_GT(a.engine.service<LevelStats>().contactHits - hitsBefore, 10);
+}

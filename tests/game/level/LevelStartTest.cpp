@@ -153,3 +153,31 @@ TEST(LevelStart, FewerWalkPointsThanRivalsShareThem) {
     EXPECT_EQ(w.rivals().size(), 7u);
     EXPECT_EQ(w.engine.findWithTag("enemyWalkPoint").size(), 3u);
 }
+
+// Past the end of the size table the campaign keeps climbing by its rule: the base size by
+// zombieCountGrowth a level, a rival more every enemyCountEvery levels, never past
+// enemyCountMax nor past the colours (two rivals would share one).
+TEST(LevelStart, PastTheTablesRivalsKeepGrowingInSizeAndNumber) {
+    struct Case {
+        int level, colours, rivals, base;
+    } cases[] = {{7, 9, 7, 10}, {8, 9, 7, 12}, {10, 9, 8, 16}, {13, 9, 9, 22}, {40, 9, 9, 76}, {13, 8, 8, 22}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("level " + std::to_string(c.level) + ", " + std::to_string(c.colours) + " colours");
+        random::seed(static_cast<unsigned>(c.level));
+        LevelWorld w(12);
+        w.store.setInt("level", c.level);
+        ASSERT_TRUE(w.load("game", w.sceneText())) << w.lastError;
+        gameManage& m = w.manager();
+        m.zombieCountGrowth = 2;
+        m.enemyCountEvery = 3;
+        m.enemyCountMax = 9;
+        m.zombieColor.resize(static_cast<size_t>(c.colours), m.zombieColor[0]);
+        w.frames(1);
+        const auto rivals = w.rivals();
+        EXPECT_EQ(static_cast<int>(rivals.size()), c.rivals);
+        for (enemy* e : rivals) {
+            EXPECT_GE(e->zombieCount, c.base - 2);
+            EXPECT_LE(e->zombieCount, c.base + 1);
+        }
+    }
+}

@@ -153,3 +153,117 @@ TEST(RivalLeaders, HoldWhatAWalkOverTheObjectsFindsInItsOrder) {
     EXPECT_EQ(w.engine.service<RivalLeaders>().all(), w.rivals());
     EXPECT_EQ(w.rivals().size(), 2u);
 }
+
+namespace {
+// A level whose own rivals are gone, so that the one a test spawns is the last.
+void clearRivals(LevelWorld& w) {
+    for (enemy* e : w.rivals()) w.engine.remove(e->gameObject());
+    w.frames(1);
+}
+bool chasesPlayer(LevelWorld& w, enemy* e, int frames) {
+    GameObject* playerObj = w.engine.find("playerTarget");
+    for (int i = 0; i < frames; ++i) {
+        w.frames(1);
+        if (e->fireDO && e->target.get() == playerObj) return true;
+    }
+    return false;
+}
+}  // namespace
+
+// Whether a rival goes for the player's horde: not within its grace time, not while its
+// horde is smaller than huntRatio times the player's, and from anywhere when it is the
+// last rival and seeks. The player's horde is 5 here.
+TEST(RivalLeader, HuntsThePlayerOnlyAfterTheGraceWhenStrongEnoughAndFromAfarWhenLast) {
+    struct Case {
+        const char* what;
+        float grace, ratio;
+        bool seeks;
+        int horde;
+        float distance;
+        bool chasesInFirst4s, chasesBy12s;
+    };
+    const Case cases[] = {
+        {"near, no rule", 0, 0, false, 4, 6, true, true},
+        {"near, in its grace", 6, 0, false, 4, 6, false, true},
+        {"near, too small", 0, 1.2f, false, 3, 8, false, false},
+        {"near, strong enough", 0, 1.2f, false, 6, 8, true, true},
+        {"far, not seeking", 0, 0, false, 6, 25, false, false},
+        {"far, the only one, seeking", 0, 1.2f, true, 6, 25, true, true},
+        {"far, the only one, seeking, too small", 0, 1.2f, true, 3, 25, false, false},
+        {"far, the only one, seeking, in its grace", 6, 1.2f, true, 6, 25, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LevelWorld w;
+        ASSERT_TRUE(w.start());
+        clearRivals(w);
+        GameObject* playerObj = w.engine.find("playerTarget");
+        w.leader().zombieCountTemp = 5;
+        enemy* e = spawnRival(w, playerObj->position() + Vec3{c.distance, 0, 0}, 2, c.horde);
+        e->graceTime = c.grace;
+        e->huntRatio = c.ratio;
+        e->lastSeeks = c.seeks;
+        e->speed = 0;  // stays where it was put: only the decision is looked at
+        w.frames(1);
+        e->zombieCountTemp = c.horde;
+        const bool early = chasesPlayer(w, e, 240);
+        EXPECT_EQ(early, c.chasesInFirst4s);
+        EXPECT_EQ(early || chasesPlayer(w, e, 480), c.chasesBy12s);
+    }
+}
+
+// Once the player has destroyed a rival, the last one left and a horde beaten down to
+// seekBelow come for the player from afar whatever the sizes: hiding would leave a level
+// that cannot end. Before that, neither does.
+TEST(RivalLeader, RemnantsAndTheLastSeekThePlayerOnceARivalIsDestroyed) {
+    LevelWorld w;
+    w.store.setInt("level", 3);
+    ASSERT_TRUE(w.start());
+    std::vector<enemy*> rivals = w.rivals();
+    ASSERT_EQ(rivals.size(), 3u);
+    GameObject* playerObj = w.engine.find("playerTarget");
+    for (size_t i = 0; i < rivals.size(); ++i) {
+        enemy* e = rivals[i];
+        e->huntRatio = 1.2f;
+        e->lastSeeks = true;
+        e->seekBelow = 2;
+        e->speed = 0;
+        // Apart, so that they do not fight one another.
+        e->gameObject().setPosition(playerObj->position() + Vec3{25, 0, -20 + 20 * static_cast<float>(i)});
+    }
+    w.frames(90);  // all under way, none strong enough for the player's horde
+    w.leader().zombieCountTemp = 40;
+    rivals[1]->zombieCountTemp = 2;
+    rivals[2]->zombieCountTemp = 6;
+    EXPECT_FALSE(chasesPlayer(w, rivals[1], 300)) << "a remnant while no rival is destroyed";
+    w.engine.remove(rivals[0]->gameObject());
+    EXPECT_TRUE(chasesPlayer(w, rivals[1], 300)) << "a remnant once one is";
+    EXPECT_FALSE(chasesPlayer(w, rivals[2], 300)) << "neither a remnant nor the last";
+    w.engine.remove(rivals[1]->gameObject());
+    EXPECT_TRUE(chasesPlayer(w, rivals[2], 300)) << "the last";
+}
+
+// A rival that spares its last zombie keeps it against other rivals only.
+TEST(RivalLeader, ItsLastZombieFallsOnlyToThePlayersHorde) {
+    LevelWorld w;
+    ASSERT_TRUE(w.start());
+    clearRivals(w);
+    enemy* other = spawnRival(w, {-20, 0, 20}, 1, 2);
+    enemy* spared = spawnRival(w, {20, 0, 20}, 1, 2);
+    spared->spareLast = true;
+    w.frames(1);
+    std::vector<zombie*> units;
+    for (zombie* z : w.zombies())
+        if (z->target.get() == &spared->gameObject()) units.push_back(z);
+    ASSERT_EQ(units.size(), 2u);
+    units[0]->zombieHit(1000, &other->gameObject());  // not the last: it falls
+    EXPECT_TRUE(units[0]->dieDO);
+    units[1]->zombieHit(1000, &other->gameObject());  // the last: untouched
+    EXPECT_FALSE(units[1]->dieDO);
+    EXPECT_EQ(spared->zombieCountTemp, 1);
+    units[1]->zombieHit(1000, nullptr);  // nobody's hit is no player's
+    EXPECT_FALSE(units[1]->dieDO);
+    units[1]->zombieHit(1000, w.engine.find("playerTarget"));
+    EXPECT_TRUE(units[1]->dieDO);
+    EXPECT_TRUE(spared->defeated());
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/math/Color.h"
+#include "engine/ui/TextCache.h"
+
+class enemy;
+
+// An arrow at the screen's edge for every rival leader out of view, pointing at it,
+// in its horde's colour with its horde's size: a player can always find the rivals.
+class rivalArrows : public engine::Component {
+public:
+    float margin = 40;   // pixels at 720 lines from the screen's edge to the arrow's tip
+    float topMargin = 96;  // below the caption and the rival list's first rows
+    float size = 26;     // the arrow's length, pixels at 720 lines
+    float fontSize = 22;
+
+    struct Arrow {
+        const enemy* rival = nullptr;
+        float x = 0, y = 0;  // the tip, screen pixels from the top left
+        float angle = 0;     // degrees, 0 pointing right, 90 down
+        engine::Color color;
+        int count = 0;
+    };
+
+    static void describe(engine::Fields& f);
+    void lateUpdate() override;
+    void onGui(engine::Gui& gui) override;
+
+    // Where the arrow to a point goes, given where the camera puts it (pixels from the
+    // bottom left, z its depth, negative behind the camera); false when the point is in
+    // view, within the margins.
+    static bool place(engine::Vec3 projected, engine::Vec2 screen, float side, float top, float& x, float& y,
+                      float& angle);
+
+    const std::vector<Arrow>& arrows() const { return arrows_; }
+    const Arrow* arrowFor(const enemy& rival) const;
+    engine::Vec2 screen() const { return screen_; }
+
+private:
+    std::vector<Arrow> arrows_;
+    std::vector<engine::ui::TextCache> labels_;
+    engine::Vec2 screen_{1280, 720};  // the last drawn; a headless run reports on a 720p screen
+};
