@@ -33,6 +33,14 @@
 #include "engine/ui/Gui.h"
 #include "engine/ui/window/ImGuiPainter.h"
 
+#ifdef __EMSCRIPTEN__
+// The page learns which scene is up and when (its checks time the way to the menu).
+EM_JS(void, pageSceneLoaded, (const char* name), {
+    Module.scene = UTF8ToString(name);
+    (Module.sceneTimes = Module.sceneTimes || {})[Module.scene] = performance.now();
+});
+#endif
+
 namespace app {
 
 namespace {
@@ -117,6 +125,9 @@ public:
 
     int run() {
         if (int status = open(); status != 0) return status;
+#ifdef __EMSCRIPTEN__
+        engine_.addSceneLoadedListener([](const std::string& name) { pageSceneLoaded(name.c_str()); });
+#endif
         return loop();
     }
 

@@ -8,6 +8,7 @@
 //    1, 5 and 10, to a second past their outcome, give the native binary's report to
 //    the last bit.
 // 3. The progress that level stored survives closing and reopening the browser.
+// 4. The first load, offline play and the threads (load-checks.mjs).
 import { createRequire } from 'node:module';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -15,6 +16,7 @@ import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import { serve } from './serve.mjs';
+import { firstLoadAndOffline, threads } from './load-checks.mjs';
 
 const webDir = path.resolve(process.argv[2] || 'build-web');
 const native = process.argv[3] ? path.resolve(process.argv[3]) : '';
@@ -46,8 +48,7 @@ if (!executablePath) {
   process.exit(1);
 }
 
-function launch() {
-  return chromium.launchPersistentContext(profile, {
+const launchOptions = {
     executablePath,
     headless: true,
     // The sandbox cannot start as root; everyone else keeps it.
@@ -56,7 +57,9 @@ function launch() {
            '--disable-component-update', '--disable-sync'],
     viewport: { width: 960, height: 540 },
     hasTouch: true,
-  });
+};
+function launch() {
+  return chromium.launchPersistentContext(profile, launchOptions);
 }
 
 async function open(context, url, errors) {
@@ -131,11 +134,12 @@ function classify(png) {
   return n;
 }
 
-function nativeReport(args) {
+function nativeReport(args, env = {}) {
   if (!native || !fs.existsSync(native)) return null;
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'shamble-native-'));
   try {
-    return JSON.parse(execFileSync(native, [...args, '--data-dir', dir], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] }));
+    return JSON.parse(execFileSync(native, [...args, '--data-dir', dir], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'],
+                                                                          env: { ...process.env, ...env } }));
   } finally { fs.rmSync(dir, { recursive: true, force: true }); }
 }
 
@@ -166,6 +170,8 @@ function differences(a, b) {
 const { server, url } = await serve(webDir);
 let context;
 try {
+  // 4. First, while no browser has seen the page: its first load, then offline play.
+  await firstLoadAndOffline({ chromium, launchOptions, webDir, check });
   context = await launch();
   const errors = [];
 
@@ -252,6 +258,9 @@ try {
   if (minuteNative) check('a seeded minute: the native build gives the browser\'s report', differences(minute, minuteNative).length === 0,
                           differences(minute, minuteNative).join(' '));
   else console.log('skip the native comparison: no native binary given');
+
+  await storeCommand('clear');
+  await threads({ context, url, webDir, nativeReport, differences, check, outDir });
 
   // The bot plays the level to its win; the game stores the next level and the coins.
   const full = await pageReport('?headless&scene=game&seconds=240&autoplay&seed=7&report=json');
