@@ -100,7 +100,7 @@ web-serve: web
 # process, so its lock is always free), and the seeded five-minute game whose outcome the
 # browser's libm rounds differently after the first minutes), then the page in
 # headless Chromium against the native build's report.
-WEB_SKIP = WindowScreenshot.*:AdvertWindow.*:CrateScreenWindow.*:CommandLine.*:ScriptedRun.*:SqliteStore.EveryAcknowledged*:OpenProgressStore.ReadOnly*:LevelScenario.UpgradesWinALevelTheBotLosesWithout:StoreOwnership.ASecondStore*:StoreOwnership.AKilled*:StoreOwnership.AStoreFromBefore*:StoreOwnership.AFolderThatCannot*:ReadProgressStore.*
+WEB_SKIP = WindowScreenshot.*:AdvertWindow.*:CrateScreenWindow.*:CommandLine.*:ScriptedRun.*:Screens/ScreenShape.*:SqliteStore.EveryAcknowledged*:OpenProgressStore.ReadOnly*:LevelScenario.UpgradesWinALevelTheBotLosesWithout:StoreOwnership.ASecondStore*:StoreOwnership.AKilled*:StoreOwnership.AStoreFromBefore*:StoreOwnership.AFolderThatCannot*:ReadProgressStore.*
 test-web: web build
 	@$(EMENV) cmake --build $(WEB) -j $(JOBS) --target shamble_tests
 	@cd $(WEB) && node --no-experimental-fetch shamble_tests.js --gtest_filter=-$(WEB_SKIP)

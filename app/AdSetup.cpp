@@ -4,6 +4,7 @@
 
 #include "engine/ads/AdService.h"
 #include "engine/ads/HouseProvider.h"
+#include "engine/core/ScreenInfo.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/store/ProgressStore.h"
@@ -22,6 +23,7 @@ void setUpAds(const Options& options, engine::Engine& engine, const std::string&
     } else {
         auto house = std::make_shared<engine::ads::HouseProvider>(engine.assetRoot());
         house->setAutoClose(options.headless);  // nobody is there to press close
+        house->setScreen(&engine.service<engine::ScreenInfo>());
         // A stored level of 1 or less: the first level has not been won yet.
         house->setNewPlayer([&engine] { return engine.store().getInt(keys::level) <= 1; });
         // Game time stands still in a pause and under an advert, so it counts play.

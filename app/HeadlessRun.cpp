@@ -1,13 +1,13 @@
 #include "app/HeadlessRun.h"
 
 #include "app/AdSetup.h"
-#include "engine/ads/AdService.h"
+#include "app/FrameSequence.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Report.h"
+#include "engine/core/ScreenInfo.h"
 #include "engine/core/SceneManager.h"
-#include "engine/ui/FocusNav.h"
 #include "engine/core/Workers.h"
 
 #include <algorithm>
@@ -15,11 +15,6 @@
 #include <vector>
 
 namespace app {
-
-namespace {
-// Focus moves by screen position; a headless run lays its UI out on the canvases' own size.
-constexpr engine::Vec2 kHeadlessScreen{1280, 720};
-}  // namespace
 
 nlohmann::json buildReport(engine::Engine& engine, const std::string& scene) {
     const auto& t = engine.time();
@@ -48,6 +43,12 @@ RunResult runHeadless(const Options& options, engine::Engine& engine) {
         }
         scene = engine.scenes().buildList().front();
     }
+    // Focus moves and the report's rects are laid out on the screen a window of that size would be.
+    engine::ScreenInfo& screen = engine.service<engine::ScreenInfo>();
+    screen.size = {static_cast<float>(options.width > 0 ? options.width : 1280),
+                   static_cast<float>(options.height > 0 ? options.height : 720)};
+    if (options.pixelRatio > 0) screen.pixelRatio = options.pixelRatio;
+    if (const auto& a = options.safeArea) screen.safeArea = {(*a)[0], (*a)[1], (*a)[2], (*a)[3]};
     setUpAds(options, engine, scene);
     std::string error;
     if (!engine.scenes().loadSceneNow(scene, error)) {
@@ -58,26 +59,17 @@ RunResult runHeadless(const Options& options, engine::Engine& engine) {
     }
     // Seconds of frames run, which a pause (game speed 0) does not stop.
     const double until = options.seconds;
-    ScriptedInput script(options.script);
     // An advert on screen stops the game, not the run: its seconds count toward the end.
-    auto& ads = engine.service<engine::ads::AdService>();
-    double adSeconds = 0;
+    FrameSequence frames(engine, options.script);
     const long long frameCap = static_cast<long long>(until / options.frameDt * 4) + 1000;
-    long long frames = 0;
+    long long shown = 0;
     std::vector<double> wallMs;
     engine::TickTimes stages;
     engine.setTickTimes(&stages);
     wallMs.reserve(static_cast<size_t>(std::min<long long>(frameCap, 1 << 20)));
-    while (engine.time().unscaledTime + adSeconds + 1e-9 < until && frames++ < frameCap) {
-        ads.frame(options.frameDt);
-        if (ads.covering()) {
-            adSeconds += options.frameDt;
-            continue;
-        }
-        script.beforeTick(engine);
-        engine::ui::routeFocus(engine, engine.input(), kHeadlessScreen);
+    while (frames.runSeconds() + 1e-9 < until && shown++ < frameCap) {
         auto t0 = std::chrono::steady_clock::now();
-        engine.tick(options.frameDt);
+        if (frames.run(options.frameDt, screen.size, false, until) == FrameSequence::Shown::Advert) continue;
         wallMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
         if (engine.quitRequested()) break;
     }

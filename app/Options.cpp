@@ -23,7 +23,8 @@ const char* usage() {
            "  --headless              run without a window, as fast as the machine allows\n"
            "  --scene NAME            start in this scene instead of the loading scene\n"
            "  --seconds S             stop after S seconds of the run (headless: default 10)\n"
-           "  --frame-dt S            headless: the frame time of each step, 0.0001 to 0.25 (default 1/60)\n"
+           "  --frame-dt S            headless: the display's frame time, 0.0001 to 0.25 (default 1/60);\n"
+           "                          the game runs in 1/60 s frames whatever it is, so a seed plays one game\n"
            "  --seed N                seed the random generator (repeatable runs)\n"
            "  --units N               stress run: N more units on the level (half rival zombies)\n"
            "  --crowd-detail on|off   cheaper steering far from the camera and the fights (default on)\n"
@@ -32,6 +33,8 @@ const char* usage() {
            "  --report json           headless: print a JSON report at the end\n"
            "  --autoplay              a bot steers the joystick\n"
            "  --windowed | --fullscreen | --size WxH\n"
+           "  --pixel-ratio R         window pixels per CSS pixel, 0.5 to 8 (a phone: --size 1170x2532 --pixel-ratio 3)\n"
+           "  --safe-area L,T,R,B     window pixels a notch or bar takes on each side (default: the platform's)\n"
            "  --screenshot-after N FILE   write a PNG of frame N and quit\n"
            "  --click N X Y           press the pointer at window point X,Y on frame N (repeatable)\n"
            "  --press PATH@SECONDS    click the UI button at object PATH at that time of the run (repeatable)\n"
@@ -153,6 +156,26 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             if (!parseNumberArg("--size (width)", text.substr(0, x), 64, 16384, o.width, error) ||
                 !parseNumberArg("--size (height)", text.substr(x + 1), 64, 16384, o.height, error))
                 return std::nullopt;
+        } else if (a == "--pixel-ratio") {
+            auto v = need(i, "a ratio");
+            if (!v || !parseNumberArg(a, *v, 0.5f, 8.0f, o.pixelRatio, error)) return std::nullopt;
+        } else if (a == "--safe-area") {
+            auto v = need(i, "L,T,R,B");
+            if (!v) return std::nullopt;
+            std::array<float, 4> sides{};
+            std::string_view rest(*v);
+            const char* names[4] = {"--safe-area (left)", "--safe-area (top)", "--safe-area (right)", "--safe-area (bottom)"};
+            for (int k = 0; k < 4; ++k) {
+                const size_t comma = k < 3 ? rest.find(',') : rest.size();
+                if (comma == std::string_view::npos || (k == 3 && rest.find(',') != std::string_view::npos)) {
+                    error = "--safe-area: expected four numbers L,T,R,B such as 0,141,0,102, got '" + *v + "'";
+                    return std::nullopt;
+                }
+                if (!parseNumberArg(names[k], rest.substr(0, comma), 0.0f, 16384.0f, sides[static_cast<size_t>(k)], error))
+                    return std::nullopt;
+                rest = k < 3 ? rest.substr(comma + 1) : std::string_view();
+            }
+            o.safeArea = sides;
         } else if (a == "--screenshot-after") {
             auto n = need(i, "a frame count and a file");
             if (!n) return std::nullopt;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,8 @@ struct Options {
     bool windowed = false;
     bool fullscreen = false;
     int width = 0, height = 0;
+    float pixelRatio = 0;      // --pixel-ratio: window pixels per CSS pixel; 0: what the platform says
+    std::optional<std::array<float, 4>> safeArea;  // --safe-area l,t,r,b in window pixels
     int screenshotAfter = -1;
     std::string screenshotFile;
     // Scripted presses of the pointer (window points) for screenshots of a screen in use:

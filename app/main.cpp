@@ -99,14 +99,6 @@ int run(const std::vector<std::string>& args) {
     auto window = [&dataDir](const app::Options& o, engine::Engine& engine) {
         app::GameWindow w;
         w.screenshotFolder = dataDir;  // F12 writes into its screenshots/ folder
-        engine::Vec2 screen{};
-        auto script = std::make_shared<app::ScriptedInput>(o.script);
-        w.beforeTick = [&engine, &screen, script](float width, float height) {
-            screen = {width, height};
-            script->beforeTick(engine);
-            engine::ui::routePointer(engine, engine.input(), screen);
-            engine::ui::routeFocus(engine, engine.input(), screen);
-        };
         w.uiPass = [&engine](engine::ui::UiPainter& painter) {
             engine::render::CameraProjector projector(engine::render::findMainCamera(engine), painter.screenSize());
             engine::ui::drawUi(engine, painter, &projector);

@@ -1,6 +1,7 @@
 #include "engine/registerEngine.h"
 
 #include "engine/anim/Animator.h"
+#include "engine/core/Placements.h"
 #include "engine/nav/NavComponents.h"
 #include "engine/physics/Collider.h"
 #include "engine/audio/AudioSource.h"
@@ -16,6 +17,7 @@ namespace engine {
 
 void registerEngineComponents() {
     ComponentType::registerAs<Collider>("Collider");
+    ComponentType::registerAs<Placements>("Placements");
     ComponentType::registerAs<NavMeshAgent>("NavMeshAgent");
     ComponentType::registerAs<NavGeometry>("NavGeometry");
     ComponentType::registerAs<NavLink>("NavLink");

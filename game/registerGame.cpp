@@ -1,5 +1,6 @@
 #include "game/registerGame.h"
 
+#include "engine/ui/UiReport.h"
 #include "engine/core/Engine.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Report.h"
@@ -8,6 +9,7 @@
 #include "game/crates/CrateManager.h"
 #include "game/crates/CrateOdds.h"
 #include "game/crates/CrateOpenerManager.h"
+#include "game/crates/CratesReport.h"
 #include "game/ads/AdsReport.h"
 #include "game/ads/KavixAdsScript.h"
 #include "game/horde/AgentLinkMover.h"
@@ -22,6 +24,7 @@
 #include "game/level/FirstScene.h"
 #include "game/level/LevelReport.h"
 #include "game/level/btnLock.h"
+#include "game/level/cityLoad.h"
 #include "game/menu/MenuReport.h"
 #include "game/menu/mainManage.h"
 #include "game/level/gameManage.h"
@@ -56,6 +59,7 @@ void registerGameComponents() {
     ComponentType::registerAs<player>("player");
     ComponentType::registerAs<gameManage>("gameManage");
     ComponentType::registerAs<btnLock>("btnLock");
+    ComponentType::registerAs<cityLoad>("cityLoad");
     ComponentType::registerAs<FirstScene>("FirstScene");
     ComponentType::registerAs<mainManage>("mainManage");
     mainManage::installWallet();
@@ -90,9 +94,11 @@ void registerGame(engine::Engine& engine) {
         engine::ReportWriters::add(writeLevelReport);
         engine::ReportWriters::add(writeControlsReport);
         engine::ReportWriters::add(writeMenuReport);
+        engine::ReportWriters::add(writeCratesReport);
         engine::ReportWriters::add(writeAdsReport);
         engine::ReportWriters::add(writeSettingsReport);
         engine::ReportWriters::add(engine::writeNavReport);
+        engine::ReportWriters::add(engine::ui::writeUiReport);
         return true;
     }();
     (void)reports;

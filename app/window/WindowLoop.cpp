@@ -15,13 +15,16 @@
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
+#include <limits>
 #include <memory>
 
+#include "app/FrameSequence.h"
 #include "app/window/InputMap.h"
 #include "engine/ads/AdService.h"
 #include "engine/audio/AudioSettings.h"
 #include "engine/audio/window/MixerAudio.h"
 #include "engine/core/Engine.h"
+#include "engine/core/ScreenInfo.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
@@ -112,7 +115,14 @@ struct Graphics {
 
 class Session {
 public:
-    Session(GameWindow& owner, const Options& o, engine::Engine& e) : owner_(owner), options_(o), engine_(e) {}
+    Session(GameWindow& owner, const Options& o, engine::Engine& e)
+        : owner_(owner), options_(o), engine_(e), frames_(e, o.script) {
+        frames_.afterAdvert = [this](bool covered) { setCovered(covered); };
+        // F12 from a script as from the keyboard.
+        frames_.beforeFrame = [this] {
+            if (engine_.input().keyDown(engine::Key::F12)) screenshotAsked_ = true;
+        };
+    }
     ~Session() {
         engine_.setAudio(nullptr);
         mixer_.reset();
@@ -403,7 +413,7 @@ private:
     }
 
     int loop() {
-        ads_ = engine_.findService<engine::ads::AdService>();
+        ads_ = &engine_.service<engine::ads::AdService>();
         last_ = SDL_GetPerformanceCounter();
         freq_ = static_cast<double>(SDL_GetPerformanceFrequency());
         shotFrame_ = options_.screenshotAfter < 0 ? -1 : (options_.screenshotAfter < 1 ? 1 : options_.screenshotAfter);
@@ -424,6 +434,27 @@ private:
     }
 
     // One frame; false when the game should stop (status_ holds the exit code).
+    // The UI lays out in window points (CSS pixels in a browser, whose page passes the
+    // notch in); SDL 2 gives no safe area on desktop, so there --safe-area says where one
+    // would be, and --pixel-ratio how many window points a CSS pixel is.
+    void noteScreen() {
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(window_, &ww, &wh);
+        engine::ScreenInfo& s = engine_.service<engine::ScreenInfo>();
+        s.size = {static_cast<float>(ww), static_cast<float>(wh)};
+        s.pixelRatio = options_.pixelRatio > 0 ? options_.pixelRatio : 1;
+        if (const auto& a = options_.safeArea) {
+            s.safeArea = {(*a)[0], (*a)[1], (*a)[2], (*a)[3]};
+        } else {
+#ifdef __EMSCRIPTEN__
+            auto side = [](int k) {
+                return static_cast<float>(EM_ASM_DOUBLE({ return (Module.safeArea || [ 0, 0, 0, 0 ])[$0] || 0; }, k));
+            };
+            s.safeArea = {side(0), side(1), side(2), side(3)};
+#endif
+        }
+    }
+
     bool frame() {
         SDL_Event ev;
         while (SDL_PollEvent(&ev)) {
@@ -445,6 +476,7 @@ private:
         if (shotFrame_ >= 0) dt = options_.frameDt;
         smoothedMs_ += (dt * 1000.0f - smoothedMs_) * 0.1f;
         noteLoadingFrame(dt);
+        noteScreen();
         if (controller_) {
             engine_.input().gamepadStick =
                 stickFromAxes(SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTX),
@@ -460,28 +492,19 @@ private:
                 p.releasedThisFrame = true;
             }
         }
-        // An advert on screen stops the game as focus loss does, and takes the input.
-        if (ads_) {
-            ads_->frame(active_ ? dt : 0);
-            setCovered(ads_->covering());
-        }
-        if (active_ && covered_) {
+        // The frame every run shares: an advert on screen stops the game as focus loss
+        // does and takes the input; else the simulation frames due, each after its input.
+        if (active_) {
             int ww = 0, wh = 0;
             SDL_GetWindowSize(window_, &ww, &wh);
-            ads_->handleInput(engine_.input(), {static_cast<float>(ww), static_cast<float>(wh)});
-            engine_.input().endFrame();
+            const double until = options_.seconds > 0 ? options_.seconds : std::numeric_limits<double>::infinity();
+            frames_.run(dt, {static_cast<float>(ww), static_cast<float>(wh)}, true, until);
             setCovered(ads_->covering());
-        } else if (active_) {
-            if (owner_.beforeTick) {
-                int ww = 0, wh = 0;
-                SDL_GetWindowSize(window_, &ww, &wh);
-                owner_.beforeTick(static_cast<float>(ww), static_cast<float>(wh));
-            }
-            // F12 from a script as from the keyboard.
-            if (engine_.input().keyDown(engine::Key::F12)) screenshotAsked_ = true;
-            engine_.tick(dt);
             if (engine_.quitRequested()) running_ = false;
             if (options_.seconds > 0 && engine_.time().unscaledTime >= options_.seconds) running_ = false;
+        } else {
+            ads_->frame(0);
+            setCovered(ads_->covering());
         }
 
         int dw = 0, dh = 0;
@@ -549,6 +572,7 @@ private:
     GameWindow owner_;
     Options options_;
     engine::Engine& engine_;
+    FrameSequence frames_;
     bool sdl_ = false;
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;

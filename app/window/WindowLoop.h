@@ -18,16 +18,14 @@ namespace app {
 inline constexpr int kExitNoDisplay = 3;
 
 // The desktop window: SDL2 window and input, the GLES 3 renderer, Dear ImGui and
-// the SDL2_mixer sound device. Each frame: events → engine.tick → scene → every
+// the SDL2_mixer sound device. Each frame: events → the shared frame sequence
+// (FrameSequence: advert, input, the simulation frames due) → scene → every
 // component's onGui → uiPass → debug overlay (F3) → swap. While the window is in the
 // background or minimised the engine does not tick and the sound is paused.
 class GameWindow {
 public:
     // The UI pass, drawn over the scene before the GUI pass; set by the game.
     std::function<void(engine::ui::UiPainter&)> uiPass;
-    // Just before each tick, with the window's size in points (the pointer's units):
-    // the UI takes its presses before the game sees the frame.
-    std::function<void(float width, float height)> beforeTick;
     // Where F12 writes screenshots; empty: the options' data folder, else the user's data folder.
     std::string screenshotFolder;
 

@@ -108,9 +108,10 @@ bool HouseProvider::close() {
     return true;
 }
 
-ui::Rect HouseProvider::closeButton(Vec2 screen) {
-    const float size = std::clamp(std::min(screen.x, screen.y) * 0.08f, 32.0f, 96.0f);
-    return {screen.x - size * 1.4f, size * 0.4f, size, size};
+ui::Rect HouseProvider::closeButton(Vec2 screen, float pixelRatio, Insets safe) {
+    const float thumb = kMinTouchCssPx * std::max(pixelRatio, 0.1f);
+    const float size = std::max(std::clamp(std::min(screen.x, screen.y) * 0.08f, 32.0f, 96.0f), thumb);
+    return {screen.x - safe.right - size * 1.4f, safe.top + size * 0.4f, size, size};
 }
 
 void HouseProvider::handleInput(const Input& input, Vec2 screenSize) {
@@ -121,7 +122,7 @@ void HouseProvider::handleInput(const Input& input, Vec2 screenSize) {
     }
     // A tap is a press and a release on the button: the release of the tap that
     // opened the advert must not close it.
-    const ui::Rect b = closeButton(screenSize);
+    const ui::Rect b = closeButtonOn(screenSize);
     const Vec2 p = input.pointer.position;
     const bool inside = p.x >= b.x && p.x <= b.x + b.w && p.y >= b.y && p.y <= b.y + b.h;
     if (input.pointer.pressedThisFrame) closeArmed_ = inside && canClose();
@@ -184,7 +185,7 @@ void HouseProvider::draw(ui::UiPainter& painter) {
         unit_.headline.empty() ? nullptr : &layout(unit_.headline, unitSize * 1.3f, painter.metrics(), wrap);
     const ui::TextLayout* caption =
         unit_.caption.empty() ? nullptr : &layout(unit_.caption, unitSize * 0.8f, painter.metrics(), wrap);
-    const float topBand = std::max(unitSize * 2.2f, closeButton(screen).y + closeButton(screen).h + unitSize * 0.3f);
+    const float topBand = std::max(unitSize * 2.2f, closeButtonOn(screen).y + closeButtonOn(screen).h + unitSize * 0.3f);
     const float textBand = unitSize * 0.8f + (headline ? headline->height : 0) +
                            (caption ? caption->height + unitSize * 0.2f : 0);
     float w = screen.x * 0.92f, h = w / 2;
@@ -204,12 +205,13 @@ void HouseProvider::draw(ui::UiPainter& painter) {
     const std::string count = countdownText();
     if (!count.empty()) {
         const ui::TextLayout& l = layout(count, unitSize, painter.metrics());
-        painter.fillRect({unitSize * 0.4f, unitSize * 0.4f, l.width + unitSize, l.height + unitSize * 0.4f},
+        const Insets safe = screen_ ? screen_->safeArea : Insets{};  // clear of a notch
+        painter.fillRect({safe.left + unitSize * 0.4f, safe.top + unitSize * 0.4f, l.width + unitSize, l.height + unitSize * 0.4f},
                          Color{0, 0, 0, 0.6f});
-        painter.text({unitSize * 0.9f, unitSize * 0.6f}, l);
+        painter.text({safe.left + unitSize * 0.9f, safe.top + unitSize * 0.6f}, l);
     }
     if (canClose()) {
-        ui::Rect b = closeButton(screen);
+        ui::Rect b = closeButtonOn(screen);
         painter.fillRect(b, Color{0.9f, 0.9f, 0.92f, 1});
         const ui::TextLayout& x = layout("<color=#101418FF>X</color>", b.h * 0.7f, painter.metrics());
         painter.text({b.x + (b.w - x.width) / 2, b.y + (b.h - x.height) / 2}, x);

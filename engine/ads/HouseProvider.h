@@ -11,6 +11,7 @@
 #include "engine/ads/AdProvider.h"
 #include "engine/ads/HousePolicy.h"
 #include "engine/ads/HouseUnit.h"
+#include "engine/core/ScreenInfo.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/TextLayout.h"
 
@@ -54,10 +55,16 @@ public:
     bool canClose() const { return showing_ && elapsed_ + 1e-4f >= unit_.closeAfter; }
     // Closes the advert on screen when its countdown allows; false otherwise.
     bool close();
-    // Where the close button is on a screen of this size (pixels, top-left origin).
-    static ui::Rect closeButton(Vec2 screenSize);
+    // Where the close button is on a screen of this size (pixels, top-left origin): at
+    // least 44 CSS px at this pixel ratio, inside the safe area's top right corner.
+    static ui::Rect closeButton(Vec2 screenSize, float pixelRatio = 1, Insets safeArea = {});
+    // The screen whose pixel ratio and safe area the overlay follows (none: 1 and none).
+    void setScreen(const ScreenInfo* screen) { screen_ = screen; }
 
 private:
+    ui::Rect closeButtonOn(Vec2 screenSize) const {
+        return screen_ ? closeButton(screenSize, screen_->pixelRatio, screen_->safeArea) : closeButton(screenSize);
+    }
     double playNow() const { return playClock_ ? playClock_() : ownPlay_; }
     // The texts of the advert on screen, in rich text: the countdown band and the
     // note beside the close button; empty when they show nothing.
@@ -89,6 +96,7 @@ private:
     bool paid_ = false;
     bool closeArmed_ = false;  // the pointer went down on the close button
     std::map<std::tuple<std::string, float, float>, ui::TextLayout> layouts_;
+    const ScreenInfo* screen_ = nullptr;
 };
 
 }  // namespace engine::ads

@@ -283,13 +283,14 @@ void Engine::addSceneLoadedListener(std::function<void(const std::string&)> list
 
 // ---- the frame -----------------------------------------------------------------
 
-void Engine::tick(float wallDt) {
-    // The counter of this tick: fixed steps run outside a tick (fixedStep()) add nothing.
+void Engine::runFrame() {
+    // The counter of this frame: fixed steps run outside one (fixedStep()) add nothing.
     timing_ = tickTimes_;
     if (timing_) timing_->begin();
+    time_.inFrame = true;
     // 1. input: filled by the window layer before this call.
-    time_.unscaledTime += wallDt;
-    FrameTiming timing = advanceFrame(wallDt, time_.timeScale, accumulator_, time_.fixedDeltaTime);
+    time_.unscaledTime += kFrameStep;
+    FrameTiming timing = advanceFrame(kFrameStep, time_.timeScale, accumulator_, time_.fixedDeltaTime);
     // 2. pending creation steps
     flushStarts();
     // 3. fixed steps, each followed by its trigger contacts
@@ -321,6 +322,9 @@ void Engine::tick(float wallDt) {
     lap(TickTimes::Removals);
     // 10. a requested scene load
     scenes_->update();
+    // What this frame left is where drawing blends toward.
+    if (drawing_) drawn_.record(placements_, time_.frameCount);
+    time_.inFrame = false;
     input_.endFrame();
     if (timing_) timing_->end();
     timing_ = nullptr;
@@ -477,6 +481,7 @@ void Engine::addPlacement(GameObject& object) {
     }
     object.placement_ = at + 1;
     object.copyPlacement();
+    drawn_.restart(at);
 }
 
 // The work here follows the removals, not the scene: hook lists keep their removed
@@ -587,6 +592,26 @@ void Engine::notifySceneLoaded(const std::string& sceneName) {
     for (size_t i = 0; i < sceneLoadedList_.size(); ++i)
         if (hookFlags_[sceneLoadedList_[i].flag] == kFlagRuns) sceneLoadedList_[i].component->onSceneLoaded(sceneName);
     for (auto& l : sceneLoadedListeners_) l(sceneName);
+}
+
+// ---- drawing --------------------------------------------------------------------
+
+Vec3 Engine::drawnPosition(GameObject& object) {
+    drawing_ = true;
+    Vec3 position;
+    Quat rotation;
+    if (!drawn_.pose(placements_, object.trackPlacement(), time_.frameCount, drawBlend(), position, rotation))
+        return object.position();
+    return position;
+}
+
+Quat Engine::drawnRotation(GameObject& object) {
+    drawing_ = true;
+    Vec3 position;
+    Quat rotation;
+    if (!drawn_.pose(placements_, object.trackPlacement(), time_.frameCount, drawBlend(), position, rotation))
+        return object.rotation();
+    return rotation;
 }
 
 // ---- loading batches ------------------------------------------------------------

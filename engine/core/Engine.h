@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/DrawnPoses.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
 #include "engine/core/Routine.h"
@@ -93,8 +94,15 @@ public:
     const std::vector<Placement>& placements() const { return placements_; }
 
     // ---- frames
-    // One frame of the tick order, `wallDt` seconds of wall time long.
-    void tick(float wallDt);
+    // `wallDt` seconds of wall time: the simulation frames due in it (framesDue), each
+    // run in the tick order (runFrame). A display faster than the frames runs none.
+    void tick(float wallDt) {
+        for (int due = framesDue(wallDt); due > 0; --due) runFrame();
+    }
+    // How many simulation frames `wallDt` of wall time brings; the caller runs them.
+    int framesDue(float wallDt) { return engine::framesDue(wallDt, frameAccumulator_); }
+    // One simulation frame of the tick order, kFrameStep of wall time long.
+    void runFrame();
     const Time& time() const { return time_; }
     void setTimeScale(float scale) { time_.timeScale = scale < 0 ? 0 : scale; }
     Input& input() { return input_; }
@@ -127,6 +135,19 @@ public:
     private:
         Engine& engine_;
     };
+
+    // ---- drawing: where objects are drawn between the last two frames; never for play
+    // How far the wall clock is from the last frame toward the next (0 to 1).
+    float drawBlend() const { return static_cast<float>(frameAccumulator_ / kFrameStep); }
+    // The placements (above) as drawn now.
+    const std::vector<Placement>& drawnPlacements() {
+        drawing_ = true;
+        return drawn_.blended(placements_, time_.frameCount, drawBlend());
+    }
+    // An object's world position and rotation as drawn now; from the first call on the
+    // object keeps a placement copy, and is drawn where it stands until it has two.
+    Vec3 drawnPosition(GameObject& object);
+    Quat drawnRotation(GameObject& object);
 
     // ---- services
     Resources& resources() { return *resources_; }
@@ -272,7 +293,10 @@ private:
     bool needsCompact_ = false;
     std::uint64_t nextCreationIndex_ = 1;
     Time time_;
-    double accumulator_ = 0;
+    double accumulator_ = 0;       // scaled time toward the next fixed step
+    double frameAccumulator_ = 0;  // wall time toward the next frame
+    DrawnPoses drawn_;
+    bool drawing_ = false;  // something draws: frames keep what drawing blends between
     Input input_;
     std::vector<std::function<void()>> systems_[static_cast<int>(Stage::Count)];
     TickTimes* tickTimes_ = nullptr;

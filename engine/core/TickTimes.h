@@ -31,7 +31,7 @@ public:
     static const char* name(Stage stage);
 
     double milliseconds(Stage stage) const { return ms_[stage]; }
-    long long ticks() const { return ticks_; }
+    long long ticks() const { return ticks_; }  // simulation frames (Engine::runFrame)
 
     // Called by the engine: a tick begins, the time since the last mark goes to a stage,
     // the tick ends (what is left goes to Other).

@@ -3,6 +3,10 @@
 namespace engine {
 
 inline constexpr float kFixedStep = 0.02f;
+// The step of everything else the simulation runs (update, routines, navigation,
+// animation, late update): one rate whatever the display does, so that a seed plays
+// the same game at 30, 60 or 144 frames a second and drawing blends between steps.
+inline constexpr float kFrameStep = 1.0f / 60;
 // The longest frame the clocks advance by: a longer wall time is a hitch, not game time.
 inline constexpr float kMaxFrameDt = 0.25f;
 
@@ -31,6 +35,21 @@ inline FrameTiming advanceFrame(float wallDt, float timeScale, double& accumulat
     return t;
 }
 
+// Frames of the simulation due in `wallDt` of wall time (clamped as above); what is
+// left toward the next waits in `accumulator`.
+inline int framesDue(float wallDt, double& accumulator, float step = kFrameStep, float maxWallDt = kMaxFrameDt) {
+    if (!(wallDt > 0)) wallDt = 0;
+    if (wallDt > maxWallDt) wallDt = maxWallDt;
+    accumulator += wallDt;
+    int due = 0;
+    while (accumulator + 1e-7 >= step) {
+        accumulator -= step;
+        ++due;
+    }
+    if (accumulator < 0) accumulator = 0;
+    return due;
+}
+
 // The clocks components read, as the engine keeps them.
 struct Time {
     double time = 0;        // game clock: the fixed clock during fixed steps, else the frame clock
@@ -40,10 +59,11 @@ struct Time {
     float frameDt = 0;
     float fixedDeltaTime = kFixedStep;
     float timeScale = 1;
-    double unscaledTime = 0;
-    unsigned long long frameCount = 0;
+    double unscaledTime = 0;  // seconds of simulation frames run, whatever the game speed
+    unsigned long long frameCount = 0;  // simulation frames, not drawn ones
     unsigned long long fixedStepCount = 0;
     bool inFixedStep = false;
+    bool inFrame = false;  // within a simulation frame (Engine::runFrame), not between two
 };
 
 }  // namespace engine

@@ -83,6 +83,8 @@ bool NavSystem::rebuild() {
     // A build drops every agent: they are placed again on the new mesh.
     for (NavMeshAgent* a : agents_) a->id_ = -1;
     unplacedInList_ = agents_.size();
+    framesWaited_ = 0;  // a new mesh counts its crowd steps afresh
+    waitedDt_ = 0;
     if (!world_.build(geometry, links, settings, error)) {
         // Name the data the settings came from, so the fault can be found in the files.
         const auto* source = settingsObject ? settingsObject->source().get() : nullptr;
@@ -132,7 +134,11 @@ void NavSystem::remove(NavMeshAgent& a) {
 
 void NavSystem::step() {
     if (!world_.isBuilt() || agents_.empty()) return;
-    const float dt = engine_.time().frameDt;
+    waitedDt_ += engine_.time().frameDt;
+    if (++framesWaited_ < framesPerStep_) return;
+    const float dt = waitedDt_;
+    framesWaited_ = 0;
+    waitedDt_ = 0;
     world_.update(dt);
     // An unplaced agent stands still, so a try every step would mostly ask the mesh the
     // same question again; a few tries a second find those that were moved or given room.

@@ -126,6 +126,10 @@ public:
     void add(NavMeshAgent& a);
     void remove(NavMeshAgent& a);
     size_t agentCount() const { return agents_.size(); }
+    // The crowd steps on every n-th frame, over the time since its last step: it is most
+    // of a large level's frame, and drawing blends its bodies between steps.
+    static constexpr int kFramesPerStep = 2;
+    void setFramesPerStep(int frames) { framesPerStep_ = frames < 1 ? 1 : frames; }
     // A leader that game code moves along the surface got stuck and chose a new way.
     void noteStalledLeader() { ++stalledLeaders_; }
     NavStats stats() const;
@@ -152,6 +156,9 @@ private:
     size_t unplacedInList_ = 0;  // listed agents with no place on the mesh, tried again on a schedule
     static constexpr int kRetrySteps = 8;
     int retryCountdown_ = 0;
+    int framesPerStep_ = kFramesPerStep;
+    int framesWaited_ = 0;  // since the crowd's last step
+    float waitedDt_ = 0;
 };
 
 // Adds "nav" (NavStats) to the report of a run that has a navigation mesh.

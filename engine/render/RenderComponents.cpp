@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "engine/core/Engine.h"
+#include "engine/math/Portable.h"
 #include "engine/render/OccluderFade.h"
+#include "engine/render/PortraitPose.h"
 #include "engine/render/RenderAssets.h"
 
 namespace engine::render {
@@ -58,7 +61,7 @@ void RenderRegistry::add(DirectionalLight& l) {
 
 void RenderRegistry::remove(DirectionalLight& l) { std::erase(lights_, &l); }
 
-const std::vector<Placement>& RenderRegistry::placements() const { return engine_.placements(); }
+const std::vector<Placement>& RenderRegistry::placements() const { return engine_.drawnPlacements(); }
 
 const DirectionalLight* RenderRegistry::light() const { return lights_.empty() ? nullptr : lights_.front(); }
 
@@ -72,6 +75,17 @@ void MeshRenderer::onDisable() { registryOf(*this).remove(*this); }
 void MeshRenderer::onDestroy() { registryOf(*this).remove(*this); }
 
 void MeshRenderer::setPieces(std::span<const Vec3> offsets) {
+    // Kept as objects are: from the end of the frame they first show in (this one, or the
+    // next when set between frames), and drawn from there toward each later change.
+    const Time& t = gameObject().engine().time();
+    if (!piecesBegun_) {
+        piecesBegun_ = true;
+        piecesFrame_ = t.inFrame ? t.frameCount : t.frameCount + 1;
+        piecesBefore_.clear();
+    } else if (t.frameCount > piecesFrame_) {
+        piecesBefore_.assign(pieces_.begin(), pieces_.end());
+        piecesFrame_ = t.frameCount;
+    }
     pieces_.assign(offsets.begin(), offsets.end());
     float reach = 0;
     for (const Vec3& o : offsets) reach = std::max(reach, dot(o, o));
@@ -87,20 +101,30 @@ void MeshRenderer::setMainTexture(Texture t) {
 // ---- Camera -----------------------------------------------------------------------
 
 Mat4 Camera::view() const {
-    // Inverse of the camera's rotation and position; scale never reaches the view.
-    Quat inv = gameObject().rotation().conjugate();
+    // Inverse of the camera's rotation and position as drawn; scale never reaches the view.
+    GameObject& o = gameObject();
+    Quat inv = o.engine().drawnRotation(o).conjugate();
     Mat4 v = Mat4::trs({}, inv, Vec3::one());
-    Vec3 t = inv * -gameObject().position();
+    Vec3 t = inv * -o.engine().drawnPosition(o);
     v.m[12] = t.x;
     v.m[13] = t.y;
     v.m[14] = t.z;
     return v;
 }
 
+float Camera::verticalFov(float aspect) const {
+    if (!(aspect > 0) || minHorizontalFov <= 0) return fov;
+    constexpr float kHalfDegree = std::numbers::pi_v<float> / 360.0f;
+    const float across = portable::atan(portable::tan(fov * kHalfDegree) * aspect) / kHalfDegree;
+    if (across >= minHorizontalFov) return fov;
+    const float wanted = portable::atan(portable::tan(minHorizontalFov * kHalfDegree) / aspect) / kHalfDegree;
+    return std::min(wanted, 170.0f);
+}
+
 Mat4 Camera::projection(float aspect) const {
     float n = nearClip > 1e-4f ? nearClip : 1e-4f;
     float f = farClip > n * 1.001f ? farClip : n * 1.001f;
-    return Mat4::perspective(fov, aspect > 0 ? aspect : 1, n, f);
+    return Mat4::perspective(verticalFov(aspect), aspect > 0 ? aspect : 1, n, f);
 }
 
 Vec3 Camera::worldToScreen(Vec3 world, Vec2 screenSize) const {
@@ -122,6 +146,7 @@ Vec3 DirectionalLight::direction() const { return gameObject().forward().normali
 void registerRenderComponents() {
     ComponentType::registerAs<MeshRenderer>("MeshRenderer");
     ComponentType::registerAs<Camera>("Camera");
+    ComponentType::registerAs<PortraitPose>("PortraitPose");
     ComponentType::registerAs<OccluderFade>("OccluderFade");
     ComponentType::registerAs<DirectionalLight>("DirectionalLight");
 }

@@ -81,6 +81,10 @@ private:
     RenderRegistry* registry_ = nullptr;  // the one it was last enabled in
     int registryIndex_ = -1;
     std::vector<Vec3> pieces_;
+    // What the frame before the last change left, which drawing blends from.
+    std::vector<Vec3> piecesBefore_;
+    std::uint64_t piecesFrame_ = 0;  // the simulation frame of the last change
+    bool piecesBegun_ = false;
     float piecesReach_ = 0;  // the farthest piece from the origin
     bool ownMaterial_ = false;
     bool animated_ = false;
@@ -95,12 +99,16 @@ private:
 class Camera : public Component {
 public:
     float fov = 60;  // vertical, degrees
+    // On a narrow (upright) screen the view widens to at least this across, so the
+    // street beside the horde stays in sight; 0 keeps the vertical fov on any shape.
+    float minHorizontalFov = 0;
     float nearClip = 0.3f;
     float farClip = 1000;
     Color clearColor = Color::rgba8(46, 52, 64);
 
     static void describe(Fields& f) {
         f.field("fov", &Camera::fov, {1, 179});
+        f.field("minHorizontalFov", &Camera::minHorizontalFov, {0, 170});
         f.field("near", &Camera::nearClip, {0.001, 100});
         f.field("far", &Camera::farClip, {0.01, 100000});
         f.field("clearColor", &Camera::clearColor);
@@ -108,6 +116,8 @@ public:
 
     Mat4 view() const;
     Mat4 projection(float aspect) const;
+    // The vertical fov drawn at this aspect (width over height), in degrees.
+    float verticalFov(float aspect) const;
     // Pixels with the origin at the bottom left; z is the distance in front of the
     // camera in world units (negative behind it).
     Vec3 worldToScreen(Vec3 world, Vec2 screenSize) const;
@@ -150,6 +160,12 @@ struct RenderSlot {
     std::uint32_t deepVersions[3] = {Placement::kNoVersion, Placement::kNoVersion, Placement::kNoVersion};
     Vec3 deepCenter{};
     float deepScale = 0;
+    // The pose it was last drawn in and the simulation frame it came from, and the one
+    // before: drawing blends the phase between them as it blends the placements.
+    std::uint64_t poseFrame = UINT64_MAX;
+    ClipId poseClip = 0;
+    float phaseLast = 0, phaseBefore = 0;
+    bool poseBlends = false;
 };
 
 // The engine's list of renderers to draw and lights, kept by their own
@@ -171,7 +187,8 @@ public:
     std::vector<RenderSlot>& slots() { return slots_; }
     // The first light still enabled, or null.
     const DirectionalLight* light() const;
-    // Where the objects of the slots are (RenderSlot::placement).
+    Engine& engine() const { return engine_; }
+    // Where the objects of the slots are drawn now (RenderSlot::placement).
     const std::vector<Placement>& placements() const;
 
 private:

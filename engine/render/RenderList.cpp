@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/GameObject.h"
+#include "engine/core/Engine.h"
 #include "engine/render/PoseSource.h"
 #include "engine/render/RenderComponents.h"
 
@@ -163,6 +163,8 @@ void RenderList::build(RenderRegistry& registry, RenderAssets& assets, const Vie
     build_ = ++builds;
     Plane planes[6];
     frustumPlanes(view.viewProjection, planes);
+    const std::uint64_t frame = registry.engine().time().frameCount;
+    const float blend = registry.engine().drawBlend();
     PoseFunction pose = poseFunction();
     const ModelPoser* poser = modelPoser();
     // Squared distances and all six planes at once: no square root, no branch per plane.
@@ -256,6 +258,22 @@ void RenderList::build(RenderRegistry& registry, RenderAssets& assets, const Vie
             clip = r->animated_ ? r->clipId_ : r->clip.empty() ? ClipId{0} : clipId(r->clip);
         }
         if (clip != 0) {
+            if (slot.poseFrame != frame) {
+                // Seen in the frame before too, in the same clip: there is a step to blend.
+                slot.poseBlends = slot.poseFrame + 1 == frame && slot.poseClip == clip;
+                slot.phaseBefore = slot.phaseLast;
+                slot.phaseLast = clipPhase;
+                slot.poseClip = clip;
+                slot.poseFrame = frame;
+            }
+            if (slot.poseBlends) {
+                float d = clipPhase - slot.phaseBefore;
+                if (d < -0.5f) d += 1;  // a looping clip came round
+                if (d >= 0 && d <= 0.5f) {
+                    clipPhase = slot.phaseBefore + d * blend;
+                    if (clipPhase >= 1) clipPhase -= 1;
+                }
+            }
             // One body pose for the unit, which the GPU applies to each part; kept by
             // clip and rounded phase for the next unit of the model at that point.
             const void* source = poser ? static_cast<const void*>(poser) : reinterpret_cast<const void*>(pose);
@@ -301,7 +319,11 @@ void RenderList::build(RenderRegistry& registry, RenderAssets& assets, const Vie
         float scale = 1;
         placement(placements, copy, slot, center, scale);
         const float radius = entry->radius * scale * kPoseMargin;
-        for (const Vec3& offset : r->pieces_) {
+        // Pieces move with the frames as objects do: drawn between the last two.
+        const float t = static_cast<float>(static_cast<double>(frame) - static_cast<double>(r->piecesFrame_)) + blend;
+        const bool blendPieces = t < 1 && r->piecesBefore_.size() == r->pieces_.size();
+        for (std::size_t k = 0; k < r->pieces_.size(); ++k) {
+            const Vec3 offset = blendPieces ? lerp(r->piecesBefore_[k], r->pieces_[k], t) : r->pieces_[k];
             if (!inView(center + offset, radius)) {
                 ++culled_;
                 continue;

@@ -48,10 +48,9 @@ void Renderer::render(Engine& engine, const Camera* camera, int width, int heigh
     frame.clear = camera->clearColor;
     frame.view = camera->view();
     frame.projection = camera->projection(height > 0 ? static_cast<float>(width) / height : 1.0f);
-    if (auto* fade = camera->gameObject().getComponent<OccluderFade>())
-        fade->apply(engine, camera->gameObject().position(), assets_);
-    list_.build(registry, assets_, {camera->gameObject().position(), frame.projection * frame.view},
-                settings);
+    const Vec3 eye = engine.drawnPosition(camera->gameObject());
+    if (auto* fade = camera->gameObject().getComponent<OccluderFade>()) fade->apply(engine, eye, assets_);
+    list_.build(registry, assets_, {eye, frame.projection * frame.view}, settings);
     backend_.beginFrame(frame);
     list_.submit(backend_);
     backend_.endFrame();

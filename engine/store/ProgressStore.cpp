@@ -1,5 +1,7 @@
 #include "engine/store/ProgressStore.h"
 
+#include <algorithm>
+
 #include <sqlite3.h>
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -380,13 +382,23 @@ void SqliteStore::setInts(std::span<const StoreWrite> writes) {
     // Callers may set the same values every frame; only a change costs a sync.
     if (!changed) return;
 
+    // What an earlier write could not save goes with this one, so a failed batch reaches
+    // the disk whole or not at all (never a price without the prize it paid for).
+    std::vector<std::pair<const std::string*, Entry*>> pending;
+    for (auto& [key, e] : values_)
+        if (!e.onDisk && std::none_of(writes.begin(), writes.end(), [&](const StoreWrite& w) { return w.key == key; }))
+            pending.emplace_back(&key, &e);
     std::string what;
+    auto upsert = [&](std::string_view key, int value) {
+        sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        sqlite3_bind_int(upsert_, 2, value);
+        return exec(upsert_);
+    };
     const bool ok = transaction([&] {
-        for (const StoreWrite& w : writes) {
-            sqlite3_bind_text(upsert_, 1, w.key.data(), static_cast<int>(w.key.size()), SQLITE_STATIC);
-            sqlite3_bind_int(upsert_, 2, w.value);
-            if (!exec(upsert_)) return false;
-        }
+        for (const StoreWrite& w : writes)
+            if (!upsert(w.key, w.value)) return false;
+        for (const auto& [key, e] : pending)
+            if (!upsert(*key, e->value)) return false;
         return true;
     });
     if (!ok) what = readOnly_ ? "the file is read-only" : sqlite3_errmsg(db_);
@@ -394,6 +406,11 @@ void SqliteStore::setInts(std::span<const StoreWrite> writes) {
         entry(w.key, w.value).onDisk = ok;
         if (ok) saved_.insert_or_assign(std::string(w.key), w.value);
     }
+    if (ok)
+        for (const auto& [key, e] : pending) {
+            e->onDisk = true;
+            saved_.insert_or_assign(*key, e->value);
+        }
     if (ok) {
         persistFiles();
         return;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/ui/TouchAreas.h"
 #include "engine/ui/UiPass.h"
 #include "engine/ui/Widgets.h"
 
@@ -28,12 +29,6 @@ FocusState& focusState(const Engine& engine) {
     return s;
 }
 
-bool reachable(Engine& engine, const Button& b, Vec2 point, Vec2 screen) {
-    UiWidget* hit = widgetAt(engine, point, screen);
-    for (const GameObject* o = hit ? &hit->gameObject() : nullptr; o; o = o->parent())
-        if (o == &b.gameObject()) return true;
-    return false;
-}
 
 // Reused every frame: the pass allocates only when more buttons show than before.
 std::vector<Candidate>& candidates(Engine& engine, Vec2 screen) {
@@ -48,7 +43,7 @@ std::vector<Candidate>& candidates(Engine& engine, Vec2 screen) {
         const Vec2 centre{r.x + r.w / 2, r.y + r.h / 2};
         // A button under a panel drawn over it (a screen opened on top of the menu) is
         // out of reach for the pointer, so it is for the focus too.
-        if (!reachable(engine, b, centre, screen)) continue;
+        if (!reachableAt(engine, b, centre, screen)) continue;
         list.push_back({&b, centre});
     }
     // Reading order: rows from the top (buttons within a few pixels share a row), then left to right.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/core/Engine.h"
+
 namespace engine::ui {
 
 void TextLabel3D::describe(Fields& f) {
@@ -25,7 +27,7 @@ float scaleOf(const UiPainter& painter) {
 bool TextLabel3D::place(UiPainter& painter, const WorldProjector& projector, Rect& box) {
     if (text_.empty() || !(color_.a > 0)) return false;
     Vec2 at;
-    if (!projector.worldToScreen(gameObject().position() + offset_, at)) return false;
+    if (!projector.worldToScreen(gameObject().engine().drawnPosition(gameObject()) + offset_, at)) return false;
     const TextLayout& l = cache_.layout(text_, color_, fontSize_, scaleOf(painter), 0, Align::Center, painter.metrics());
     box = {at.x - l.width * 0.5f, at.y - l.height * 0.5f, l.width, l.height};
     return true;

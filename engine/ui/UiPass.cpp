@@ -6,6 +6,7 @@
 
 #include "engine/ui/Canvas.h"
 #include "engine/ui/StoreNotice.h"
+#include "engine/ui/TouchAreas.h"
 #include "engine/ui/VirtualJoystick.h"
 #include "engine/ui/Widgets.h"
 
@@ -30,12 +31,11 @@ std::vector<Canvas*>& sortedCanvases(const Engine& engine) {
 
 struct Frame {
     Vec2 screen;
-    float scale;
+    CanvasFrame canvas;
 };
 
-Rect childRect(const GameObject& o, Rect parent) {
-    const UiRect* r = o.getComponent<UiRect>();
-    return r ? resolveRect(r->rectTransform(), parent) : parent;
+Frame frameOf(const Canvas& c, Vec2 screen) {
+    return {screen, c.frame(screen, c.gameObject().engine().service<ScreenInfo>().safeArea)};
 }
 
 bool masks(const GameObject& o) {
@@ -43,27 +43,29 @@ bool masks(const GameObject& o) {
     return m && m->enabled();
 }
 
-void drawTree(GameObject& o, Rect parent, const Frame& f, UiPainter& painter) {
-    Rect rect = childRect(o, parent);
-    Rect screen = toScreenTopLeft(rect, f.scale, f.screen);
+// The canvas object itself covers the screen with its own widgets; its children
+// lay out in the safe area.
+void drawTree(GameObject& o, const UiSpace& space, const Frame& f, UiPainter& painter) {
+    Rect screen = toScreenTopLeft(space.rect, f.canvas.scale, f.screen);
     for (const auto& c : o.components())
-        if (auto* w = dynamic_cast<UiWidget*>(c.get()); w && w->enabled()) w->draw(painter, screen, f.scale);
+        if (auto* w = dynamic_cast<UiWidget*>(c.get()); w && w->enabled()) w->draw(painter, screen, f.canvas.scale * space.units);
     const bool masked = masks(o);
     if (masked) painter.pushClip(screen);
+    const UiSpace from = o.getComponent<Canvas>() ? rootSpace(f.canvas) : space;
     for (GameObject* child : o.children())
-        if (child->activeSelf() && !child->getComponent<Canvas>()) drawTree(*child, rect, f, painter);
+        if (child->activeSelf() && !child->getComponent<Canvas>()) drawTree(*child, childSpace(*child, from, f.canvas), f, painter);
     if (masked) painter.popClip();
 }
 
 // Mirrors drawTree's order backwards, so what was drawn last is hit first.
-UiWidget* hitTree(GameObject& o, Rect parent, const Frame& f, Vec2 point) {
-    Rect rect = childRect(o, parent);
-    const bool inside = contains(toScreenTopLeft(rect, f.scale, f.screen), point);
+UiWidget* hitTree(GameObject& o, const UiSpace& space, const Frame& f, Vec2 point) {
+    const bool inside = contains(toScreenTopLeft(space.rect, f.canvas.scale, f.screen), point);
     const auto& kids = o.children();
+    const UiSpace from = o.getComponent<Canvas>() ? rootSpace(f.canvas) : space;
     if (inside || !masks(o))
         for (size_t i = kids.size(); i-- > 0;)
             if (kids[i]->activeSelf() && !kids[i]->getComponent<Canvas>())
-                if (UiWidget* w = hitTree(*kids[i], rect, f, point)) return w;
+                if (UiWidget* w = hitTree(*kids[i], childSpace(*kids[i], from, f.canvas), f, point)) return w;
     if (!inside) return nullptr;
     const auto& comps = o.components();
     for (size_t i = comps.size(); i-- > 0;)
@@ -75,6 +77,7 @@ struct PointerState {
     const Engine* engine = nullptr;
     bool captured = false;
     Ref<Button> pressed;
+    Rect pressedTouch;  // where the pressed button takes the pointer, as it was at the press
 };
 
 PointerState& pointerState(const Engine& engine) {
@@ -167,8 +170,8 @@ void drawUi(Engine& engine, UiPainter& painter, const WorldProjector* projector)
     if (projector) drawWorldLabels(engine, painter, *projector);
     Vec2 screen = painter.screenSize();
     for (Canvas* c : sortedCanvases(engine)) {
-        CanvasScaler s = c->scaler();
-        drawTree(c->gameObject(), s.canvasRect(screen), Frame{screen, s.scaleFactor(screen)}, painter);
+        const Frame f = frameOf(*c, screen);
+        drawTree(c->gameObject(), {f.canvas.full, 1}, f, painter);
     }
     for (size_t i = 0; i < VirtualJoystick::registeredCount(); ++i) {
         VirtualJoystick& j = VirtualJoystick::registeredAt(i);
@@ -180,9 +183,8 @@ void drawUi(Engine& engine, UiPainter& painter, const WorldProjector* projector)
 UiWidget* widgetAt(Engine& engine, Vec2 point, Vec2 screen) {
     auto& canvases = sortedCanvases(engine);
     for (size_t i = canvases.size(); i-- > 0;) {
-        CanvasScaler s = canvases[i]->scaler();
-        if (UiWidget* w = hitTree(canvases[i]->gameObject(), s.canvasRect(screen), Frame{screen, s.scaleFactor(screen)}, point))
-            return w;
+        const Frame f = frameOf(*canvases[i], screen);
+        if (UiWidget* w = hitTree(canvases[i]->gameObject(), {f.canvas.full, 1}, f, point)) return w;
     }
     return nullptr;
 }
@@ -193,9 +195,17 @@ bool routePointer(Engine& engine, const Input& input, Vec2 screenSize) {
     if (p.pressedThisFrame) {
         if (Button* old = s.pressed.get()) old->setPressed(false);
         s.pressed.reset();
-        UiWidget* hit = widgetAt(engine, p.position, screenSize);
+        Rect touch;
+        UiWidget* hit = buttonTouchedAt(engine, p.position, screenSize, &touch);
+        if (!hit) {
+            hit = widgetAt(engine, p.position, screenSize);
+            if (hit) touch = screenRect(hit->gameObject(), screenSize);
+        }
         s.captured = hit != nullptr;
-        if (auto* b = dynamic_cast<Button*>(hit); b && b->interactable()) s.pressed = Ref<Button>(b);
+        if (auto* b = dynamic_cast<Button*>(hit); b && b->interactable()) {
+            s.pressed = Ref<Button>(b);
+            s.pressedTouch = touch;
+        }
     } else if (!p.held && !p.releasedThisFrame) {
         // A release we never saw (focus lost): start clean.
         if (Button* old = s.pressed.get()) old->setPressed(false);
@@ -208,7 +218,7 @@ bool routePointer(Engine& engine, const Input& input, Vec2 screenSize) {
         s.pressed.reset();
         b = nullptr;
     }
-    bool over = b && contains(screenRect(b->gameObject(), screenSize), p.position);
+    bool over = b && contains(s.pressedTouch, p.position);
     if (b) b->setPressed(over && !p.releasedThisFrame);
     bool taken = s.captured;
     if (p.releasedThisFrame) {

@@ -15,6 +15,7 @@ namespace engine::ui {
 
 void registerUiComponents() {
     ComponentType::registerAs<UiRect>("UiRect");
+    ComponentType::registerAs<PortraitRect>("PortraitRect");
     ComponentType::registerAs<VerticalLayout>("VerticalLayout");
     ComponentType::registerAs<Canvas>("Canvas");
     ComponentType::registerAs<Mask>("Mask");

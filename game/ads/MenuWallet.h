@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 
 namespace engine {
 class GameObject;
@@ -16,6 +17,11 @@ class Text;
 struct MenuWallet {
     int* coinCount = nullptr;
     engine::ui::Text* coinText = nullptr;
+    // The zombie type the menu shows, which a crate's step prize raises, and its name.
+    int shownType = 0;
+    std::string shownName;
+    // Shows the stored upgrade steps again after something else changed them.
+    std::function<void()> refresh;
 };
 
 using MenuWalletLookup = std::function<std::optional<MenuWallet>(engine::GameObject&)>;

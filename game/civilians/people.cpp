@@ -3,6 +3,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Resources.h"
 #include "engine/core/NearestIndex.h"
+#include "engine/nav/NavComponents.h"
 #include "game/horde/ControllerHalvex.h"
 #include "game/state/SceneNames.h"
 
@@ -51,6 +52,10 @@ void people::fixedUpdate() {
         if (engine::GameObject* point = t ? engine::instantiate(t, self.position(), self.rotation()) : nullptr) {
             const float d = engine::random::range(runDist - 3, runDist + 3);
             point->translate(-point->forward() * d);
+            // Straight away from the zombie may be inside a building: run to the nearest
+            // place on the streets there instead, and cower on arriving.
+            const engine::nav::NavWorld& nav = self.engine().service<engine::NavSystem>().world();
+            if (nav.isBuilt()) point->setPosition(nav.closestPoint(point->position()));
             target = point->ref();
             resetPose();
             setDestination(point->position());

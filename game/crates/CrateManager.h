@@ -17,4 +17,8 @@ public:
     static void buildCatalogue();
     // Crate 1, 2 or 3 of the catalogue; none for any other number or before a build.
     static Crate* crateNumber(int number);
+    // What opening crate 1, 2 or 3 costs, in coins; 0 for any other number.
+    static int price(int number);
+    // 1, 2 or 3 for a crate of the catalogue, 0 for any other crate.
+    static int numberOf(const Crate& crate);
 };

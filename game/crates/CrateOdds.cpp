@@ -4,6 +4,7 @@
 
 #include "game/crates/CrateManager.h"
 #include "game/crates/CrateOpenerManager.h"
+#include "game/crates/CratePrize.h"
 
 void CrateOdds::describe(engine::Fields& f) {
     f.field("crate", &CrateOdds::crate, {1, 3});
@@ -11,6 +12,7 @@ void CrateOdds::describe(engine::Fields& f) {
     f.field("title", &CrateOdds::title);
     f.field("icons", &CrateOdds::icons);
     f.field("labels", &CrateOdds::labels);
+    f.field("price", &CrateOdds::price);
 }
 
 std::string oddsText(float percent) {
@@ -25,10 +27,13 @@ std::string oddsText(float percent) {
 void CrateOdds::refresh() {
     const Crate* c = CrateManager::crateNumber(crate);
     if (title) title->setText(c ? c->getCrateName() : std::string());
+    if (price) price->setText(c ? "Open for " + std::to_string(CrateManager::price(crate)) + " coins" : std::string());
     size_t row = 0;
     if (c)
         c->rewards.forEach([&](const CrateItem& item) {
-            if (row < labels.size() && labels[row]) labels[row]->setText(oddsText(item.getProbability()));
+            const CratePrize* prize = cratePrize(item.getId());
+            if (row < labels.size() && labels[row])
+                labels[row]->setText(oddsText(item.getProbability()) + (prize ? "  " + std::string(prize->shortName) : ""));
             if (row < icons.size() && icons[row]) {
                 const engine::Texture* picture = nullptr;
                 if (opener)

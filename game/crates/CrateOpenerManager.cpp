@@ -1,7 +1,11 @@
 #include "game/crates/CrateOpenerManager.h"
 
 #include "engine/core/Log.h"
+#include "engine/store/ProgressStore.h"
+#include "game/ads/MenuWallet.h"
 #include "game/crates/CrateManager.h"
+#include "game/crates/CratePrize.h"
+#include "game/state/ProgressKeys.h"
 #include "game/state/SceneNames.h"
 
 void CrateOpenerManager::describe(engine::Fields& f) {
@@ -16,6 +20,9 @@ void CrateOpenerManager::describe(engine::Fields& f) {
     f.field("crate2", &CrateOpenerManager::crate2);
     f.field("crate3", &CrateOpenerManager::crate3);
     f.field("wonText", &CrateOpenerManager::wonText);
+    f.field("prizeText", &CrateOpenerManager::prizeText);
+    f.field("noteText", &CrateOpenerManager::noteText);
+    f.field("coinText", &CrateOpenerManager::coinText);
     f.handler("OpenCrate1", &CrateOpenerManager::OpenCrate1);
     f.handler("OpenCrate2", &CrateOpenerManager::OpenCrate2);
     f.handler("OpenCrate3", &CrateOpenerManager::OpenCrate3);
@@ -23,8 +30,57 @@ void CrateOpenerManager::describe(engine::Fields& f) {
 }
 
 void CrateOpenerManager::start() {
+    // A prize's picture is its tier's: crate1 common, crate2 rare, crate3 epic.
     sprites = {{"crate1", crate1}, {"crate2", crate2}, {"crate3", crate3}};
+    for (const CratePrize& p : cratePrizes()) sprites[std::string(p.id)] = p.tier >= 3 ? crate3 : p.tier == 2 ? crate2 : crate1;
     if (wonText) wonCaption_ = wonText->text();
+    if (noteText) note_ = noteText->text();
+    if (engine::GameObject* menu = engine::world().find(names::gameManage_main)) {
+        menu_ = menu->ref();
+        if (auto w = menuWalletOn(*menu)) menuCoins_ = w->coinCount;
+    }
+}
+
+namespace {
+std::optional<MenuWallet> menuWallet() {
+    engine::GameObject* menu = engine::world().find(names::gameManage_main);
+    return menu ? menuWalletOn(*menu) : std::nullopt;
+}
+}  // namespace
+
+void CrateOpenerManager::update() {
+    if (!coinText) return;
+    const int have = coins();
+    if (have != coinsShown_) coinText->setText(std::to_string(have));
+    coinsShown_ = have;
+}
+
+int CrateOpenerManager::coins() {
+    if (menu_ && menuCoins_) return *menuCoins_;
+    return engine::store().getInt(keys::coin);
+}
+
+bool CrateOpenerManager::pay(const Crate& crate, int price, const std::optional<CrateItem>& prize) {
+    const CratePrize* p = prize ? cratePrize(prize->getId()) : nullptr;
+    if (!p) {
+        // Nothing to give (a crate whose odds do not add up): nothing is taken either.
+        if (price > 0) engine::log::warning("CrateOpenerManager: " + crate.getCrateName() + " gave no prize; no coins taken");
+        lastEffect_.clear();
+        return true;
+    }
+    std::optional<MenuWallet> wallet = menuWallet();
+    engine::ProgressStore& store = engine::store();
+    const CrateOpening o = openingFor(*p, price, coins(), wallet ? wallet->shownType : 0, wallet ? wallet->shownName : "", store);
+    std::vector<engine::StoreWrite> writes;
+    for (const auto& [key, value] : o.writes) writes.push_back({key, value});
+    store.setInts(writes);
+    lastEffect_ = o.effect;
+    if (wallet) {
+        if (wallet->coinCount) *wallet->coinCount = o.coins;
+        if (wallet->coinText) wallet->coinText->setText(std::to_string(o.coins));
+        if (wallet->refresh) wallet->refresh();  // the menu's rows show the step won
+    }
+    return true;
 }
 
 namespace {
@@ -48,6 +104,18 @@ void CrateOpenerManager::showPicture(engine::ui::Image& image, const std::option
 void CrateOpenerManager::OpenCrate(const Crate& crate) {
     // Two openings at once would race for the same panels.
     if (opening_) return;
+    const int price = CrateManager::price(CrateManager::numberOf(crate));
+    if (const int have = coins(); have < price) {
+        // No draw: the reel stays, the note says what is missing.
+        if (noteText)
+            noteText->setText("Not enough coins: the " + crate.getCrateName() + " costs " + std::to_string(price) +
+                              ", you have " + std::to_string(have));
+        engine::log::info("CrateOpenerManager: " + crate.getCrateName() + " costs " + std::to_string(price) + ", " +
+                          std::to_string(have) + " coins");
+        return;
+    }
+    if (noteText) noteText->setText(note_);
+    std::optional<CrateItem> prize;
     for (size_t j = 0; j < images.size(); ++j) {
         std::optional<CrateItem> item = crate.getReward();
         if (engine::ui::Image* image = images[j].get()) showPicture(*image, item);
@@ -55,7 +123,13 @@ void CrateOpenerManager::OpenCrate(const Crate& crate) {
             if (engine::ui::Image* won = spriteOnWon.get()) showPicture(*won, item);
             wonItem = item ? item->getId() : std::string();
             if (wonText) wonText->setText(item ? wonCaption_ : std::string(kNothingWon));
+            prize = item;
         }
+    }
+    pay(crate, price, prize);
+    if (prizeText) {
+        const CratePrize* p = prize ? cratePrize(prize->getId()) : nullptr;
+        prizeText->setText(p ? std::string(p->name) + "\n" + lastEffect_ : std::string());
     }
     if (UIChoose) UIChoose->setActive(false);
     if (UIOpen) UIOpen->setActive(true);

@@ -56,7 +56,10 @@ int runCratesCommand(const std::vector<std::string>& args, std::ostream& out, st
         if (parseWhole(words[2], number)) crate = CrateManager::crateNumber(number);
         for (int n = 1; n <= 3 && !crate; ++n)
             if (CrateManager::crateNumber(n)->getCrateName() == words[2]) crate = CrateManager::crateNumber(n);
-        if (!crate) return bad(err, "no crate '" + words[2] + "' (1, 2, 3, \"Crate 1\", \"Crate 2\" or \"Crate 3\")");
+        if (!crate)
+            return bad(err, "no crate '" + words[2] + "' (1, 2, 3, \"" + CrateManager::crateNumber(1)->getCrateName() + "\", \"" +
+                                CrateManager::crateNumber(2)->getCrateName() + "\" or \"" +
+                                CrateManager::crateNumber(3)->getCrateName() + "\")");
     }
 
     if (seed) engine::random::seed(*seed);

@@ -10,6 +10,9 @@
 #include "game/horde/player.h"
 #include "game/horde/zombie.h"
 #include "game/level/btnLock.h"
+#include "game/level/cityLoad.h"
+#include "game/level/cityNames.h"
+#include "game/level/levelLoad.h"
 #include "game/state/DevMode.h"
 #include "game/level/LevelStats.h"
 #include "game/level/lossHint.h"
@@ -46,6 +49,8 @@ void gameManage::describe(engine::Fields& f) {
     f.field("playTis", &gameManage::playTis);
     f.field("statsText", &gameManage::statsText);
     f.field("hintText", &gameManage::hintText);
+    f.field("city", &gameManage::city);
+    f.field("loadingUI", &gameManage::loadingUI);
     f.handler("btnPause", &gameManage::btnPause);
     f.handler("btnResume", &gameManage::btnResume);
     f.handler("btnRestart", &gameManage::btnRestart);
@@ -61,10 +66,7 @@ void gameManage::countCheck() {
     enemyName = {"Malcolm", "Linda",  "Lily",   "Joan",   "Betty", "Whitney", "Charles", "Vincent", "James",
                  "Gary",    "Mark",   "William", "Henry", "Martin", "Bill",   "Joseph",  "Gigi",    "Rachel",
                  "Reese",   "Jennie", "Michelle", "Carmen", "Jeff",  "Eric",   "Jackie"};
-    sceneName = {"Shanghai", "Shanghai", "bombay", "Nagasaki", "Busan",   "Singapore",    "Chicago",
-                 "London",   "Paris",    "Munich", "Moscow",   "Geneva",  "Turin",        "Sydney",
-                 "Madrid",   "Seoul",    "Toronto", "Kuala Lumpur", "Milan", "Jakarta", "Taipei",
-                 "St Paul",  "Mexico City", "Vienna", "Bragg",  "Melbourne"};
+    sceneName.assign(kCityNames.begin(), kCityNames.end());
     enemyCountLevel = {1, 1, 2, 3, 4, 5, 6, 7};
 }
 
@@ -91,8 +93,10 @@ void gameManage::start() {
         if (playTis) playTis->setActive(true);
     }
 
+    // The caption names the city the level was built in.
     int c = level;
-    if (level >= static_cast<int>(sceneName.size())) c = engine::random::range(0, static_cast<int>(sceneName.size()));
+    if (city) c = city->cityIndex;
+    else if (level >= static_cast<int>(sceneName.size())) c = engine::random::range(0, static_cast<int>(sceneName.size()));
     if (levelText) levelText->setText("Level  " + std::to_string(level) + " - " + sceneName[static_cast<size_t>(c)]);
 
     coinCount = store.getInt(keys::coin);
@@ -170,7 +174,7 @@ void gameManage::btnResume() {
 
 void gameManage::btnRestart() {
     requestRewardedVideo(kavixAds.get(), 0, "gameManage.btnRestart");
-    engine::world().scenes().loadScene(scenes::game);
+    loadBehindPanel(*this, loadingUI.get(), scenes::game, loadingCaption(engine::store().getInt(keys::level)));
 }
 
 void gameManage::btnMain() {
@@ -182,7 +186,7 @@ void gameManage::btnMain() {
 void gameManage::btnNext() {
     engine::setTimeScale(1);
     requestRewardedVideo(kavixAds.get(), 0, "gameManage.btnNext");
-    engine::world().scenes().loadScene(scenes::game);
+    loadBehindPanel(*this, loadingUI.get(), scenes::game, loadingCaption(engine::store().getInt(keys::level)));
 }
 
 void gameManage::btnRecover(btnLock* btnL) {

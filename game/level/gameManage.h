@@ -9,6 +9,7 @@
 
 class player;
 class btnLock;
+class cityLoad;
 class KavixAdsScript;
 
 // Runs a level: fills the level tables, reads the stored level and coins,
@@ -34,6 +35,8 @@ public:
     engine::Ref<engine::GameObject> playTis;
     engine::Ref<engine::ui::Text> statsText;  // the win panel's figures
     engine::Ref<engine::ui::Text> hintText;   // the loss panel's hint
+    engine::Ref<cityLoad> city;               // the level's city, when the scene builds one
+    engine::Ref<engine::GameObject> loadingUI;  // optional: shown while the next level loads
 
     // Level tables, filled at every level start.
     std::vector<int> rewardLevel;

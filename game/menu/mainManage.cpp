@@ -14,6 +14,7 @@
 #include "game/menu/upgradeRows.h"
 #include "game/state/DevMode.h"
 #include "game/state/ProgressKeys.h"
+#include "game/level/levelLoad.h"
 #include "game/state/SceneNames.h"
 
 namespace {
@@ -35,7 +36,12 @@ void mainManage::installWallet() {
     setMenuWalletLookup([](engine::GameObject& o) -> std::optional<MenuWallet> {
         auto* m = o.getComponent<mainManage>();
         if (!m) return std::nullopt;
-        return MenuWallet{&m->coinCount, m->coinText.get()};
+        const auto type = static_cast<size_t>(m->zombieNum);
+        return MenuWallet{&m->coinCount, m->coinText.get(), m->zombieNum,
+                          type < m->zombieName.size() ? m->zombieName[type] : std::string(), [m] {
+                              m->check();
+                              m->checkSpeed();
+                          }};
     });
 }
 
@@ -76,6 +82,7 @@ void mainManage::describe(engine::Fields& f) {
     f.handler("btnUpgradeLife", &mainManage::btnUpgradeLife);
     f.handler("btnUpgradeAtk", &mainManage::btnUpgradeAtk);
     f.handler("OnFreeMoneyClick", &mainManage::OnFreeMoneyClick);
+    f.field("loadingUI", &mainManage::loadingUI);
     f.handler("btnPlay", &mainManage::btnPlay);
 }
 
@@ -259,7 +266,7 @@ void mainManage::OnFreeMoneyClick() {
 
 void mainManage::btnPlay() {
     requestRewardedVideo(kavixAds.get(), 0, "mainManage.btnPlay");
-    engine::world().scenes().loadScene(scenes::game);
+    loadBehindPanel(*this, loadingUI.get(), scenes::game, loadingCaption(level));
 }
 
 void mainManage::update() {

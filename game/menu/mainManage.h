@@ -53,6 +53,7 @@ public:
     // The free-coins button, dimmed while no video is ready, and the notice a press then shows.
     engine::Ref<engine::ui::Button> freeCoinsButton;
     engine::Ref<engine::GameObject> noVideoUI;
+    engine::Ref<engine::GameObject> loadingUI;  // optional: shown while the level loads
 private:
     int level = 0;
     engine::Ref<engine::GameObject> zombieTemp;

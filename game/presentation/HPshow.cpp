@@ -48,7 +48,7 @@ void HPshow::onGui(engine::Gui& gui) {
     auto* cam = cameraOBJ->getComponent<engine::render::Camera>();
     if (!cam) return;
     const float sw = gui.screenWidth(), sh = gui.screenHeight();
-    engine::Vec3 anchor = gameObject().position() + engine::Vec3::up() * 2;
+    engine::Vec3 anchor = gameObject().engine().drawnPosition(gameObject()) + engine::Vec3::up() * 2;
     engine::Vec3 s = cam->worldToScreen(anchor, {sw, sh});
     engine::Vec2 p{s.x, sh - s.y};
     float w = HPAll * sw * 0.5f / 1280;

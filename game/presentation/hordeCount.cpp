@@ -30,7 +30,7 @@ void hordeCount::show(int n) {
             if (auto* t = c->getComponent<engine::ui::Text>()) t->setText(label_);
 }
 
-void hordeCount::update() {
+void hordeCount::lateUpdate() {
     const int n = count();
     if (n != shown_) show(n);
     auto* l = gameObject().getComponent<engine::ui::TextLabel3D>();

@@ -17,7 +17,9 @@ public:
         f.field("punchTime", &hordeCount::punchTime, {0, 10});
     }
     void start() override;
-    void update() override;
+    // Late: every bite, recruit and death of the frame (some come in units' own updates,
+    // after this one) is in the figure that is drawn.
+    void lateUpdate() override;
 
     // The horde size now: the leader's live count, 0 without a leader component.
     int count() const;

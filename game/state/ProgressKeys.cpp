@@ -8,4 +8,5 @@ std::string zombieAtkLevel(int zombieType) {
     return std::string(zombieAtkLevelPrefix) + std::to_string(zombieType);
 }
 std::string bestTime(int level) { return std::string(bestTimePrefix) + std::to_string(level); }
+std::string cratePrize(std::string_view prizeId) { return std::string(cratePrizePrefix) + std::string(prizeId); }
 }  // namespace keys

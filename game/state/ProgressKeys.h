@@ -17,9 +17,12 @@ inline constexpr std::string_view playerMoney = "playerMoney";
 // The highest level whose newly unlocked zombie types the menu has announced.
 inline constexpr std::string_view unlockAnnounced = "unlockAnnounced";
 inline constexpr std::string_view bestTimePrefix = "bestTime";
+// How many times each crate prize has been won, by prize id.
+inline constexpr std::string_view cratePrizePrefix = "cratePrize_";
 
 std::string zombieLifeLevel(int zombieType);
 std::string zombieAtkLevel(int zombieType);
 // A level's fastest win, in whole milliseconds of game time.
 std::string bestTime(int level);
+std::string cratePrize(std::string_view prizeId);
 }  // namespace keys

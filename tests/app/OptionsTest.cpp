@@ -43,6 +43,14 @@ TEST(Options, NumbersAreCheckedAgainstTheirLimitsAfterConversion) {
         {{"--screenshot-after", "-1", "a.png"}, "--screenshot-after"},
         {{"--screenshot-after", "99999999999", "a.png"}, "--screenshot-after"},
         {{"--screenshot-after", "3", "a.png"}, nullptr},
+        {{"--pixel-ratio", "3"}, nullptr},
+        {{"--pixel-ratio", "0"}, "--pixel-ratio: expected a number from 0.5 to 8, got '0'"},
+        {{"--pixel-ratio", "nan"}, "--pixel-ratio"},
+        {{"--safe-area", "0,141,0,102"}, nullptr},
+        {{"--safe-area", "0,141,0"}, "--safe-area: expected four numbers L,T,R,B"},
+        {{"--safe-area", "0,141,0,102,5"}, "--safe-area: expected four numbers L,T,R,B"},
+        {{"--safe-area", "0,-1,0,102"}, "--safe-area (top): expected a number from 0 to 16384, got '-1'"},
+        {{"--safe-area", "0,,0,102"}, "--safe-area (top)"},
     };
     for (const Case& c : cases) {
         std::string joined;
@@ -61,6 +69,9 @@ TEST(Options, NumbersAreCheckedAgainstTheirLimitsAfterConversion) {
     EXPECT_FLOAT_EQ(parseOptions({"--frame-dt", "0.0001"}, error)->frameDt, 1e-4f);
     EXPECT_FLOAT_EQ(parseOptions({"--frame-dt", "0.25"}, error)->frameDt, 0.25f);
     EXPECT_EQ(parseOptions({"--seed", "18446744073709551615"}, error)->seed, 18446744073709551615ull);
+    const auto safe = parseOptions({"--safe-area", "1,141.5,3,102"}, error)->safeArea;
+    ASSERT_TRUE(safe.has_value());
+    EXPECT_EQ(*safe, (std::array<float, 4>{1, 141.5f, 3, 102}));
 }
 
 TEST(Options, EmptyPathsAndMissingScreenshotFoldersAreRefused) {

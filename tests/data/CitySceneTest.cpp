@@ -1,8 +1,11 @@
-// The generated level "game", read as plain data: its markers, its references and the
-// navigation mesh that its geometry and links make, built the way the level loader does.
+// The generated level "game" in each city of the level list, read as plain data: its
+// markers, its references and the navigation mesh that its geometry and links make, built
+// the way the level loader does (the city under "/City", the leader on its start).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -15,6 +18,7 @@
 #include "engine/core/DataFile.h"
 #include "engine/math/Mat4.h"
 #include "engine/nav/NavWorld.h"
+#include "game/level/cityNames.h"
 #include "game/state/SceneNames.h"
 
 using namespace engine;
@@ -23,6 +27,7 @@ using nlohmann::json;
 namespace {
 
 const std::string kScene = std::string(SHAMBLE_SOURCE_DIR) + "/assets/scenes/game.json";
+const std::string kResources = std::string(SHAMBLE_SOURCE_DIR) + "/assets/resources/";
 constexpr float kStep = 0.02f;
 
 float flatDistance(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
@@ -108,6 +113,37 @@ bool holdsGeometry(const std::string& file) {
     return found;
 }
 
+json readTemplate(const std::string& path) {
+    static std::map<std::string, json> cache;
+    auto it = cache.find(path);
+    if (it != cache.end()) return it->second;
+    std::ifstream in(kResources + path + ".json");
+    return cache[path] = json::parse(in, nullptr, false);
+}
+
+// A template copy as the loader makes it: the template's data with the copy's own fields over it.
+json expand(const json& copy) {
+    json t = readTemplate(copy["template"].get<std::string>());
+    if (t.is_discarded()) return t;
+    for (auto it = copy.begin(); it != copy.end(); ++it)
+        if (it.key() != "template") t[it.key()] = it.value();
+    return t;
+}
+
+// The copies a Placements component makes, as the children they become.
+json placed(const json& c) {
+    json out = json::array();
+    const int stride = c.value("stride", 3);
+    const json& at = c.at("at");
+    for (size_t i = 0; i + static_cast<size_t>(stride) <= at.size(); i += static_cast<size_t>(stride)) {
+        json copy = {{"template", c.at("piece")}, {"position", {at[i], at[i + 1], at[i + 2]}}};
+        if (stride >= 4) copy["rotation"] = {0, at[i + 3], 0};
+        if (stride == 7) copy["scale"] = {at[i + 4], at[i + 5], at[i + 6]};
+        out.push_back(copy);
+    }
+    return out;
+}
+
 // A template's root has the path "" so that its "/Child" paths read as they do inside it.
 void walk(const json& node, const std::string& parentPath, const Pose& parent, bool parentActive, City& city,
           bool templateRoot = false) {
@@ -117,8 +153,23 @@ void walk(const json& node, const std::string& parentPath, const Pose& parent, b
         // Geometry inside a template would be missed here and by anyone reading the scene;
         // the screens every scene shares (UI/) are templates, and must hold none.
         const std::string t = node["template"].get<std::string>();
-        if (t.rfind("UI/", 0) != 0 || holdsGeometry(std::string(SHAMBLE_SOURCE_DIR) + "/assets/resources/" + t + ".json"))
-            city.problems.push_back(path + ": the level's objects are written out, not instanced from templates");
+        if (t.rfind("UI/", 0) == 0) {
+            if (holdsGeometry(kResources + t + ".json"))
+                city.problems.push_back(path + ": a shared screen holds geometry of the level");
+            // Its objects can be named from the scene; its own paths start at its root, so
+            // its references are checked with the templates, not here.
+            std::function<void(const json&, const std::string&)> enter = [&](const json& n, const std::string& at) {
+                const std::string here = at + "/" + n.value("name", std::string("GameObject"));
+                city.paths.insert(here);
+                for (const json& c : n.value("children", json::array())) enter(c, here);
+            };
+            const json screen = expand(node);
+            if (!screen.is_discarded()) enter(screen, parentPath);
+            return;
+        }
+        const json expanded = expand(node);
+        if (expanded.is_discarded()) city.problems.push_back(path + ": no template '" + t + "'");
+        else walk(expanded, parentPath, parent, parentActive, city, templateRoot);
         return;
     }
     city.paths.insert(path);
@@ -171,6 +222,40 @@ void walk(const json& node, const std::string& parentPath, const Pose& parent, b
         }
     }
     for (const json& child : node.value("children", json::array())) walk(child, path, pose, active, city);
+    for (const json& c : node.value("components", json::array()))
+        if (c.value("type", std::string()) == "Placements")
+            for (const json& child : placed(c)) walk(child, path, pose, active, city);
+}
+
+// The level scene as it stands in one city: the city under "/City", the leader and the
+// camera moved to its start, as cityLoad does.
+json sceneIn(const json& scene, const std::string& slug, Vec3& start) {
+    json s = scene;
+    const json cityData = readTemplate("Cities/" + slug);
+    start = {};
+    for (const json& c : cityData.value("children", json::array()))
+        if (c.value("name", "") == "Start") start = vec3(c["position"]);
+    Vec3 from{};
+    for (json& o : s["objects"])
+        if (o.value("name", "") == "playerTarget") {
+            from = vec3(o["position"]);
+            o["position"] = {start.x, start.y, start.z};
+        }
+    for (json& o : s["objects"]) {
+        if (o.value("name", "") == "City") o["children"].push_back({{"template", "Cities/" + slug}});
+        if (o.value("name", "") == "Main Camera") {
+            const Vec3 p = vec3(o["position"]) + (start - from);
+            o["position"] = {p.x, p.y, p.z};
+        }
+    }
+    return s;
+}
+
+std::vector<std::string> citySlugs() {
+    std::vector<std::string> out;
+    for (std::string_view name : kCityNames)
+        if (std::find(out.begin(), out.end(), citySlug(name)) == out.end()) out.push_back(citySlug(name));
+    return out;
 }
 
 struct Walk {
@@ -204,41 +289,34 @@ Walk walkTo(nav::NavWorld& world, Vec3 from, Vec3 to, int steps) {
 
 bool reaches(nav::NavWorld& world, Vec3 from, Vec3 to, int steps) { return walkTo(world, from, to, steps).arrived; }
 
-class CityScene : public ::testing::Test {
+class CityScene : public ::testing::TestWithParam<std::string> {
 protected:
-    static void SetUpTestSuite() {
+    void SetUp() override {
         std::string error;
         file = DataFile::load(kScene, error);
         ASSERT_TRUE(file) << error;
         city = std::make_unique<City>();
-        for (const json& o : file->root().at("objects")) walk(o, "", Pose{}, true, *city);
+        Vec3 start;
+        const json scene = sceneIn(file->root(), GetParam(), start);
+        for (const json& o : scene.at("objects")) walk(o, "", Pose{}, true, *city);
         withLinks = std::make_unique<nav::NavWorld>();
         withoutLinks = std::make_unique<nav::NavWorld>();
         built = withLinks->build(city->geometry, city->links, city->settings, error);
         buildError = error;
         builtWithoutLinks = withoutLinks->build(city->geometry, {}, city->settings, error);
-    }
-    static void TearDownTestSuite() {
-        withLinks.reset();
-        withoutLinks.reset();
-        city.reset();
-        file.reset();
-    }
-    void SetUp() override {
-        ASSERT_TRUE(file);
         ASSERT_TRUE(built) << buildError;
         ASSERT_TRUE(builtWithoutLinks);
     }
     const std::vector<Point>& tagged(const std::string& tag) { return city->tagged[tag]; }
 
-    static inline std::shared_ptr<const DataFile> file;
-    static inline std::unique_ptr<City> city;
-    static inline std::unique_ptr<nav::NavWorld> withLinks, withoutLinks;
-    static inline bool built = false, builtWithoutLinks = false;
-    static inline std::string buildError;
+    std::shared_ptr<const DataFile> file;
+    std::unique_ptr<City> city;
+    std::unique_ptr<nav::NavWorld> withLinks, withoutLinks;
+    bool built = false, builtWithoutLinks = false;
+    std::string buildError;
 };
 
-TEST_F(CityScene, HasTheMarkersTheLevelSearchesForSpreadOverTheCity) {
+TEST_P(CityScene, HasTheMarkersTheLevelSearchesForSpreadOverTheCity) {
     EXPECT_EQ(file->root().value("name", std::string()), "game");
     EXPECT_TRUE(city->problems.empty()) << city->problems.front();
     EXPECT_GE(tagged("enemyWalkPoint").size(), 12u);
@@ -256,7 +334,7 @@ TEST_F(CityScene, HasTheMarkersTheLevelSearchesForSpreadOverTheCity) {
     for (int q : quarters) EXPECT_GE(q, 2);
 }
 
-TEST_F(CityScene, EveryObjectPathInAComponentNamesAnObject) {
+TEST_P(CityScene, EveryObjectPathInAComponentNamesAnObject) {
     ASSERT_FALSE(city->references.empty());
     for (const Reference& r : city->references) {
         std::string target = r.path[0] == '/' ? r.path : r.from + r.path.substr(1);
@@ -266,7 +344,7 @@ TEST_F(CityScene, EveryObjectPathInAComponentNamesAnObject) {
 
 // The scene and every template: each file a field names is there, each path inside a
 // template names one of its objects.
-TEST_F(CityScene, EveryFileAndTemplatePathNamedExists) {
+TEST_P(CityScene, EveryFileAndTemplatePathNamedExists) {
     const std::string assets = std::string(SHAMBLE_SOURCE_DIR) + "/assets/";
     std::vector<AssetUse> uses = city->assets;
     for (std::string_view fixed : {resources::enemyTarget, resources::name, resources::peoplePoint, resources::zhishi,
@@ -290,11 +368,11 @@ TEST_F(CityScene, EveryFileAndTemplatePathNamedExists) {
         }
         for (AssetUse& u : inside.assets) uses.push_back({u.file, where + u.where});
     }
-    EXPECT_GE(templatesRead, 21);
+    EXPECT_GE(templatesRead, 21 + 25);
     for (const AssetUse& u : uses) EXPECT_TRUE(std::filesystem::exists(assets + u.file)) << u.where << ": no " << u.file;
 }
 
-TEST_F(CityScene, WalkAndSpawnPointsStandOnTheMesh) {
+TEST_P(CityScene, WalkAndSpawnPointsStandOnTheMesh) {
     for (const char* tag : {"enemyWalkPoint", "createPeoplePoint", "Player"})
         for (const Point& p : tagged(tag)) {
             // An agent is placed only near the mesh; its place is the nearest mesh point.
@@ -308,7 +386,7 @@ TEST_F(CityScene, WalkAndSpawnPointsStandOnTheMesh) {
 
 // A point on a closed-off piece of mesh (inside a building's walls, boxed in by parked
 // cars) passes the test above; walking there from the start shows it is in the city.
-TEST_F(CityScene, EveryWalkAndSpawnPointCanBeReachedFromTheStart) {
+TEST_P(CityScene, EveryWalkAndSpawnPointCanBeReachedFromTheStart) {
     const Vec3 start = tagged("Player").at(0).position;
     std::vector<std::pair<nav::AgentId, Point>> walkers;
     for (const char* tag : {"enemyWalkPoint", "createPeoplePoint"})
@@ -322,8 +400,9 @@ TEST_F(CityScene, EveryWalkAndSpawnPointCanBeReachedFromTheStart) {
         }
     std::vector<bool> arrived(walkers.size(), false);
     size_t left = walkers.size();
-    // The farthest point is about 150 m away round the blocks: 45 s at 3.5 m/s.
-    for (int step = 0; step < 2500 && left > 0; ++step) {
+    // From a start off the middle the farthest point is up to 350 m away round the blocks
+    // and the streets built over: 100 s at 3.5 m/s.
+    for (int step = 0; step < 5000 && left > 0; ++step) {
         withLinks->update(kStep);
         for (size_t i = 0; i < walkers.size(); ++i)
             if (!arrived[i] && flatDistance(withLinks->position(walkers[i].first), walkers[i].second.position) < 1.0f) {
@@ -339,7 +418,7 @@ TEST_F(CityScene, EveryWalkAndSpawnPointCanBeReachedFromTheStart) {
     }
 }
 
-TEST_F(CityScene, EveryBarrierClosesItsStreetAndItsLinksHopIt) {
+TEST_P(CityScene, EveryBarrierClosesItsStreetAndItsLinksHopIt) {
     ASSERT_FALSE(city->links.empty());
     for (size_t i = 0; i < city->links.size(); ++i) {
         const nav::OffMeshLink& l = city->links[i];
@@ -353,7 +432,7 @@ TEST_F(CityScene, EveryBarrierClosesItsStreetAndItsLinksHopIt) {
     }
 }
 
-TEST_F(CityScene, WalkPointsOnEitherSideOfABarrierAreJoinedOverIt) {
+TEST_P(CityScene, WalkPointsOnEitherSideOfABarrierAreJoinedOverIt) {
     // Walk points in line with a link, nearest on each side of it.
     std::set<std::pair<std::string, std::string>> pairs;
     std::vector<std::pair<Point, Point>> routes;
@@ -383,6 +462,41 @@ TEST_F(CityScene, WalkPointsOnEitherSideOfABarrierAreJoinedOverIt) {
         EXPECT_LT(over.widest, 3.5f) << a.path << " to " << b.path << " left the street";
         Walk round = walkTo(*withoutLinks, a.position, b.position, steps);
         EXPECT_GT(round.widest, 8.0f) << a.path << " to " << b.path << ": the street is open without the link";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryCity, CityScene, ::testing::ValuesIn(citySlugs()),
+                         [](const ::testing::TestParamInfo<std::string>& i) { return i.param; });
+
+// Neighbouring levels stand in different streets and start the leader elsewhere.
+TEST(CityList, EachLevelHasItsOwnStreetsAndStart) {
+    struct Plan {
+        Vec3 start;
+        std::set<std::vector<float>> buildings;  // the placements of every building piece
+    };
+    auto planOf = [](const std::string& slug) {
+        Plan p;
+        City c;
+        const json t = readTemplate("Cities/" + slug);
+        EXPECT_FALSE(t.is_discarded()) << slug;
+        std::function<void(const json&)> visit = [&](const json& n) {
+            if (n.value("name", "") == "Start") p.start = vec3(n["position"]);
+            for (const json& comp : n.value("components", json::array()))
+                if (comp.value("type", "") == "Placements" && comp.value("piece", "").rfind("City/building", 0) == 0)
+                    for (const json& copy : placed(comp)) p.buildings.insert(copy["position"].get<std::vector<float>>());
+            for (const json& ch : n.value("children", json::array())) visit(ch);
+        };
+        visit(t);
+        return p;
+    };
+    for (size_t level = 1; level + 1 < kCityNames.size(); ++level) {
+        const Plan a = planOf(citySlug(kCityNames[level])), b = planOf(citySlug(kCityNames[level + 1]));
+        EXPECT_GT(flatDistance(a.start, b.start), 20.0f) << "levels " << level << " and " << level + 1 << " start together";
+        std::vector<std::vector<float>> common;
+        std::set_intersection(a.buildings.begin(), a.buildings.end(), b.buildings.begin(), b.buildings.end(),
+                              std::back_inserter(common));
+        // Blocks of the same layout share places by chance; a shared street plan would share most.
+        EXPECT_LT(common.size(), a.buildings.size() / 2) << kCityNames[level] << " and " << kCityNames[level + 1];
     }
 }
 

@@ -66,6 +66,9 @@ std::optional<Picture> shoot(const std::string& extra, int frame, const TempAsse
 TEST(CrateScreenWindow, ShowsTheThreeCratesAndAfterAPressThePrize) {
     TempAssets dir;
     std::string log, why;
+    // Coins for a crate: without them a press only says what is missing.
+    ASSERT_EQ(runShamble("", "store set coin 500 --data-dir '" + dir.root() + "'", dir.root() + "/store.log"), 0)
+        << readAll(dir.root() + "/store.log");
     auto choose = shoot("", 5, dir, log, why);
     if (!choose && !why.empty() && why.find("OpenGL") != std::string::npos) GTEST_SKIP() << why;
     ASSERT_TRUE(choose);

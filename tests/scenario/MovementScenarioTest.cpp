@@ -78,6 +78,7 @@ struct Fright {
     Vec3 from;
     float at;
     bool canFlee;
+    float farthest = 0;  // from `from`: one that ran to a close run point and was pushed back still ran
 };
 
 }  // namespace
@@ -108,19 +109,20 @@ TEST(MovementScenario, UnitsStayOnTheMeshRunFromFrightAndFaceTheirTravel) {
                     city.nav().findPath(o->position(), p->target->position(), path);
                     float length = 0;
                     for (size_t i = 1; i < path.size(); ++i) length += flatDistance(path[i - 1], path[i]);
-                    frights.push_back({o->ref(), o->position(), now, length > 1.5f});
+                    frights.push_back({o->ref(), o->position(), now, length > 1.5f, 0});
                 }
                 was = p->frightened();
             }
             for (size_t i = 0; i < frights.size();) {
                 Fright& f = frights[i];
+                if (f.civilian) f.farthest = std::max(f.farthest, flatDistance(f.civilian->position(), f.from));
                 if (now - f.at < 2) {
                     ++i;
                     continue;
                 }
                 if (f.civilian && f.canFlee) {  // a bitten one is gone
                     ++judged;
-                    if (flatDistance(f.civilian->position(), f.from) < 1) ++frozen;
+                    if (f.farthest < 1) ++frozen;
                 }
                 frights[i] = frights.back();
                 frights.pop_back();
@@ -173,11 +175,14 @@ TEST(MovementScenario, ABiteDuringAHopGivesAZombieOnTheMesh) {
         if (o->getComponent<zombie>() && std::find(before.begin(), before.end(), o.get()) == before.end()) risen = o.get();
     ASSERT_NE(risen, nullptr);
 
+    // Where it comes down, before it walks on after its leader (whose way may lead from the wall).
+    for (int i = 0; i < 120 && risen->position().y >= ground + 0.5f; ++i) city.engine.tick(kDt);
+    EXPECT_LT(risen->position().y, ground + 0.5f) << "still in the air";
+    EXPECT_LT(flatDistance(risen->position(), bittenAt), 4.0f);
     city.run(1);
     auto* agent = risen->getComponent<NavMeshAgent>();
     EXPECT_TRUE(agent->placed());
     EXPECT_LT(risen->position().y, ground + 0.5f);
-    EXPECT_LT(flatDistance(risen->position(), bittenAt), 4.0f);
     EXPECT_LT(distance(risen->position(), city.nav().closestPoint(risen->position())), 0.3f);
     EXPECT_EQ(city.engine.service<NavSystem>().stats().unplaced, 0);
 }

@@ -1,24 +1,18 @@
-// The level scene "game": an 8 x 8 block city with its leader, camera, light,
-// HUD and level manager.
+// The level scene "game" (leader, camera, light, HUD, level manager and the ground every
+// city shares) and one city per name of the level list, which the level loads at its start.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "CityGen.h"
+#include "CityPlan.h"
+#include "game/level/cityNames.h"
 
 namespace citygen {
 
 namespace {
 
-constexpr int kBlocks = 8;
-constexpr double kBlock = 18;       // block side, kerb to kerb
-constexpr double kStreet = 8;       // street width
-constexpr double kPitch = kBlock + kStreet;
-constexpr double kHalfCity = (kBlocks * kBlock + (kBlocks + 1) * kStreet) / 2;  // 108: streets ring the city
-constexpr double kSidewalk = 2.5;   // between the kerb and the building line
-constexpr double kSidewalkTop = 0.15;
-constexpr double kLot = kBlock / 2 - kSidewalk;  // half side of the built-up square
-constexpr int kParkCol = 4, kParkRow = 3;         // the square beside the start crossing
 // A barrier runs from building line to building line and half a metre into both,
 // so nothing walks round its ends over the sidewalk.
 constexpr double kBarrierLength = kStreet + 2 * kSidewalk + 1;
@@ -27,9 +21,9 @@ constexpr double kBarrierLength = kStreet + 2 * kSidewalk + 1;
 constexpr double kLinkReach = 1.5;
 constexpr double kLinkRadius = 1.0;
 constexpr double kLinkLanes[] = {-2, 2};  // two hop points a street, so a horde does not queue at one
-
-double streetAt(int i) { return -kHalfCity + kStreet / 2 + i * kPitch; }
-double blockAt(int j) { return -kHalfCity + kStreet + kBlock / 2 + j * kPitch; }
+// The city's pieces: one template each, placed by copies, so a city file holds little
+// more than where things stand.
+const std::string kPieces = "City/";
 
 Json meshRenderer(const std::string& model, const std::string& texture, const char* color = nullptr,
                   bool castShadow = true) {
@@ -46,42 +40,42 @@ Json navBox(double x, double halfHeight, double z) {
     return component("NavGeometry", {{"shape", "Box"}, {"size", vec3(x, 2 * halfHeight, z)}});
 }
 
-struct Barrier {
-    double x, z;
-    bool alongX;  // the barrier line runs along X, across a street that runs along Z
-    bool fence;   // fence or low wall
-};
-
-// Each cuts a street between two walk points, so rivals and civilians hop it or go round.
-const Barrier kBarriers[] = {
-    {streetAt(1), blockAt(3), true, true},   // west avenue
-    {streetAt(7), blockAt(4), true, false},  // east avenue
-    {blockAt(4), streetAt(1), false, true},  // south road
-    {blockAt(3), streetAt(7), false, false}, // north road
-    {streetAt(5), blockAt(1), true, true},
-    {blockAt(2), streetAt(4), false, false}, // on the start's cross street, in sight of the leader
-};
-
-struct Spot {
-    double x, z;
-};
-
-// Civilians appear mid-block on the streets, all over the city, and one in the square.
-const Spot kSpawns[] = {
-    {streetAt(2), blockAt(0)}, {streetAt(2), blockAt(5)}, {streetAt(4), blockAt(1)}, {streetAt(4), blockAt(6)},
-    {streetAt(6), blockAt(2)}, {streetAt(6), blockAt(6)}, {blockAt(0), streetAt(6)}, {blockAt(2), streetAt(3)},
-    {blockAt(5), streetAt(5)}, {blockAt(7), streetAt(2)}, {blockAt(3), streetAt(0)}, {blockAt(kParkCol), blockAt(kParkRow)},
-};
-
-bool near(double ax, double az, double bx, double bz, double r) { return std::hypot(ax - bx, az - bz) < r; }
-
-bool nearBarrierOrSpawn(double x, double z, double r) {
-    for (const Barrier& b : kBarriers)
-        if (near(x, z, b.x, b.z, r)) return true;
-    for (const Spot& s : kSpawns)
-        if (near(x, z, s.x, s.z, r)) return true;
-    return false;
+// A copy of one of the city's pieces.
+Node piece(const std::string& name) {
+    Node n(name);
+    n.json = Json::object({{"template", kPieces + name}});
+    return n;
 }
+
+// Copies of the city's pieces gathered by piece: one Placements a piece and kind of copy
+// (place; place and yaw; place, yaw and scale), a few numbers a copy.
+class Placer {
+public:
+    void add(const std::string& name, std::vector<double> numbers) {
+        const int stride = static_cast<int>(numbers.size());
+        auto it = std::find_if(lists_.begin(), lists_.end(), [&](const List& l) { return l.name == name && l.stride == stride; });
+        if (it == lists_.end()) it = lists_.insert(lists_.end(), List{name, stride, Json::array()});
+        for (double v : numbers) it->at.push_back(num(v));
+    }
+    // The copies straight under `parent`.
+    void addTo(Node& parent) const {
+        for (const List& l : lists_) {
+            const bool alone = std::count_if(lists_.begin(), lists_.end(), [&](const List& o) { return o.name == l.name; }) == 1;
+            Json fields = Json::object({{"type", "Placements"}, {"piece", kPieces + l.name}});
+            if (l.stride != 3) fields["stride"] = l.stride;
+            fields["at"] = l.at;
+            parent.child(Node(alone ? l.name : l.name + "_" + std::to_string(l.stride)).add(fields));
+        }
+    }
+
+private:
+    struct List {
+        std::string name;
+        int stride;
+        Json at;
+    };
+    std::vector<List> lists_;
+};
 
 // ---- blocks --------------------------------------------------------------------------
 
@@ -120,24 +114,32 @@ const BuildingModel& pickModel(double area, Rng& rng) {
     return r < 5 ? kShops : kHouse;
 }
 
-Node sidewalk(const std::string& name, double x, double z) {
-    return Node(name)
-        .position(x, 0, z)
+
+const BuildingModel* const kModels[] = {&kTower, &kShops, &kApartments, &kHouse};
+
+Node sidewalkPiece() {
+    return Node("Sidewalk")
         .scale(kBlock, 1, kBlock)
         .add(meshRenderer("sidewalk", "sidewalk", nullptr, false))
         .add(navBox(1, kSidewalkTop, 1));
 }
 
+Node buildingPiece(const BuildingModel& m) {
+    return Node("Building")
+        .tag("Occluder")  // the camera sees through it when it hides the leader
+        .add(meshRenderer(m.name, m.name))
+        .add(navBox(1, m.top, 1));
+}
+
 // A block's sidewalk slab and buildings, straight under `blocks`: a parent per block
 // would add 63 objects and nothing a designer needs.
 // Outskirts blocks (`walkable` false) are scenery past the city's edge wall: no
-// navigation geometry, so the mesh and every walker's game stay as they were.
-void block(Node& blocks, int col, int row, Rng& rng, SceneStats& stats, bool walkable = true) {
+// navigation geometry, written out in the level scene; a city's own blocks are copies.
+void block(Node& blocks, Placer& placer, int col, int row, Rng& rng, SceneStats& stats, bool walkable = true) {
     const std::string id = std::to_string(col) + "_" + std::to_string(row);
     const double bx = blockAt(col), bz = blockAt(row);
-    Node slab = sidewalk("Sidewalk_" + id, bx, bz);
-    if (!walkable) slab = Node("Sidewalk_" + id).position(bx, 0, bz).scale(kBlock, 1, kBlock).add(meshRenderer("sidewalk", "sidewalk", nullptr, false));
-    blocks.child(slab);
+    if (walkable) placer.add("Sidewalk", {bx, 0, bz});
+    else blocks.child(Node("Sidewalk_" + id).position(bx, 0, bz).scale(kBlock, 1, kBlock).add(meshRenderer("sidewalk", "sidewalk", nullptr, false)));
     const int kinds[] = {0, 0, 0, 1, 1, 2, 2, 3, 3, 4};
     std::vector<Lot> lots = layout(kinds[rng.below(10)]);
     const bool mirror = rng.below(2) == 1;
@@ -147,54 +149,69 @@ void block(Node& blocks, int col, int row, Rng& rng, SceneStats& stats, bool wal
         double w = u1 - u0, d = l.v1 - l.v0;
         const BuildingModel& m = pickModel(w * d, rng);
         double hs = rng.uniform(m.minScale, m.maxScale);
-        Node b = Node("Building_" + id + "_" + std::to_string(n++))
-                     .position(bx + (u0 + u1) / 2, kSidewalkTop, bz + (l.v0 + l.v1) / 2)
-                     .tag("Occluder")  // the camera sees through it when it hides the leader
-                     .scale(w, hs, d)
-                     .add(meshRenderer(m.name, m.name));
-        if (walkable) b.add(navBox(1, m.top, 1));
-        blocks.child(b);
+        const double x = bx + (u0 + u1) / 2, z = bz + (l.v0 + l.v1) / 2;
+        if (walkable) {
+            placer.add(m.name, {x, kSidewalkTop, z, 0, w, hs, d});
+        } else {
+            blocks.child(Node("Building_" + id + "_" + std::to_string(n))
+                             .position(x, kSidewalkTop, z)
+                             .tag("Occluder")
+                             .scale(w, hs, d)
+                             .add(meshRenderer(m.name, m.name)));
+        }
+        ++n;
         ++stats.buildings;
     }
 }
 
-Node park() {
+// A street built over: the blocks either side become one, with a building across the
+// street from one building line to the other.
+void closures(Placer& placer, const CityPlan& plan, Rng& rng, SceneStats& stats) {
+    for (const Segment& s : plan.closed) {
+        const double across = kStreet + 2 * kSidewalk, along = 2 * kLot;
+        placer.add("Sidewalk", {s.x(), 0, s.z(), 0, s.alongZ ? kStreet : kBlock, 1, s.alongZ ? kBlock : kStreet});
+        const BuildingModel& m = pickModel(across * along, rng);
+        const double hs = rng.uniform(m.minScale, m.maxScale);
+        placer.add(m.name, {s.x(), kSidewalkTop, s.z(), 0, s.alongZ ? across : along, hs, s.alongZ ? along : across});
+        ++stats.buildings;
+    }
+}
+
+Node park(const CityPlan& plan) {
     Node p("Park");
-    p.position(blockAt(kParkCol), 0, blockAt(kParkRow));
-    p.child(sidewalk("Sidewalk", 0, 0));
+    p.position(blockAt(plan.parkCol), 0, blockAt(plan.parkRow));
+    Placer placer;
+    placer.add("Sidewalk", {0, 0, 0});
     p.child(Node("Grass")
                 .position(0, kSidewalkTop + 0.003, 0)
                 .scale(2 * kLot, 1, 2 * kLot)
                 .add(meshRenderer("plane", "grass", nullptr, false)));
     const Spot trees[] = {{-4.5, -4.5}, {4.5, -4.5}, {-4.5, 4.5}, {4.5, 4.5}, {0, -5.5}, {0, 5.5}, {-5.5, 0}, {5.5, 0}};
-    int n = 0;
-    for (const Spot& t : trees)
-        p.child(Node("Tree" + std::to_string(n++))
-                    .tag("Occluder")
-                    .position(t.x, kSidewalkTop, t.z)
-                    .scale(1.2, 1.2, 1.2)
-                    .add(meshRenderer("tree", "props"))
-                    .add(navBox(0.45, 2, 0.45)));
+    for (const Spot& t : trees) placer.add("Tree", {t.x, kSidewalkTop, t.z});
     // Benches round the lamp in the middle, each facing it.
     const struct {
         double x, z, yaw;
     } benches[] = {{0, -2.4, 0}, {0, 2.4, 180}, {-2.4, 0, 90}, {2.4, 0, -90}};
-    n = 0;
-    for (const auto& b : benches)
-        p.child(Node("Bench" + std::to_string(n++))
-                    .position(b.x, kSidewalkTop, b.z)
-                    .rotation(0, b.yaw, 0)
-                    .add(meshRenderer("bench", "props"))
-                    // Low enough to step over, as the mesh always took it (its top sat at the
-                    // climb limit): the benches ring the lamp, and a taller box cut the
-                    // square's middle, with its spawn point, off the mesh.
-                    .add(navBox(1.6, 0.3, 0.5)));
-    p.child(Node("Lamp").position(0, kSidewalkTop, 0).add(meshRenderer("lamp", "props")).add(navBox(0.3, 4, 0.3)));
+    for (const auto& b : benches) placer.add("Bench", {b.x, kSidewalkTop, b.z, b.yaw});
+    placer.add("Lamp", {0, kSidewalkTop, 0});
+    placer.addTo(p);
     return p;
+}
+
+Node treePiece() {
+    return Node("Tree").tag("Occluder").scale(1.2, 1.2, 1.2).add(meshRenderer("tree", "props")).add(navBox(0.45, 2, 0.45));
+}
+
+Node benchPiece() {
+    // Low enough to step over, as the mesh always took it (its top sat at the climb
+    // limit): the benches ring the lamp, and a taller box cut the square's middle, with
+    // its spawn point, off the mesh.
+    return Node("Bench").add(meshRenderer("bench", "props")).add(navBox(1.6, 0.3, 0.5));
 }
 
 // ---- streets -------------------------------------------------------------------------
 
+// What every city stands on: the asphalt, the land beyond and the edge wall.
 Node streets() {
     Node s("Streets");
     // One asphalt sheet under the whole city; the blocks' sidewalks stand on it.
@@ -218,53 +235,63 @@ Node streets() {
                     .rotation(0, w.yaw, 0)
                     .scale(2 * e, 1, 1)
                     .add(meshRenderer("low_wall", "props")));
-    // Zebra crossings on every approach of the start crossing and its four neighbours.
-    Node crossings("Crossings");
-    n = 0;
-    const int mid = kBlocks / 2;
-    const int around[][2] = {{mid, mid}, {mid - 1, mid}, {mid + 1, mid}, {mid, mid - 1}, {mid, mid + 1}};
-    for (const auto& ik : around) {
-        const double x = streetAt(ik[0]), z = streetAt(ik[1]), off = kStreet / 2 + 1.5;
-        const struct {
-            double dx, dz, yaw;
-        } sides[] = {{0, -off, 0}, {0, off, 0}, {-off, 0, 90}, {off, 0, 90}};
-        for (const auto& c : sides)
-            crossings.child(Node("Crossing" + std::to_string(n++))
-                                .position(x + c.dx, 0.004, z + c.dz)
-                                .rotation(0, c.yaw, 0)
-                                .scale(kStreet, 1, 3)
-                                .add(meshRenderer("crossing", "asphalt", nullptr, false)));
-    }
-    s.child(crossings);
     return s;
 }
 
-Node barriers(SceneStats& stats) {
+// Zebra crossings on every open approach of the start crossing and its four neighbours.
+Node crossings(const CityPlan& plan) {
+    Node all("Crossings");
+    Placer placer;
+    const int around[][2] = {{0, 0}, {-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+    for (const auto& d : around) {
+        const int i = plan.startX + d[0], k = plan.startZ + d[1];
+        const double x = streetAt(i), z = streetAt(k), off = kStreet / 2 + 1.5;
+        const struct {
+            double dx, dz, yaw;
+            Segment street;
+        } sides[] = {{0, -off, 0, {i, k - 1, true}}, {0, off, 0, {i, k, true}}, {-off, 0, 90, {k, i - 1, false}}, {off, 0, 90, {k, i, false}}};
+        for (const auto& c : sides)
+            if (!plan.isClosed(c.street)) placer.add("Crossing", {x + c.dx, 0.004, z + c.dz, c.yaw});
+    }
+    placer.addTo(all);
+    return all;
+}
+
+Node crossingPiece() {
+    return Node("Crossing").scale(kStreet, 1, 3).add(meshRenderer("crossing", "asphalt", nullptr, false));
+}
+
+Node fencePiece() {
+    Node o("Fence");
+    const int pieces = 7;
+    const double length = kBarrierLength / pieces;
+    for (int p = 0; p < pieces; ++p)
+        o.child(Node("Piece" + std::to_string(p))
+                    .position(-kBarrierLength / 2 + length * (p + 0.5), 0, 0)
+                    .scale(length, 1, 1)
+                    .add(meshRenderer("fence", "props")));
+    return o;
+}
+
+Node wallPiece() { return Node("Wall").child(Node("Bricks").scale(kBarrierLength, 1.6, 1).add(meshRenderer("low_wall", "props"))); }
+
+Node barriers(const CityPlan& plan, SceneStats& stats) {
     Node all("Barriers");
     int n = 0, links = 0;
-    for (const Barrier& b : kBarriers) {
-        const double yaw = b.alongX ? 0 : 90;
+    for (const Barrier& b : plan.barriers) {
+        const double x = b.at.x(), z = b.at.z();
+        const double yaw = b.at.alongZ ? 0 : 90;  // the barrier line runs across its street
         Node o(std::string(b.fence ? "Fence" : "Wall") + std::to_string(n++));
-        o.position(b.x, 0, b.z).rotation(0, yaw, 0);
+        o.position(x, 0, z).rotation(0, yaw, 0);
         // Taller than it looks: a climb of 0.6 m would let the mesh step over a low wall.
         o.add(navBox(kBarrierLength, 1.2, 0.4));
-        if (b.fence) {
-            const int pieces = 7;
-            const double piece = kBarrierLength / pieces;
-            for (int p = 0; p < pieces; ++p)
-                o.child(Node("Piece" + std::to_string(p))
-                            .position(-kBarrierLength / 2 + piece * (p + 0.5), 0, 0)
-                            .scale(piece, 1, 1)
-                            .add(meshRenderer("fence", "props")));
-        } else {
-            o.child(Node("Bricks").scale(kBarrierLength, 1.6, 1).add(meshRenderer("low_wall", "props")));
-        }
+        o.child(piece(b.fence ? "Fence" : "Wall"));
         int lane = 0;
         for (double along : kLinkLanes) {
             auto [ex, ez] = yawed(along, kLinkReach, yaw);
             o.child(Node("Link" + std::to_string(lane++))
                         .position(along, 0, -kLinkReach)
-                        .add(component("NavLink", {{"end", vec3(b.x + ex, 0, b.z + ez)},
+                        .add(component("NavLink", {{"end", vec3(x + ex, 0, z + ez)},
                                                    {"radius", num(kLinkRadius)},
                                                    {"bidirectional", true}})));
             ++links;
@@ -276,12 +303,18 @@ Node barriers(SceneStats& stats) {
     return all;
 }
 
-Node props(Rng& rng, SceneStats& stats) {
+Node carPiece() { return Node("Car").add(meshRenderer("car", "props")).add(navBox(1.9, 1.5, 4.3)); }
+Node binPiece() { return Node("Bin").add(meshRenderer("bin", "props")).add(navBox(0.6, 1, 0.6)); }
+Node lampPiece() { return Node("Lamp").add(meshRenderer("lamp", "props")).add(navBox(0.3, 4, 0.3)); }
+
+Node props(Rng& rng, const CityPlan& plan, SceneStats& stats) {
     Node all("Props");
+    Placer placer;
     int cars = 0, bins = 0, lamps = 0;
-    auto keepClear = [](double x, double z) {
-        // Not on a barrier or a spawn point, and not in the leader's first steps.
-        return nearBarrierOrSpawn(x, z, 8) || std::hypot(x, z) < 16;
+    const double sx = plan.startXPos(), sz = plan.startZPos();
+    auto keepClear = [&](double x, double z) {
+        // Not on a barrier, a spawn point or a built-over street, and not in the leader's first steps.
+        return plan.nearBarrierOrSpawn(x, z, 8) || plan.nearClosed(x, z, 10) || std::hypot(x - sx, z - sz) < 16;
     };
     // Parked cars, kerbside, on about one street segment in seven.
     for (int axis = 0; axis < 2; ++axis)
@@ -294,37 +327,31 @@ Node props(Rng& rng, SceneStats& stats) {
                 const double lateral = side * (kStreet / 2 - 1.25);
                 double cx = x + (alongZ ? lateral : along), cz = z + (alongZ ? along : lateral);
                 double yaw = alongZ ? (side > 0 ? 0 : 180) : (side > 0 ? -90 : 90);
-                all.child(Node("Car" + std::to_string(cars++))
-                              .position(cx, 0, cz)
-                              .rotation(0, yaw, 0)
-                              .add(meshRenderer("car", "props"))
-                              .add(navBox(1.9, 1.5, 4.3)));
+                placer.add("Car", {cx, 0, cz, yaw});
+                ++cars;
             }
     // Bins on the sidewalks, away from the block's middle where barriers meet it.
     for (int col = 0; col < kBlocks; ++col)
         for (int row = 0; row < kBlocks; ++row) {
-            if ((col == kParkCol && row == kParkRow) || rng.below(10) >= 3) continue;
+            if ((col == plan.parkCol && row == plan.parkRow) || rng.below(10) >= 3) continue;
             const int side = rng.below(4);
             const double along = (rng.below(2) ? 1 : -1) * rng.uniform(3.5, 6.5), out = kBlock / 2 - 0.9;
             double dx = side < 2 ? (side == 0 ? out : -out) : along, dz = side < 2 ? along : (side == 2 ? out : -out);
             double x = blockAt(col) + dx, z = blockAt(row) + dz;
             if (keepClear(x, z)) continue;
-            all.child(Node("Bin" + std::to_string(bins++))
-                          .position(x, kSidewalkTop, z)
-                          .add(meshRenderer("bin", "props"))
-                          .add(navBox(0.6, 1, 0.6)));
+            placer.add("Bin", {x, kSidewalkTop, z});
+            ++bins;
         }
     // Street lamps along the avenue through the start, arms over the road.
     for (int row = 0; row < kBlocks; ++row)
         for (double side : {-1.0, 1.0}) {
-            double x = streetAt(kBlocks / 2) + side * (kStreet / 2 + 0.6), z = blockAt(row);
-            all.child(Node("Lamp" + std::to_string(lamps++))
-                          .position(x, kSidewalkTop, z)
-                          .rotation(0, side > 0 ? -90 : 90, 0)
-                          .add(meshRenderer("lamp", "props"))
-                          .add(navBox(0.3, 4, 0.3)));
+            if (plan.isClosed({plan.startX, row, true})) continue;
+            double x = sx + side * (kStreet / 2 + 0.6), z = blockAt(row);
+            placer.add("Lamp", {x, kSidewalkTop, z, side > 0 ? -90.0 : 90.0});
+            ++lamps;
         }
     stats.props = cars + bins + lamps;
+    placer.addTo(all);
     return all;
 }
 
@@ -339,29 +366,28 @@ Node walkPoints(SceneStats& stats) {
 }
 
 // A few civilians on the streets around the start crossing, so the first bite is seconds away.
-Json startCivilians() {
-    const double x0 = streetAt(kBlocks / 2), z0 = streetAt(kBlocks / 2);
+Node startCivilians(const CityPlan& plan) {
+    Node all("StartCivilians");
+    const double x0 = plan.startXPos(), z0 = plan.startZPos();
     // Past the 7 m at which a civilian takes fright, so they stand waiting to be caught.
     const double spots[][2] = {{1.5, 11}, {-2, -12}, {12, 1.5}, {-12, -1.5}, {-2, 14}, {14, -2}};
-    Json all = Json::array();
     int n = 0;
     for (const auto& s : spots) {
-        Json c = civilian(n % 4);
-        c["name"] = "StartCivilian" + std::to_string(n);
-        c["position"] = vec3(x0 + s[0], 0, z0 + s[1]);
-        all.push_back(c);
+        Node c("StartCivilian" + std::to_string(n));
+        c.json = Json::object({{"template", "civilian" + std::to_string(n % 4)}, {"name", "StartCivilian" + std::to_string(n)}});
+        all.child(c.position(x0 + s[0], 0, z0 + s[1]));
         ++n;
     }
     return all;
 }
 
-Node spawnPoints(SceneStats& stats) {
+Node spawnPoints(const CityPlan& plan, SceneStats& stats) {
     Node all("PeoplePoints");
     int n = 0;
-    for (const Spot& s : kSpawns)
-        all.child(Node("PeoplePoint" + std::to_string(n++))
-                      .tag("createPeoplePoint")
-                      .position(s.x, s.x == blockAt(kParkCol) && s.z == blockAt(kParkRow) ? kSidewalkTop : 0, s.z));
+    for (const Spot& s : plan.spawns) {
+        const bool square = &s == &plan.spawns.back();
+        all.child(Node("PeoplePoint" + std::to_string(n++)).tag("createPeoplePoint").position(s.x, square ? kSidewalkTop : 0, s.z));
+    }
     stats.spawnPoints = n;
     return all;
 }
@@ -376,6 +402,7 @@ constexpr int kOutskirtRings = 2;
 Node outskirts(SceneStats& stats) {
     Rng rng(0x0D75C1);
     Node all("EdgeBlocks");
+    Placer unused;  // written out: scenery of the level scene, the same for every city
     const double half = kHalfCity + kOutskirtRings * kPitch;
     all.child(Node("Streets")
                   .position(0, -0.01, 0)
@@ -383,7 +410,7 @@ Node outskirts(SceneStats& stats) {
                   .add(meshRenderer("road", "asphalt", nullptr, false)));
     for (int row = -kOutskirtRings; row < kBlocks + kOutskirtRings; ++row)
         for (int col = -kOutskirtRings; col < kBlocks + kOutskirtRings; ++col)
-            if (col < 0 || row < 0 || col >= kBlocks || row >= kBlocks) block(all, col, row, rng, stats, false);
+            if (col < 0 || row < 0 || col >= kBlocks || row >= kBlocks) block(all, unused, col, row, rng, stats, false);
     return all;
 }
 
@@ -437,7 +464,9 @@ Node camera() {
         .tag("MainCamera")
         .position(streetAt(kBlocks / 2), 20, streetAt(kBlocks / 2) - 11)
         .rotation(pitch, 0, 0)
-        .add(component("Camera", {{"fov", 50}, {"near", num(0.3)}, {"far", 400}, {"clearColor", "#9DB7C8FF"}}))
+        // Upright, the view stays at least 44 degrees across: the streets beside the horde
+        // and a rival coming from the side are seen before they arrive.
+        .add(component("Camera", {{"fov", 50}, {"minHorizontalFov", 44}, {"near", num(0.3)}, {"far", 400}, {"clearColor", "#9DB7C8FF"}}))
         .add(component("smoothFollow", {{"target", "/playerTarget"}, {"smoothTime", num(0.3)}}))
         .add(component("hordeZoom", {{"target", "/playerTarget"}, {"perZombie", num(0.2)}, {"maxExtra", 18}}))
         .add(component("OccluderFade", {{"target", "/playerTarget"}, {"tag", "Occluder"}, {"alpha", num(0.28)}}));
@@ -486,7 +515,9 @@ Node gameManager() {
                                       {"controlTis", "/Canvas/ControlTip"},
                                       {"playTis", "/Canvas/PlayTip"},
                                       {"statsText", "/Canvas/Win/StatsText"},
-                                      {"hintText", "/Canvas/Lose/HintText"}}))
+                                      {"hintText", "/Canvas/Lose/HintText"},
+                                      {"city", "/City"},
+                                      {"loadingUI", "/Canvas/Loading"}}))
         .add(component("create", {{"createCD", num(1.0)},
                                   {"maxAlive", 45},
                                   {"people", Json::array({"civilian0", "civilian1", "civilian2", "civilian3"})}}))
@@ -504,6 +535,18 @@ Json centred(double x, double y, double w, double h) {
     return rect(vec2(0.5, 0.5), vec2(0.5, 0.5), vec2(0.5, 0.5), vec2(x, y), vec2(w, h));
 }
 Json stretched() { return rect(vec2(0, 0), vec2(1, 1), vec2(0.5, 0.5), vec2(0, 0), vec2(0, 0)); }
+// Stretched, and past the safe area to the screen's edges: a shade under the notch too.
+Json bleeding() {
+    Json r = stretched();
+    r["bleed"] = true;
+    return r;
+}
+// Where the object goes on an upright screen instead.
+Json portraitRect(Json anchorMin, Json anchorMax, Json pivot, Json position, Json size) {
+    Json r = rect(std::move(anchorMin), std::move(anchorMax), std::move(pivot), std::move(position), std::move(size));
+    r["type"] = "PortraitRect";
+    return r;
+}
 Json text(const std::string& t, int size, const char* align, const char* color = "#FFFFFFFF", bool wrap = false) {
     Json c = component("Text", {{"text", t}, {"fontSize", size}, {"color", color}, {"alignment", align}});
     if (wrap) c["wrap"] = true;
@@ -562,7 +605,7 @@ Node skillButton(const std::string& name, const std::string& label, const std::s
 Node endScreen(const std::string& name, const std::string& title, const char* titleColor, double panelHeight) {
     return Node(name)
         .active(false)
-        .add(stretched())
+        .add(bleeding())
         .add(image("white", "#000000A0", true))
         .child(Node("Panel").add(centred(0, 0, 620, panelHeight)).add(image("ui_panel", "#FFFFFFFF", true)))
         .child(Node("Title").add(centred(0, panelHeight / 2 - 70, 560, 70)).add(text(title, 56, "Center", titleColor)));
@@ -578,7 +621,7 @@ Node templateCopy(const std::string& path, bool active) {
 
 // Opens the settings screen over the pause panel; it calls nothing of the level's.
 Node settingsButton() {
-    Node n = button("BtnSettings", "Settings", -200, "btnPause");
+    Node n = button("BtnSettings", "Settings", -204, "btnPause");
     for (Json& c : n.json["components"])
         if (c["type"] == "Button") {
             c.erase("target");
@@ -595,26 +638,34 @@ Node hud() {
     win.child(Node("RewardText").add(centred(0, 140, 560, 50)).add(text("+0", 34, "Center", "#FFD24DFF")));
     // Time and best, then what the horde did: two lines between the reward and the buttons.
     win.child(Node("StatsText").add(centred(0, 62, 580, 80)).add(text("", 26, "Center", "#F4EEFFFF")));
+    // Buttons 88 apart: a phone's 44 CSS px touch areas fit between them.
     win.child(button("BtnNext", "Next level", -40, "btnNext"))
-        .child(button("BtnRestart", "Play again", -120, "btnRestart"))
-        .child(button("BtnMain", "Main menu", -200, "btnMain"));
+        .child(button("BtnRestart", "Play again", -128, "btnRestart"))
+        .child(button("BtnMain", "Main menu", -216, "btnMain"));
     Node lose = endScreen("Lose", "Your horde is gone", "#FF6B6BFF", 440);
     lose.add(component("effectSound", {{"str", "lose"}, {"flat", true}}));
     lose.child(Node("HintText").add(centred(0, 70, 560, 84)).add(text("", 26, "Center", "#FFE9A8FF", true)));
-    lose.child(button("BtnRestart", "Play again", -40, "btnRestart")).child(button("BtnMain", "Main menu", -120, "btnMain"));
+    lose.child(button("BtnRestart", "Play again", -40, "btnRestart")).child(button("BtnMain", "Main menu", -128, "btnMain"));
     Node pause = endScreen("Pause", "Paused", "#FFFFFFFF", 500);
     // While paused the HUD's pause button is away: Escape and Start then resume.
-    Node resume = button("BtnResume", "Resume", 40, "btnResume",
+    Node resume = button("BtnResume", "Resume", 60, "btnResume",
                          {{"activate", Json::array({"/Canvas/BtnPause"})}, {"deactivate", Json::array({"/Canvas/Pause"})}});
     resume.add(component("ButtonKey", {{"keys", Json::array({"Escape", "PadStart", "PadB"})}}));
     pause.child(resume)
-        .child(button("BtnRestart", "Restart", -40, "btnRestart"))
-        .child(button("BtnMain", "Main menu", -120, "btnMain"))
+        .child(button("BtnRestart", "Restart", -28, "btnRestart"))
+        .child(button("BtnMain", "Main menu", -116, "btnMain"))
         .child(settingsButton());
 
     return Node("Canvas")
-        .add(component("Canvas", {{"referenceResolution", vec2(1280, 720)}, {"matchWidthOrHeight", num(0.5)}, {"sortOrder", 0}}))
-        .child(Node("LevelText").add(rect(topLeft, topLeft, topLeft, vec2(24, -18), vec2(560, 48))).add(text("Level  1", 32, "Left")))
+        .add(component("Canvas", {{"referenceResolution", vec2(1280, 720)},
+                                  {"matchWidthOrHeight", num(0.5)},
+                                  {"screenMatch", "Expand"},
+                                  {"portraitReferenceResolution", vec2(720, 1280)},
+                                  {"sortOrder", 0}}))
+        .child(Node("LevelText")
+                   .add(rect(topLeft, topLeft, topLeft, vec2(24, -18), vec2(560, 48)))
+                   .add(portraitRect(topLeft, topLeft, topLeft, vec2(24, -18), vec2(380, 48)))
+                   .add(text("Level  1", 32, "Left")))
         .child(Node("CoinText")
                    .add(rect(topRight, topRight, topRight, vec2(-24, -18), vec2(200, 52)))
                    .add(image("ui_panel", "#F2B632FF", false))
@@ -634,21 +685,27 @@ Node hud() {
                               .child(Node("Count")
                                          .add(rect(topRight, topRight, topRight, vec2(0, 0), vec2(70, 34)))
                                          .add(text("", 28, "Right", "#FFFFFFFF")))))
-        .child(Node("ShowText").active(false).add(centred(0, 140, 900, 80)).add(text("", 40, "Center", "#FFE066FF")))
+        .child(Node("ShowText")
+                   .active(false)
+                   .add(centred(0, 140, 900, 80))
+                   .add(portraitRect(vec2(0.5, 0.5), vec2(0.5, 0.5), vec2(0.5, 0.5), vec2(0, 240), vec2(680, 80)))
+                   .add(text("", 40, "Center", "#FFE066FF")))
         .child(Node("ControlTip")
                    .active(false)
                    .add(rect(vec2(0.5, 0), vec2(0.5, 0), vec2(0.5, 0), vec2(0, 220), vec2(820, 72)))
+                   .add(portraitRect(vec2(0.5, 0), vec2(0.5, 0), vec2(0.5, 0), vec2(0, 300), vec2(680, 100)))
                    .add(image("ui_panel", "#202830D0", false))
                    .add(text("Drag anywhere in the lower screen, or use WASD, to lead your horde", 26, "Center", "#FFFFFFFF", true))
                    .add(component("existTime", {{"eTime", 8}})))  // the hint leaves once read
         .child(Node("PlayTip")
                    .active(false)
                    .add(rect(vec2(0.5, 1), vec2(0.5, 1), vec2(0.5, 1), vec2(0, -124), vec2(820, 72)))
+                   .add(portraitRect(vec2(0.5, 1), vec2(0.5, 1), vec2(0.5, 1), vec2(0, -260), vec2(680, 100)))
                    .add(image("ui_panel", "#202830D0", false))
                    .add(text("Bite civilians to grow. Destroy every rival horde to win.", 26, "Center", "#FFFFFFFF", true))
                    .add(component("existTime", {{"eTime", 10}})))
         // Beneath every panel that follows: dims the level whenever the game stands still.
-        .child(Node("PausedShade").add(stretched()).add(component("PausedShade", {{"panel", "/Canvas/Pause"}})))
+        .child(Node("PausedShade").add(bleeding()).add(component("PausedShade", {{"panel", "/Canvas/Pause"}})))
         .child(Node("BtnPause")
                    .add(rect(topRight, topRight, topRight, vec2(-236, -18), vec2(64, 52)))
                    .add(component("Button", {{"target", "/GameManage"},
@@ -674,34 +731,26 @@ Node hud() {
         .child(Node("Joystick").add(component("VirtualJoystick", {{"target", "/playerTarget"},
                                                                   {"moveSpeed", 3},
                                                                   {"baseTexture", "joystick_base"},
-                                                                  {"knobTexture", "joystick_knob"}})));
+                                                                  {"knobTexture", "joystick_knob"}})))
+        // Over everything: the next level is built behind it.
+        .child(templateCopy("UI/Loading", false));
 }
 
 }  // namespace
 
 Output gameScene(SceneStats& stats) {
-    Rng rng(0x5AB1E);
+    // Which city the level stands in is the level's to choose: cityLoad builds it under
+    // "City" when the scene loads, before the navigation mesh is made.
     Node city("City");
+    city.add(component("cityLoad", {{"folder", "Cities/"}, {"leader", "/playerTarget"}, {"view", "/Main Camera"}}));
     city.child(streets());
-    Node blocks("Blocks");
-    for (int row = 0; row < kBlocks; ++row)
-        for (int col = 0; col < kBlocks; ++col)
-            if (col != kParkCol || row != kParkRow) block(blocks, col, row, rng, stats);
-    city.child(blocks);
-    city.child(park());
-    city.child(barriers(stats));
-    city.child(props(rng, stats));
 
     std::vector<Node> roots = {camera(),      music(),          light(),          navSettings(),      gameManager(), playerTarget(),
-                               hud(),         city,             walkPoints(stats),  spawnPoints(stats)};
+                               hud(),         city,             walkPoints(stats)};
     Json objects = Json::array();
     for (const Node& n : roots) {
         stats.objects += n.objectCount();
         objects.push_back(n.done());
-    }
-    for (Json& c : startCivilians()) {
-        ++stats.objects;
-        objects.push_back(std::move(c));
     }
     const Node edge = outskirts(stats);
     stats.objects += edge.objectCount();
@@ -711,6 +760,53 @@ Output gameScene(SceneStats& stats) {
     scene["_note"] = "Generated by tools/citygen (shamble_citygen); edit the generator, not this file.";
     scene["objects"] = objects;
     return {"assets/scenes/game.json", scene};
+}
+
+std::vector<Output> cities(std::vector<CityStats>& stats) {
+    std::vector<Output> out;
+    CityPlan previous;
+    bool first = true;
+    for (std::string_view name : kCityNames) {
+        const std::string slug = citySlug(name);
+        bool seen = false;
+        for (const Output& o : out) seen = seen || o.path == "assets/resources/Cities/" + slug + ".json";
+        if (seen) continue;  // Shanghai is in the list twice
+        const CityPlan plan = planCity(name, first ? nullptr : &previous);
+        first = false;
+        previous = plan;
+        Rng rng(citySeed(name) ^ 0xB10C5ull);  // the buildings' own stream, apart from the plan's
+        CityStats s;
+        s.name = std::string(name);
+        Node blocks("Blocks");
+        Placer placer;
+        for (int row = 0; row < kBlocks; ++row)
+            for (int col = 0; col < kBlocks; ++col)
+                if (col != plan.parkCol || row != plan.parkRow) block(blocks, placer, col, row, rng, s.scene);
+        closures(placer, plan, rng, s.scene);
+        placer.addTo(blocks);
+        s.closed = static_cast<int>(plan.closed.size());
+        Node root(slug);
+        root.child(Node("Start").position(plan.startXPos(), 0, plan.startZPos()))
+            .child(blocks)
+            .child(park(plan))
+            .child(crossings(plan))
+            .child(barriers(plan, s.scene))
+            .child(props(rng, plan, s.scene))
+            .child(spawnPoints(plan, s.scene))
+            .child(startCivilians(plan));
+        s.scene.objects = root.objectCount();
+        Json t = root.done();
+        t["_note"] = "The streets of " + std::string(name) + ", generated by tools/citygen; edit the generator, not this file.";
+        out.push_back({"assets/resources/Cities/" + slug + ".json", t});
+        stats.push_back(s);
+    }
+    // The pieces the cities are made of.
+    for (const Node& p : {sidewalkPiece(), treePiece(), benchPiece(), crossingPiece(), fencePiece(), wallPiece(), carPiece(),
+                          binPiece(), lampPiece()})
+        out.push_back({"assets/resources/" + kPieces + p.json["name"].get<std::string>() + ".json", p.done()});
+    for (const BuildingModel* m : kModels)
+        out.push_back({"assets/resources/" + kPieces + m->name + ".json", buildingPiece(*m).done()});
+    return out;
 }
 
 }  // namespace citygen

@@ -60,7 +60,15 @@ struct SceneStats {
     int objects = 0, buildings = 0, barriers = 0, links = 0, walkPoints = 0, spawnPoints = 0, props = 0;
 };
 
+struct CityStats {
+    std::string name;
+    SceneStats scene;
+    int closed = 0;  // streets built over
+};
+
 Output gameScene(SceneStats& stats);
+// One city per name of the level list, and the pieces they are built of.
+std::vector<Output> cities(std::vector<CityStats>& stats);
 std::vector<Output> templates();
 // The civilian template of look n (0-3), also written out in the level scene.
 Json civilian(int n);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -111,6 +112,25 @@ void write(const Json& v, int indent, std::string& out) {
         return;
     }
     const std::string pad(static_cast<size_t>(indent) + 2, ' ');
+    if (v.is_array() && std::all_of(v.begin(), v.end(), [](const Json& e) { return e.is_number(); })) {
+        // A long list of numbers (a city's placements) fills its lines rather than taking one a number.
+        out += "[\n" + pad;
+        size_t column = pad.size();
+        for (size_t i = 0; i < v.size(); ++i) {
+            const std::string n = v[i].dump() + (i + 1 < v.size() ? "," : "");
+            if (column + n.size() + 1 > kLineWidth && column > pad.size()) {
+                out += "\n" + pad;
+                column = pad.size();
+            } else if (column > pad.size()) {
+                out += ' ';
+                ++column;
+            }
+            out += n;
+            column += n.size();
+        }
+        out += "\n" + std::string(static_cast<size_t>(indent), ' ') + "]";
+        return;
+    }
     const bool object = v.is_object();
     out += object ? "{\n" : "[\n";
     bool first = true;

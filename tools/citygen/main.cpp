@@ -14,6 +14,9 @@ int main(int argc, char** argv) {
     citygen::SceneStats stats;
     std::vector<citygen::Output> files = citygen::templates();
     files.push_back(citygen::gameScene(stats));
+    const size_t templateCount = files.size() - 1;
+    std::vector<citygen::CityStats> cities;
+    for (citygen::Output& o : citygen::cities(cities)) files.push_back(std::move(o));
     for (const citygen::Output& f : files) {
         const std::filesystem::path path = root / f.path;
         std::filesystem::create_directories(path.parent_path());
@@ -27,6 +30,10 @@ int main(int argc, char** argv) {
     }
     std::cout << "game: " << stats.objects << " objects, " << stats.buildings << " buildings, " << stats.props
               << " props, " << stats.barriers << " barriers with " << stats.links << " links, " << stats.walkPoints
-              << " walk points, " << stats.spawnPoints << " spawn points; " << files.size() - 1 << " templates\n";
+              << " walk points; " << templateCount << " templates\n";
+    for (const citygen::CityStats& c : cities)
+        std::cout << c.name << ": " << c.scene.objects << " objects, " << c.scene.buildings << " buildings, " << c.closed
+                  << " streets built over, " << c.scene.barriers << " barriers, " << c.scene.props << " props, "
+                  << c.scene.spawnPoints << " spawn points\n";
     return 0;
 }

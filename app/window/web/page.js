@@ -148,6 +148,26 @@
       navigator.serviceWorker.register('sw.js').catch((e) => console.warn('shamble: no offline play:', e.message || e));
   };
 
+  // SDL sizes the canvas from devicePixelRatio: at most 2 canvas pixels a CSS pixel,
+  // so a phone's 3 does not ask its GPU for 2.25 times the pixels for little gain.
+  const ratio = Object.getOwnPropertyDescriptor(window, 'devicePixelRatio') ||
+                Object.getOwnPropertyDescriptor(Window.prototype, 'devicePixelRatio');
+  if (ratio && ratio.get && ratio.configurable !== false)
+    Object.defineProperty(window, 'devicePixelRatio', { configurable: true, get: () => Math.min(2, ratio.get.call(window) || 1) });
+
+  // The notch and the home bar, in CSS pixels (the game's window units), which the game
+  // reads every frame: env(safe-area-inset-*) through a probe, again on every turn.
+  const probe = document.createElement('div');
+  probe.style.cssText = 'position:fixed;visibility:hidden;pointer-events:none;padding:env(safe-area-inset-top) ' +
+                        'env(safe-area-inset-right) env(safe-area-inset-bottom) env(safe-area-inset-left)';
+  document.body.appendChild(probe);
+  function readSafeArea() {
+    const s = getComputedStyle(probe);
+    Module.safeArea = [s.paddingLeft, s.paddingTop, s.paddingRight, s.paddingBottom].map((v) => parseFloat(v) || 0);
+  }
+  readSafeArea();
+  for (const ev of ['resize', 'orientationchange']) window.addEventListener(ev, readSafeArea);
+
   // Browsers start sound only after a gesture; SDL resumes its context on one too.
   function unlockAudio() {
     const sdl = Module.SDL2;

@@ -209,3 +209,21 @@ TEST(HouseUnit, EveryUnitIdOfTheShippedControllerHasAValidHouseUnit) {
         }
     EXPECT_GE(units, 2);
 }
+
+TEST(HouseProvider, TheCloseButtonTakesAThumbOnAnyScreenAndKeepsClearOfTheNotch) {
+    struct Case {
+        engine::Vec2 screen;
+        float ratio;
+        engine::Insets safe;
+    };
+    for (const Case& c : {Case{{1280, 720}, 1, {}}, Case{{1170, 2532}, 3, {0, 141, 0, 102}},
+                          Case{{2532, 1170}, 3, {141, 0, 141, 63}}, Case{{640, 360}, 2, {}}}) {
+        SCOPED_TRACE(::testing::Message() << c.screen.x << "x" << c.screen.y << " ratio " << c.ratio);
+        const engine::ui::Rect b = HouseProvider::closeButton(c.screen, c.ratio, c.safe);
+        EXPECT_GE(b.w, engine::kMinTouchCssPx * c.ratio);
+        EXPECT_GE(b.h, engine::kMinTouchCssPx * c.ratio);
+        EXPECT_GE(b.y, c.safe.top);
+        EXPECT_LE(b.x + b.w, c.screen.x - c.safe.right);
+        EXPECT_GE(b.x, c.safe.left);
+    }
+}

@@ -61,7 +61,7 @@ TEST_F(AudioScene, StopDisableAndRemovalSilenceTheSource) {
     b.gameObject().setActive(false);
     EXPECT_FALSE(b.isPlaying());
     engine.remove(c.gameObject());
-    engine.tick(0.016f);
+    engine.tick(kFrameStep);
     EXPECT_FALSE(device.isPlaying(cId));
     // The removed source's voice goes back to the device.
     EXPECT_EQ(device.createSource(), cId);

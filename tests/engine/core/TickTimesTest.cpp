@@ -43,9 +43,10 @@ TEST(TickTimes, EachStageGetsItsOwnTimeAndTheStagesAddUpToTheTicks) {
     e.setTickTimes(&times);
     constexpr int kTicks = 5;
     const auto start = gNow;
-    for (int i = 0; i < kTicks; ++i) e.tick(1.0f / 30);  // two fixed steps a tick at 60 Hz
+    for (int i = 0; i < kTicks; ++i) e.tick(1.0f / 30);  // two frames a tick, fixed steps among them
     const double elapsedMs = std::chrono::duration<double, std::milli>(gNow - start).count();
-    ASSERT_EQ(times.ticks(), kTicks);
+    constexpr int kFrames = 2 * kTicks;
+    ASSERT_EQ(times.ticks(), kFrames);
     ASSERT_GT(s.fixedSteps, 0);
     ASSERT_EQ(afterSteps, s.fixedSteps);
 
@@ -56,7 +57,7 @@ TEST(TickTimes, EachStageGetsItsOwnTimeAndTheStagesAddUpToTheTicks) {
     int naps[TickTimes::kStages] = {};
     naps[TickTimes::FixedUpdate] = s.fixedSteps;
     naps[TickTimes::AfterFixedStep] = afterSteps;
-    naps[TickTimes::LateUpdate] = kTicks;
+    naps[TickTimes::LateUpdate] = kFrames;
     for (int k = 0; k < TickTimes::kStages; ++k) {
         const auto stage = static_cast<TickTimes::Stage>(k);
         SCOPED_TRACE(TickTimes::name(stage));
@@ -68,6 +69,6 @@ TEST(TickTimes, EachStageGetsItsOwnTimeAndTheStagesAddUpToTheTicks) {
     e.fixedStep();
     e.setTickTimes(nullptr);
     e.tick(1.0f / 30);
-    EXPECT_EQ(times.ticks(), kTicks);
+    EXPECT_EQ(times.ticks(), kFrames);
     EXPECT_EQ(times.milliseconds(TickTimes::FixedUpdate), fixedBefore);
 }

@@ -40,7 +40,8 @@ TEST(NavFacing, AWalkerTurnsTowardItsTravelAtItsTurnRateAndOnlyWhileItMoves) {
         Quat before = w.unit->rotation();
         w.frames(1);
         float step = angleBetween(before, w.unit->rotation());
-        EXPECT_LE(step, 90 * kDt + 0.01f);
+        // The crowd steps on every few frames, each step over the frames it covers.
+        EXPECT_LE(step, 90 * kDt * NavSystem::kFramesPerStep + 0.01f);
         turned += step;
     }
     EXPECT_NEAR(turned, 90, 2);

@@ -257,7 +257,7 @@ TEST_F(RenderScene, ChildrenAreCulledWhereTheirParentsPutThem) {
             EXPECT_NEAR(distance(got, expected), 0, 1e-4f) << c.what;
         }
         engine.remove(parent);
-        engine.tick(0.016f);
+        engine.tick(kFrameStep);
     }
 }
 
@@ -294,7 +294,7 @@ TEST_F(RenderScene, PiecesAreDrawnAndCulledEachWhereItsOffsetPutsIt) {
             for (int k = 0; k < 12; ++k) EXPECT_EQ(inst.model.m[k], world.m[k]) << c.what << ": rotation and scale kept";
         }
         engine.remove(r.gameObject());
-        engine.tick(0.016f);
+        engine.tick(kFrameStep);
     }
 }
 
@@ -408,14 +408,14 @@ TEST_F(RenderScene, UnitsChangedAfterTheirLastCullAreCulledWhereTheyNowAre) {
             for (int k = 0; k < 16; ++k) EXPECT_NEAR(drawn.model.m[k], world.m[k], 1e-4f) << c.what;
         }
         for (GameObject* g : {o.a, o.b, o.c}) engine.remove(g->root());
-        engine.tick(0.016f);
+        engine.tick(kFrameStep);
     }
 
     // A removed unit's copy goes to the next one made: each is culled at its own place.
     MeshRenderer& gone = unit({0, 0, 20});
     frame();
     engine.remove(gone.gameObject());
-    engine.tick(0.016f);
+    engine.tick(kFrameStep);
     MeshRenderer& behind = unit({0, 0, -20});
     frame();
     EXPECT_EQ(renderer.stats().unitsDrawn, 0) << "a new unit behind the camera, in a removed one's place";
@@ -473,7 +473,7 @@ TEST_F(RenderScene, OnlyActiveLiveRenderersAreDrawn) {
 
     engine.remove(a.gameObject());
     engine.remove(parent);
-    engine.tick(0.016f);
+    engine.tick(kFrameStep);
     frame();
     EXPECT_EQ(renderer.stats().unitsDrawn, 1);
     EXPECT_EQ(engine.service<RenderRegistry>().renderers().size(), 1u);
@@ -508,7 +508,7 @@ TEST_F(RenderScene, RenderersThatComeAndGoByTheHundredAreEachDrawnOnceWhileAlive
             if (i % 3 == 0) engine.remove(live[i]->gameObject());
             else kept.push_back(live[i]);
         live = kept;
-        engine.tick(0.016f);
+        engine.tick(kFrameStep);
         for (std::size_t i = 0; i < live.size(); i += 7) live[i]->setEnabled(false);
         check("some gone, some switched off");
         for (std::size_t i = 0; i < live.size(); i += 7) live[i]->setEnabled(true);
@@ -526,7 +526,7 @@ TEST_F(RenderScene, ScenesBuildRenderersCamerasAndLights) {
              "clip": "walk", "phase": 0.5}]}]})");
     std::string error;
     ASSERT_TRUE(engine.scenes().loadSceneNow("street", error)) << error;
-    engine.tick(0.016f);
+    engine.tick(kFrameStep);
     const Camera* cam = renderer.mainCamera(engine);
     ASSERT_NE(cam, nullptr);
     EXPECT_EQ(cam->gameObject().name(), "Cam");
@@ -577,6 +577,46 @@ TEST_F(RenderScene, PartsArePosedThroughThePoseFunction) {
     EXPECT_EQ(still.pose, -1);
     EXPECT_EQ(backend.poses(), 0u);
     EXPECT_FLOAT_EQ(list.partMatrix(still, 1).translation().y, 0);
+}
+
+namespace {
+// Plays a clip as an animator does: a step of the phase each simulation frame, round and round.
+class Nodder : public Component {
+public:
+    MeshRenderer* renderer = nullptr;
+    float phase = 0;
+    void update() override {
+        phase += 1.0f / 48;  // a 0.8 s clip at 60 frames a second
+        if (phase >= 1) phase -= 1;
+        renderer->setAnimation(clipId("nod"), phase);
+    }
+};
+}  // namespace
+
+// Drawn faster than the simulation steps, a pose moves on between the frames' phases as
+// positions do: every one of the pose cache's steps is seen, not only those the frames hit.
+TEST_F(RenderScene, PosesAreDrawnBetweenTheLastTwoFramesPhases) {
+    PoseFunctionFor scope(&liftHead);
+    MeshRenderer& r = unit({0, 0, 10});
+    auto& nod = r.gameObject().addComponent<Nodder>();
+    nod.renderer = &r;
+    std::vector<float> lifts;
+    for (int i = 0; i < 144; ++i) {
+        engine.tick(1.0f / 144);
+        frame();
+        const RenderList& list = renderer.list();
+        const float lift = list.partMatrix(list.batches()[0].instances[0], 1).translation().y - 1.5f;
+        if (i < 3) continue;  // the first frame is not due yet
+        if (lifts.empty() || lift != lifts.back()) lifts.push_back(lift);
+        // Between the frame before's phase and the last frame's, to the cache's rounding.
+        float behind = nod.phase - lift;
+        if (behind < -0.5f) behind += 1;
+        EXPECT_GE(behind, -0.5f / 64 - 1e-4f) << "display frame " << i;
+        EXPECT_LE(behind, 1.0f / 48 + 0.5f / 64 + 1e-4f) << "display frame " << i;
+    }
+    // 1.25 turns of the clip in that second: 80 of the cache's 1/64 steps, against the 60
+    // phases the frames themselves hold.
+    EXPECT_GE(lifts.size(), 75u);
 }
 
 TEST_F(RenderScene, AFedRendererIsDrawnInItsFeedsClipAndPhaseUntilHandedOwnOnes) {
@@ -755,7 +795,7 @@ TEST_F(RenderScene, ABuildingBetweenCameraAndTargetIsDrawnSeeThroughOthersStaySo
 
     // Occluders that come later count, and one that went is no longer looked at.
     engine.remove(between.gameObject());
-    engine.tick(0.016f);
+    engine.tick(kFrameStep);
     MeshRenderer& later = building({-15, -2, 2.5f});
     untagged.gameObject().setTag("Occluder");
     untagged.gameObject().setPosition({-21, -2, 3.5f});

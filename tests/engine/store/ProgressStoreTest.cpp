@@ -231,7 +231,8 @@ TEST(SqliteStore, FailedWriteIsLoggedKeptInMemoryAndRetriedByTheNextWrite) {
     store.reset();
     auto reopened = openProgressStore(dir.str());
     EXPECT_EQ(reopened->getInt("coin"), 2);
-    EXPECT_FALSE(reopened->has("level"));
+    // The failed batch went with the next write whole: not the coin without the level.
+    EXPECT_EQ(reopened->getInt("level"), 3);
 }
 
 TEST(SqliteStore, ValuesThatAreNotInt32ReadAsZeroWithoutMovingTheFile) {

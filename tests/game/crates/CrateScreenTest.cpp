@@ -1,17 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 
 #include "engine/audio/NullAudio.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
+#include "engine/store/ProgressStore.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Reel.h"
 #include "engine/ui/Widgets.h"
 #include "game/crates/CrateManager.h"
 #include "game/crates/CrateOdds.h"
 #include "game/crates/CrateOpenerManager.h"
+#include "game/crates/CratePrize.h"
 #include "game/registerGame.h"
 #include "support/GameWorld.h"
 
@@ -25,7 +28,12 @@ struct CrateScene {
     Engine engine{std::string(SHAMBLE_SOURCE_DIR) + "/assets"};
     CrateOpenerManager* opener = nullptr;
 
-    CrateScene() {
+    MemoryStore store;
+
+    // With coins enough for any crate, so that presses open.
+    explicit CrateScene(int coins = 100000) {
+        store.setInt("coin", coins);
+        engine.setStore(&store);
         engine.setAudio(&audio);
         game::registerGame(engine);
         std::string error;
@@ -58,23 +66,43 @@ struct CrateScene {
     }
 };
 
-TEST(CrateScreen, ShowsEachCratesOddsFromTheCrateBeforeItIsOpened) {
+TEST(CrateScreen, ShowsEachCratesPriceAndOddsFromTheCrateBeforeItIsOpened) {
     CrateScene s;
-    const char* pictures[] = {"reward_common", "reward_rare", "reward_epic"};
-    const char* percent[] = {"60%", "30%", "10%"};
+    struct Card {
+        const char* name;
+        const char* price;
+        std::vector<std::pair<const char*, const char*>> rows;  // label, picture
+    } cards[] = {
+        {"Wooden Crate", "Open for 60 coins",
+         {{"55%  50 coins", "reward_common"}, {"25%  Life +1", "reward_rare"}, {"15%  Attack +1", "reward_rare"},
+          {"5%  250 coins", "reward_rare"}}},
+        {"Iron Crate", "Open for 120 coins",
+         {{"10%  50 coins", "reward_common"}, {"25%  Life +1", "reward_rare"}, {"25%  Attack +1", "reward_rare"},
+          {"15%  Speed +1", "reward_epic"}, {"25%  250 coins", "reward_rare"}}},
+        {"Golden Crate", "Open for 300 coins",
+         {{"35%  250 coins", "reward_rare"}, {"25%  Speed +1", "reward_epic"}, {"10%  Life +1", "reward_rare"},
+          {"10%  Attack +1", "reward_rare"}, {"20%  1000 coins", "reward_epic"}}},
+    };
     for (int n = 1; n <= 3; ++n) {
+        const Card& c = cards[n - 1];
         const std::string card = "Choose/Crate" + std::to_string(n);
-        EXPECT_EQ(s.at(card + "/Name").getComponent<ui::Text>()->text(), "Crate " + std::to_string(n));
-        for (int row = 0; row < 3; ++row) {
+        EXPECT_EQ(s.at(card + "/Name").getComponent<ui::Text>()->text(), c.name);
+        EXPECT_EQ(s.at(card + "/Hint").getComponent<ui::Text>()->text(), c.price);
+        for (size_t row = 0; row < 5; ++row) {
             const std::string r = card + "/Odds/Row" + std::to_string(row);
-            EXPECT_EQ(s.at(r + "/Label").getComponent<ui::Text>()->text(), percent[row]) << r;
-            EXPECT_EQ(s.at(r + "/Icon").getComponent<ui::Image>()->sprite().name, pictures[row]) << r;
+            if (row >= c.rows.size()) {
+                EXPECT_EQ(s.at(r + "/Label").getComponent<ui::Text>()->text(), "") << r;
+                EXPECT_FALSE(s.at(r + "/Icon").activeSelf()) << r;
+                continue;
+            }
+            EXPECT_EQ(s.at(r + "/Label").getComponent<ui::Text>()->text(), c.rows[row].first) << r;
+            EXPECT_EQ(s.at(r + "/Icon").getComponent<ui::Image>()->sprite().name, c.rows[row].second) << r;
         }
     }
     // Read from the crate: change it and the card says so.
-    CrateManager::crate2->setProbabiltyOfCrateItem("crate1", 55.5f);
+    CrateManager::crate2->setProbabiltyOfCrateItem("coins50", 55.5f);
     s.at("Choose/Crate2").getComponent<CrateOdds>()->refresh();
-    EXPECT_EQ(s.at("Choose/Crate2/Odds/Row0/Label").getComponent<ui::Text>()->text(), "55.5%");
+    EXPECT_EQ(s.at("Choose/Crate2/Odds/Row0/Label").getComponent<ui::Text>()->text(), "55.5%  50 coins");
     CrateManager::buildCatalogue();
     EXPECT_EQ(oddsText(100.0f / 3), "33.33%");
 }
@@ -87,7 +115,7 @@ TEST(CrateScreen, AnOpeningSpinsSettlesOnThePrizeAndIsTaken) {
     ui::Reel* reel = s.at("Open/Window/Reel").getComponent<ui::Reel>();
     const int reelSize = static_cast<int>(s.opener->images.size());
     ASSERT_GT(reelSize, s.opener->wonIndex);
-    // The prize is the draw for wonIndex: rolled 95 (the third reward); every other place rolls 1.
+    // The prize is the draw for wonIndex: rolled 95 (the third reward, Sharp Fangs); every other place rolls 1.
     std::vector<int> rolls(static_cast<size_t>(reelSize), 1);
     rolls[static_cast<size_t>(s.opener->wonIndex)] = 95;
     random::ScriptedDraws draws({rolls[0], rolls[1], rolls[2], rolls[3], rolls[4], rolls[5], rolls[6], rolls[7]});
@@ -98,11 +126,11 @@ TEST(CrateScreen, AnOpeningSpinsSettlesOnThePrizeAndIsTaken) {
     EXPECT_FALSE(s.shown("Choose"));
     EXPECT_TRUE(s.shown("Open"));
     EXPECT_EQ(s.plays("crate_spin"), 1);
-    EXPECT_EQ(s.opener->wonItem, "crate3");
-    EXPECT_EQ(s.opener->spriteOnWon->sprite().name, "reward_epic");
+    EXPECT_EQ(s.opener->wonItem, "atkStep");
+    EXPECT_EQ(s.opener->spriteOnWon->sprite().name, "reward_rare");
     for (int j = 0; j < reelSize; ++j)
         EXPECT_EQ(s.opener->images[static_cast<size_t>(j)]->sprite().name,
-                  j == s.opener->wonIndex ? "reward_epic" : "reward_common");
+                  j == s.opener->wonIndex ? "reward_rare" : "reward_common");
 
     // Spinning: the strip moves from frame to frame while "open" holds.
     s.engine.tick(1.0f / 60);
@@ -126,7 +154,8 @@ TEST(CrateScreen, AnOpeningSpinsSettlesOnThePrizeAndIsTaken) {
     EXPECT_GE(took, 3.5 - 1e-6);
     EXPECT_LT(took, 3.5 + 1.0 / 60);
     EXPECT_FALSE(s.opener->anim->getBool("open"));
-    EXPECT_EQ(log.entries().back().message, "You won: crate3");
+    EXPECT_EQ(log.entries().back().message, "You won: atkStep");
+    EXPECT_EQ(s.at("Won/PrizeText").getComponent<ui::Text>()->text(), "Sharp Fangs\nAttack step 1/10");
     EXPECT_TRUE(s.shown("Won"));
     EXPECT_FALSE(s.shown("Open"));
     EXPECT_EQ(s.plays("crate_prize"), 1);
@@ -141,29 +170,40 @@ TEST(CrateScreen, AnOpeningSpinsSettlesOnThePrizeAndIsTaken) {
     // A second opening draws afresh and overwrites the prize.
     random::ScriptedDraws again({1, 1, 1, 1, 61, 1, 1, 1});
     ASSERT_TRUE(s.press("Choose/Crate3"));
-    EXPECT_EQ(s.opener->wonItem, "crate2");
+    EXPECT_EQ(s.opener->wonItem, "lifeStep");
     log.clear();
     EXPECT_GT(s.untilPrize(log), 0);
-    EXPECT_EQ(log.entries().back().message, "You won: crate2");
+    EXPECT_EQ(log.entries().back().message, "You won: lifeStep");
 }
 
 // Each crate button, and each odds card, is its crate's own: rigged so that crate n can
-// only give "crate<n>", the press on card n wins it and card n shows it certain.
+// only give its own prize, the press on card n wins it, charges n's price, and card n
+// shows it certain.
 TEST(CrateScreen, EachCrateButtonAndCardIsItsOwnCrates) {
-    CrateScene s;
-    Crate* crates[] = {&*CrateManager::crate1, &*CrateManager::crate2, &*CrateManager::crate3};
-    for (int k = 1; k <= 3; ++k)
-        for (int j = 1; j <= 3; ++j)
-            crates[k - 1]->setProbabiltyOfCrateItem("crate" + std::to_string(j), j == k ? 100.0f : 0.0f);
+    CrateScene s(1000);
+    const struct {
+        const char* prize;
+        int row, price;
+    } own[] = {{"coins50", 0, 60}, {"speedStep", 3, 120}, {"coins1000", 4, 300}};
+    for (int k = 1; k <= 3; ++k) {
+        Crate& c = *CrateManager::crateNumber(k);
+        c.rewards.forEach([&](const CrateItem& item) {
+            c.setProbabiltyOfCrateItem(item.getId(), item.getId() == own[k - 1].prize ? 100.0f : 0.0f);
+        });
+    }
     for (int n = 1; n <= 3; ++n) {
         SCOPED_TRACE(n);
         const std::string card = "Choose/Crate" + std::to_string(n);
         s.at(card).getComponent<CrateOdds>()->refresh();
-        EXPECT_EQ(s.at(card + "/Odds/Row" + std::to_string(n - 1) + "/Label").getComponent<ui::Text>()->text(),
-                  oddsText(100.0f));
+        EXPECT_EQ(s.at(card + "/Odds/Row" + std::to_string(own[n - 1].row) + "/Label").getComponent<ui::Text>()->text().rfind(
+                      oddsText(100.0f), 0),
+                  0u);
         LogCapture log;
+        const int before = s.store.getInt("coin");
         ASSERT_TRUE(s.press(card));
-        EXPECT_EQ(s.opener->wonItem, "crate" + std::to_string(n));
+        EXPECT_EQ(s.opener->wonItem, own[n - 1].prize);
+        const CratePrize* p = cratePrize(own[n - 1].prize);
+        EXPECT_EQ(s.store.getInt("coin"), before - own[n - 1].price + (p->kind == PrizeKind::Coins ? p->amount : 0));
         ASSERT_GT(s.untilPrize(log), 0);
         ASSERT_TRUE(s.press("Won/TakeIt"));
     }
@@ -194,11 +234,13 @@ TEST(CrateScreen, ACratePressedWhileAnOpeningRunsIsIgnored) {
     LogCapture log;
     ASSERT_TRUE(s.press("Choose/Crate1"));
     const std::string prize = s.opener->wonItem;
+    const auto stored = s.store.all();
     random::ScriptedDraws untouched({50, 50, 50, 50, 50, 50, 50, 50});
     s.opener->OpenCrate2();
     s.opener->OpenCrate(*CrateManager::crate3);
     EXPECT_EQ(untouched.remaining(), 8u) << "no draws for an ignored press";
     EXPECT_EQ(s.opener->wonItem, prize);
+    EXPECT_EQ(s.store.all(), stored) << "an ignored press neither pays nor takes";
     s.untilPrize(log);
     for (int i = 0; i < 300; ++i) s.engine.tick(1.0f / 60);
     int lines = 0;
@@ -210,10 +252,13 @@ TEST(CrateScreen, ACratePressedWhileAnOpeningRunsIsIgnored) {
 TEST(CrateScreen, ADrawWithNoItemShowsAnEmptyPrizePanel) {
     CrateScene s;
     Crate broken("Broken");
-    broken.addReward(CrateItem("crate1", 1, 40));  // totals 40: every draw fails
+    broken.addReward(CrateItem("coins50", 1, 40));  // totals 40: every draw fails
     LogCapture log;
+    const auto stored = s.store.all();
     s.opener->OpenCrate(broken);
     EXPECT_EQ(s.opener->wonItem, "");
+    EXPECT_EQ(s.store.all(), stored) << "nothing given, nothing taken";
+    EXPECT_EQ(s.at("Won/PrizeText").getComponent<ui::Text>()->text(), "");
     EXPECT_FALSE(s.opener->spriteOnWon->gameObject().activeSelf()) << "no picture rather than an empty box";
     EXPECT_EQ(s.opener->wonText->text(), CrateOpenerManager::kNothingWon);
     for (const auto& image : s.opener->images) EXPECT_FALSE(image->gameObject().activeSelf());
@@ -237,6 +282,9 @@ TEST(CrateScreen, BackHidesTheScreenAndPanelSwitchShowsIt) {
 // A reel of any length: one draw per picture, only wonIndex's becomes the prize.
 TEST(CrateOpener, OneDrawPerReelPictureAndThePrizeAtWonIndex) {
     GameWorld w;
+    MemoryStore store;
+    store.setInt("coin", 60);
+    w.engine.setStore(&store);
     CrateManager::buildCatalogue();
     ASSERT_TRUE(w.load("s", R"({"objects": [{"name": "Screen", "components": [
         {"type": "CrateOpenerManager", "UIChoose": "/Screen/Choose", "UIOpen": "/Screen/Open", "UIWon": "/Screen/Won",
@@ -249,56 +297,79 @@ TEST(CrateOpener, OneDrawPerReelPictureAndThePrizeAtWonIndex) {
         << w.lastError;
     w.frames(1);
     auto* opener = w.engine.find("Screen")->getComponent<CrateOpenerManager>();
-    random::ScriptedDraws draws({95, 61, 1, 42});
+    // Wooden odds 55, 25, 15, 5: 96 is the chest of coins, 61 the life serum, 1 the pouch.
+    random::ScriptedDraws draws({96, 61, 1, 42});
     opener->OpenCrate(*CrateManager::crate1);
     EXPECT_EQ(draws.remaining(), 1u) << "three pictures, three draws";
     std::vector<std::string> shown;
     for (const auto& image : opener->images) shown.push_back(image->sprite().name);
-    EXPECT_EQ(shown, (std::vector<std::string>{"three", "two", "one"}));
-    EXPECT_EQ(opener->wonItem, "crate2");
+    EXPECT_EQ(shown, (std::vector<std::string>{"two", "two", "one"}));
+    EXPECT_EQ(opener->wonItem, "lifeStep");
     EXPECT_EQ(opener->spriteOnWon->sprite().name, "two");
+    EXPECT_EQ(store.getInt("zombieLifeLevel0"), 1) << "only the prize's draw pays";
+    EXPECT_EQ(store.getInt("coin"), 0);
 }
 
-// Over many seeded openings the prize follows the crates' 60/30/10, whichever crate
-// is opened. With n = 10,000 the counts' standard deviations are about 49, 46 and 30;
-// the bounds allow five of them.
-TEST(CrateScreen, PrizesFollowTheOddsOverManyOpenings) {
+// Over many seeded openings each crate's prizes follow its own odds, and the prizes on
+// record in the store count every one. The bounds allow five standard deviations.
+TEST(CrateScreen, PrizesFollowEachCratesOddsOverManyOpenings) {
     CrateScene s;
-    log::setStderrLevel(LogLevel::Warning);  // ten thousand prize lines
+    log::setStderrLevel(LogLevel::Warning);  // thousands of prize lines
     random::seed(20261223);
-    std::map<std::string, int> prizes;
-    for (int i = 0; i < 10000; ++i) {
-        switch (i % 3) {
-            case 0: s.opener->OpenCrate1(); break;
-            case 1: s.opener->OpenCrate2(); break;
-            default: s.opener->OpenCrate3(); break;
+    constexpr int n = 3000;
+    std::map<std::string, int> recorded;
+    for (int k = 1; k <= 3; ++k) {
+        SCOPED_TRACE(k);
+        const Crate& crate = *CrateManager::crateNumber(k);
+        std::map<std::string, int> prizes;
+        for (int i = 0; i < n; ++i) {
+            s.store.setInt("coin", 100000);
+            s.opener->OpenCrate(crate);
+            while (s.opener->opening()) s.engine.tick(0.25f);
+            ++prizes[s.opener->wonItem];
+            ++recorded[s.opener->wonItem];
+            s.opener->takeIt();
         }
-        while (s.opener->opening()) s.engine.tick(0.25f);
-        ++prizes[s.opener->wonItem];
-        s.opener->takeIt();
+        size_t items = 0;
+        crate.rewards.forEach([&](const CrateItem& item) {
+            ++items;
+            const double p = item.getProbability() / 100.0;
+            EXPECT_NEAR(prizes[item.getId()], n * p, 5 * std::sqrt(n * p * (1 - p))) << item.getId();
+        });
+        EXPECT_EQ(prizes.size(), items) << "no prize outside the crate's own";
     }
     log::setStderrLevel(LogLevel::Info);
-    EXPECT_EQ(prizes.size(), 3u);
-    EXPECT_NEAR(prizes["crate1"], 6000, 5 * 49);
-    EXPECT_NEAR(prizes["crate2"], 3000, 5 * 46);
-    EXPECT_NEAR(prizes["crate3"], 1000, 5 * 30);
+    for (const auto& [id, count] : recorded) EXPECT_EQ(s.store.getInt("cratePrize_" + id), count) << id;
 }
 
 TEST(CrateManager, ASecondManagerRebuildsTheCatalogue) {
     GameWorld w;
     ASSERT_TRUE(w.load("s", R"({"objects": [{"name": "M", "components": [{"type": "CrateManager"}]}]})"));
-    CrateManager::crate1->removeReward(std::string("crate3"));
+    CrateManager::crate1->removeReward(std::string("coins250"));
     CrateManager::crate2.reset();
     ASSERT_TRUE(w.load("s", R"({"objects": [{"name": "M", "components": [{"type": "CrateManager"}]}]})"));
-    const char* names[] = {"Crate 1", "Crate 2", "Crate 3"};
+    using Items = std::vector<std::pair<std::string, float>>;
+    const struct {
+        const char* name;
+        int price;
+        Items items;
+    } catalogue[] = {
+        {"Wooden Crate", 60, {{"coins50", 55}, {"lifeStep", 25}, {"atkStep", 15}, {"coins250", 5}}},
+        {"Iron Crate", 120, {{"coins50", 10}, {"lifeStep", 25}, {"atkStep", 25}, {"speedStep", 15}, {"coins250", 25}}},
+        {"Golden Crate", 300, {{"coins250", 35}, {"speedStep", 25}, {"lifeStep", 10}, {"atkStep", 10}, {"coins1000", 20}}},
+    };
     for (int n = 1; n <= 3; ++n) {
         const Crate* c = CrateManager::crateNumber(n);
         ASSERT_NE(c, nullptr);
-        EXPECT_EQ(c->getCrateName(), names[n - 1]);
-        std::vector<std::pair<std::string, float>> items;
+        EXPECT_EQ(c->getCrateName(), catalogue[n - 1].name);
+        EXPECT_EQ(CrateManager::price(n), catalogue[n - 1].price);
+        Items items;
         c->rewards.forEach([&](const CrateItem& i) { items.emplace_back(i.getId(), i.getProbability()); });
-        EXPECT_EQ(items, (std::vector<std::pair<std::string, float>>{{"crate1", 60}, {"crate2", 30}, {"crate3", 10}}));
+        EXPECT_EQ(items, catalogue[n - 1].items);
+        for (const auto& [id, chance] : items) EXPECT_NE(cratePrize(id), nullptr) << id << " has no effect";
     }
+    EXPECT_EQ(CrateManager::price(0), 0);
+    EXPECT_EQ(CrateManager::price(4), 0);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 
 #include "game/crates/CratesCommand.h"
@@ -22,9 +23,9 @@ TEST(CratesCommand, DrawsCountedBesideTheExpectedCounts) {
     std::istringstream lines(r.out);
     std::string line;
     std::getline(lines, line);
-    EXPECT_EQ(line, "Crate 1: 10000 draws, seed 7");
+    EXPECT_EQ(line, "Wooden Crate: 10000 draws, seed 7");
     std::getline(lines, line);  // column heads
-    const std::pair<const char*, double> rows[] = {{"crate1", 6000}, {"crate2", 3000}, {"crate3", 1000}};
+    const std::pair<const char*, double> rows[] = {{"coins50", 5500}, {"lifeStep", 2500}, {"atkStep", 1500}, {"coins250", 500}};
     long total = 0;
     for (auto [id, expected] : rows) {
         std::getline(lines, line);
@@ -35,15 +36,16 @@ TEST(CratesCommand, DrawsCountedBesideTheExpectedCounts) {
         row >> name >> chance >> count >> shown;
         EXPECT_EQ(name, id);
         EXPECT_EQ(shown, expected);
-        EXPECT_NEAR(count, expected, 5 * 49) << line;
+        // Five standard deviations of a count of 10,000 draws at that chance.
+        EXPECT_NEAR(count, expected, 5 * std::sqrt(expected * (1 - expected / 10000))) << line;
         total += count;
     }
     EXPECT_EQ(total, 10000);
     EXPECT_FALSE(std::getline(lines, line)) << "no failed draws: " << line;
     EXPECT_EQ(run({"draw", "10000", "--seed", "7"}).out, r.out) << "a seed repeats the draws";
     EXPECT_NE(run({"draw", "10000", "--seed", "8"}).out, r.out);
-    EXPECT_EQ(run({"draw", "50", "Crate 3"}).out.rfind("Crate 3: 50 draws, unseeded\n", 0), 0u);
-    EXPECT_EQ(run({"--seed", "1", "draw", "5", "2"}).out.rfind("Crate 2: 5 draws, seed 1\n", 0), 0u);
+    EXPECT_EQ(run({"draw", "50", "Golden Crate"}).out.rfind("Golden Crate: 50 draws, unseeded\n", 0), 0u);
+    EXPECT_EQ(run({"--seed", "1", "draw", "5", "2"}).out.rfind("Iron Crate: 5 draws, seed 1\n", 0), 0u);
 }
 
 TEST(CratesCommand, BadArgumentsSayWhatIsWrongAndExit2) {
