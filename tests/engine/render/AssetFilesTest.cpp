@@ -198,7 +198,9 @@ TEST(AssetFiles, LongSoundsAreImaAdpcmBlocks) {
             const unsigned char* p = h + 60 + b * block;
             ASSERT_LE(p[2], 88) << "block " << b;
             EXPECT_EQ(p[3], 0) << "block " << b;
-            if (b > 0) ASSERT_EQ(p[2], index) << "block " << b;
+            if (b > 0) {
+                ASSERT_EQ(p[2], index) << "block " << b;
+            }
             index = p[2];
             peak = std::max(peak, std::abs(static_cast<int>(static_cast<std::int16_t>(le16(p)))));
             for (std::uint32_t k = 4; k < block; ++k)
