@@ -385,9 +385,11 @@ void SqliteStore::setInts(std::span<const StoreWrite> writes) {
     // What an earlier write could not save goes with this one, so a failed batch reaches
     // the disk whole or not at all (never a price without the prize it paid for).
     std::vector<std::pair<const std::string*, Entry*>> pending;
-    for (auto& [key, e] : values_)
-        if (!e.onDisk && std::none_of(writes.begin(), writes.end(), [&](const StoreWrite& w) { return w.key == key; }))
-            pending.emplace_back(&key, &e);
+    // The browser build's clang cannot capture a structured binding: the pair instead.
+    for (auto& kv : values_)
+        if (!kv.second.onDisk &&
+            std::none_of(writes.begin(), writes.end(), [&](const StoreWrite& w) { return w.key == kv.first; }))
+            pending.emplace_back(&kv.first, &kv.second);
     std::string what;
     auto upsert = [&](std::string_view key, int value) {
         sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
