@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include "support/Goals.h"
+
 #include "engine/core/Engine.h"
 #include "engine/core/Resources.h"
 #include "support/BenchAssets.h"
@@ -22,6 +24,7 @@ class Idle : public Component {};
 // One frame of N objects that each run an update hook; reported per object.
 void BM_FrameWithUpdateHooks(benchmark::State& state) {
     ComponentType::registerAs<Spinner>("BenchSpinner");
+    bench::endSessions();
     Engine e;
     const int n = static_cast<int>(state.range(0));
     for (int i = 0; i < n; ++i) {
@@ -44,6 +47,7 @@ void BM_InstantiateAndRemove(benchmark::State& state) {
     assets.resource("unit", R"({"name": "Unit", "tag": "zombie",
         "components": [{"type": "BenchSpinner"}],
         "children": [{"name": "Body"}, {"name": "Points", "children": [{"name": "P1"}, {"name": "P2"}]}]})");
+    bench::endSessions();
     Engine e(assets.root());
     Template t = e.resources().load("unit");
     const int n = static_cast<int>(state.range(0));

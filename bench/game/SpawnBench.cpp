@@ -3,6 +3,8 @@
 // woken (Awake, OnEnable). Removing them and the frame that ends them are untimed.
 #include <benchmark/benchmark.h>
 
+#include "support/Goals.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,9 +40,20 @@ struct SpawnLevel {
     }
 };
 
+// Kept from one template's benchmark to the next, ended before any other engine is made.
+std::unique_ptr<SpawnLevel>& spawnSlot() {
+    static std::unique_ptr<SpawnLevel> level;
+    return level;
+}
+void endSpawnLevel() { spawnSlot().reset(); }
+const bool spawnEnd = (bench::addSessionEnd(endSpawnLevel), true);
+
 SpawnLevel& spawnLevel() {
-    static auto level = std::make_unique<SpawnLevel>();
-    return *level;
+    if (!spawnSlot()) {
+        bench::endSessions();
+        spawnSlot() = std::make_unique<SpawnLevel>();
+    }
+    return *spawnSlot();
 }
 
 void BM_Instantiate(benchmark::State& state, const std::string& path) {

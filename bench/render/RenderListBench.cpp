@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include "support/Goals.h"
+
 #include <cmath>
 
 #include "engine/core/Engine.h"
@@ -26,6 +28,7 @@ Mat4 swing(std::string_view, float phase, std::string_view part, Vec3 pivot) {
 void BM_RenderHorde(benchmark::State& state) {
     registerRenderComponents();
     setPoseFunction(&swing);
+    bench::endSessions();
     Engine e(SHAMBLE_ASSET_DIR);
     GameObject& cam = e.createObject("Camera");
     cam.setTag("MainCamera");

@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include "support/Goals.h"
+
 #include <string>
 
 #include "engine/core/Engine.h"
@@ -38,6 +40,7 @@ struct OnScreen : WorldProjector {
 // every label each frame (a score ticking), arg 0 leaves them: the cache's gain.
 void BM_DrawHud(benchmark::State& state) {
     registerUiComponents();
+    bench::endSessions();
     Engine e;
     GameObject& canvas = e.createObject("Canvas");
     canvas.addComponent<Canvas>();
@@ -75,6 +78,7 @@ BENCHMARK(BM_DrawHud)->Args({50, 0})->Args({50, 1})->Args({500, 0})->Unit(benchm
 
 // World labels over N units, unchanged between frames.
 void BM_DrawWorldLabels(benchmark::State& state) {
+    bench::endSessions();
     Engine e;
     const int n = static_cast<int>(state.range(0));
     for (int i = 0; i < n; ++i) {

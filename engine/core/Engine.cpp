@@ -15,16 +15,33 @@
 namespace engine {
 
 namespace {
-Engine* gCurrent = nullptr;
+Engine* gRunning = nullptr;  // whose tick, load or teardown is under way
+std::vector<Engine*> gLive;  // in construction order
+Engine* currentOrNull() { return gRunning ? gRunning : gLive.empty() ? nullptr : gLive.back(); }
 constexpr int kWorkerUpdateGrain = 128;  // updates per task: each is a few hundred nanoseconds
 }
 
-double detail::routineClock() { return gCurrent ? gCurrent->time().time : 0.0; }
-std::uint64_t detail::routineFrame() { return gCurrent ? gCurrent->time().frameCount : 0; }
+double detail::routineClock() {
+    const Engine* e = currentOrNull();
+    return e ? e->time().time : 0.0;
+}
+std::uint64_t detail::routineFrame() {
+    const Engine* e = currentOrNull();
+    return e ? e->time().frameCount : 0;
+}
+
+// Written only when it changes: within a tick the engine is already the running one, and a
+// component on a worker (setEnabled) must not write what the other workers read.
+Engine::Running::Running(Engine& engine) : before_(gRunning) {
+    if (gRunning != &engine) gRunning = &engine;
+}
+Engine::Running::~Running() {
+    if (gRunning != before_) gRunning = before_;
+}
 
 Engine::Engine(std::string assetRoot) : assetRoot_(std::move(assetRoot)) {
-    previous_ = gCurrent;
-    gCurrent = this;
+    gLive.push_back(this);
+    const Running running(*this);
     resources_ = std::make_unique<Resources>(*this);
     scenes_ = std::make_unique<SceneManager>(*this);
     silentAudio_ = std::make_unique<audio::NullAudio>();
@@ -32,6 +49,7 @@ Engine::Engine(std::string assetRoot) : assetRoot_(std::move(assetRoot)) {
 }
 
 Engine::~Engine() {
+    const Running running(*this);
     routines_.clear();  // coroutine frames may hold references into objects
     for (auto& o : objects_)
         for (auto& c : o->components_)
@@ -42,15 +60,16 @@ Engine::~Engine() {
     for (auto it = serviceOrder_.rbegin(); it != serviceOrder_.rend(); ++it) services_.erase(*it);
     scenes_.reset();
     resources_.reset();
-    gCurrent = previous_;
+    gLive.erase(std::find(gLive.begin(), gLive.end(), this));
 }
 
 Engine& Engine::current() {
-    assert(gCurrent && "no engine is running");
-    return *gCurrent;
+    Engine* e = currentOrNull();
+    assert(e && "no engine is running");
+    return *e;
 }
 
-bool Engine::hasCurrent() { return gCurrent != nullptr; }
+bool Engine::hasCurrent() { return currentOrNull() != nullptr; }
 
 void Engine::setAudio(audio::AudioDevice* device) { audio_ = device ? device : silentAudio_.get(); }
 
@@ -77,6 +96,7 @@ GameObject& Engine::createObject(std::string name, GameObject* parent) {
 }
 
 GameObject* Engine::instantiate(const Template& t, Vec3 position, Quat rotation, GameObject* parent) {
+    const Running running(*this);
     if (!t) {
         log::error("instantiate: no template given");
         return nullptr;
@@ -86,6 +106,7 @@ GameObject* Engine::instantiate(const Template& t, Vec3 position, Quat rotation,
 }
 
 GameObject* Engine::instantiate(const GameObject& original, Vec3 position, Quat rotation) {
+    const Running running(*this);
     GameObject* o = SceneLoader(*this).copy(original, position, rotation);
     return o;
 }
@@ -194,6 +215,7 @@ const Engine::HookList& Engine::hookList(Hook hook) const {
 }
 
 void Engine::componentAdded(Component& c) {
+    const Running running(*this);
     // Objects built by a load wake together once the load has succeeded.
     if (!batches_.empty()) return;
     c.awoken_ = true;
@@ -203,6 +225,7 @@ void Engine::componentAdded(Component& c) {
 }
 
 void Engine::wake(const std::vector<GameObject*>& created) {
+    const Running running(*this);
     for (GameObject* o : created)
         for (auto& c : o->components_) {
             if (c->awoken_) continue;
@@ -217,6 +240,7 @@ void Engine::wake(const std::vector<GameObject*>& created) {
 }
 
 void Engine::flushStarts() {
+    const Running running(*this);
     if (pendingStart_.empty()) return;
     // Index loop: starts may create objects whose own starts run in this same
     // flush, after their creator's (a level's start spawns leaders, leaders spawn units).
@@ -258,6 +282,7 @@ void Engine::flushStarts() {
 }
 
 void Engine::activeChanged(GameObject& object, bool nowActive) {
+    const Running running(*this);
     for (auto& c : object.components_) hookStateChanged(*c);
     for (auto& c : object.components_) {
         if (!c->awoken_ || !c->enabled_) continue;
@@ -284,6 +309,8 @@ void Engine::addSceneLoadedListener(std::function<void(const std::string&)> list
 // ---- the frame -----------------------------------------------------------------
 
 void Engine::runFrame() {
+    // Whatever this frame runs makes and finds its objects here, not in another live engine.
+    const Running running(*this);
     // The counter of this frame: fixed steps run outside one (fixedStep()) add nothing.
     timing_ = tickTimes_;
     if (timing_) timing_->begin();
@@ -331,6 +358,7 @@ void Engine::runFrame() {
 }
 
 void Engine::runFixedStep() {
+    const Running running(*this);
     flushStarts();
     time_.inFixedStep = true;
     time_.fixedTime += time_.fixedDeltaTime;
@@ -577,6 +605,7 @@ void Engine::dropFromObjects() {
 }
 
 void Engine::removeAllButKept(const std::vector<GameObject*>& newRoots) {
+    const Running running(*this);
     // destroyNow never erases from objects_ (compact does), so indices stay valid.
     for (size_t i = 0; i < objects_.size(); ++i) {
         GameObject* o = objects_[i].get();
@@ -589,6 +618,7 @@ void Engine::removeAllButKept(const std::vector<GameObject*>& newRoots) {
 }
 
 void Engine::notifySceneLoaded(const std::string& sceneName) {
+    const Running running(*this);
     for (size_t i = 0; i < sceneLoadedList_.size(); ++i)
         if (hookFlags_[sceneLoadedList_[i].flag] == kFlagRuns) sceneLoadedList_[i].component->onSceneLoaded(sceneName);
     for (auto& l : sceneLoadedListeners_) l(sceneName);

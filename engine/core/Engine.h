@@ -61,8 +61,22 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
+    // The engine the free functions below (world(), time(), instantiate()...) reach: the
+    // one whose tick, load or teardown is under way, else the newest one alive. Two live
+    // engines (a tool's, a benchmark's) each run their own objects.
     static Engine& current();
     static bool hasCurrent();
+    // Makes an engine the current one until the scope ends; scopes nest.
+    class Running {
+    public:
+        explicit Running(Engine& engine);
+        ~Running();
+        Running(const Running&) = delete;
+        Running& operator=(const Running&) = delete;
+
+    private:
+        Engine* before_;
+    };
 
     // ---- objects
     GameObject& createObject(std::string name = "GameObject", GameObject* parent = nullptr);
@@ -310,7 +324,6 @@ private:
     std::unique_ptr<audio::AudioDevice> silentAudio_;
     audio::AudioDevice* audio_ = nullptr;
     std::vector<std::vector<GameObject*>> batches_;  // nested: loading a template validates it
-    Engine* previous_ = nullptr;
     bool canQuit_ = false, quitRequested_ = false;
 };
 

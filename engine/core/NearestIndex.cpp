@@ -144,8 +144,8 @@ const std::pair<std::uint32_t, std::uint32_t>* NearestIndex::cellRange(const Gri
     return it == g.cells.end() ? nullptr : &it->second;
 }
 
-GameObject* findNearest(std::string_view tag, const NearestQuery& q) {
-    return Engine::current().service<NearestIndex>().nearest(tag, q);
+GameObject* findNearest(Engine& engine, std::string_view tag, const NearestQuery& q) {
+    return engine.service<NearestIndex>().nearest(tag, q);
 }
 
 NearestIndex::Grid* NearestIndex::grid(std::string_view tag) {
@@ -219,26 +219,39 @@ GameObject* NearestIndex::nearest(std::string_view tag, const NearestQuery& q) {
     const int cx = cellOf(q.point.x), cz = cellOf(q.point.z);
     // Rings of cells around the query's cell; beyond ring r nothing is nearer than r cells.
     const int maxRing = std::max({cx - g.minX, g.maxX - cx, cz - g.minZ, g.maxZ - cz, 0});
+    // Only the part of a ring over the occupied cells can hold anything: a query from
+    // outside them (civilians searching a horde across town) starts at the first ring
+    // that reaches them, and walks no empty cell beyond their extent.
+    const int firstRing = std::max({g.minX - cx, cx - g.maxX, g.minZ - cz, cz - g.maxZ, 0});
+    auto visit = [&](int x, int z) {
+        if (const auto* range = cellRange(g, x, z))
+            for (std::uint32_t i = range->first; i < range->second; ++i) {
+                const Item& item = g.items[i];
+                best.offer(item.position, item.object, item.creationIndex, q);
+            }
+    };
     size_t cellsVisited = 0;
-    for (int r = 0; r <= maxRing; ++r) {
+    for (int r = firstRing; r <= maxRing; ++r) {
         const float bound = static_cast<float>(r - 1) * cellSize_;
         if (r > 0 && bound > 0 && (bound * bound > best.d2 || bound * bound >= q.maxDistanceSquared)) break;
+        const int x0 = std::max(cx - r, g.minX), x1 = std::min(cx + r, g.maxX);
+        const int z0 = std::max(cz - r, g.minZ), z1 = std::min(cz + r, g.maxZ);
+        const bool lowRow = cz - r >= g.minZ, highRow = r > 0 && cz + r <= g.maxZ;
         // Sparse far-flung objects would make the rings cost more than looking at
         // everything: then look at everything (the answer is the same).
-        cellsVisited += r == 0 ? 1 : static_cast<size_t>(8 * r);
+        const bool lowColumn = cx - r >= g.minX, highColumn = r > 0 && cx + r <= g.maxX;
+        cellsVisited += static_cast<size_t>(x1 - x0 + 1) * (static_cast<size_t>(lowRow) + highRow) +
+                        static_cast<size_t>(z1 - z0 + 1) * (static_cast<size_t>(lowColumn) + highColumn);
         if (cellsVisited > g.items.size() + 64) {
             for (const Item& item : g.items) best.offer(item.position, item.object, item.creationIndex, q);
             break;
         }
-        for (int x = cx - r; x <= cx + r; ++x) {
-            const bool edgeColumn = x == cx - r || x == cx + r;
-            for (int z = cz - r; z <= cz + r; z += (edgeColumn ? 1 : 2 * r)) {
-                if (const auto* range = cellRange(g, x, z))
-                    for (std::uint32_t i = range->first; i < range->second; ++i) {
-                        const Item& item = g.items[i];
-                        best.offer(item.position, item.object, item.creationIndex, q);
-                    }
-                if (r == 0) break;
+        for (int x = x0; x <= x1; ++x) {
+            if ((x == cx - r && lowColumn) || (x == cx + r && highColumn)) {
+                for (int z = z0; z <= z1; ++z) visit(x, z);
+            } else {
+                if (lowRow) visit(x, cz - r);
+                if (highRow) visit(x, cz + r);
             }
         }
     }

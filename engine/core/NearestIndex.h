@@ -96,7 +96,7 @@ private:
     bool enabled_ = true;
 };
 
-// The search game code calls: through the running engine's index.
-GameObject* findNearest(std::string_view tag, const NearestQuery& q);
+// The search game code calls: through that engine's index.
+GameObject* findNearest(Engine& engine, std::string_view tag, const NearestQuery& q);
 
 }  // namespace engine

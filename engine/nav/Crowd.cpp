@@ -74,6 +74,7 @@ bool Crowd::init(int maxAgents, float maxAgentRadius, const dtNavMesh* mesh) {
     halfExtents_[1] = maxAgentRadius * 1.5f;
     for (auto* v : {&used_, &walking_, &queued_, &replan_}) v->clear();
     detail_.clear();
+    cornerKeys_.clear();
     for (auto& p : passPos_) p.clear();
     spots_.clear();
     radius_.clear();
@@ -98,6 +99,7 @@ bool Crowd::grow() {
     const size_t n = static_cast<size_t>(to);
     for (auto* v : {&used_, &walking_, &queued_, &replan_}) v->resize(n, 0);
     detail_.resize(n, Detail::Near);
+    cornerKeys_.resize(n);
     for (auto& p : passPos_) p.resize(n * 3, 0);
     spots_.resize(n * 4, 0);
     radius_.resize(n, 0);
@@ -151,6 +153,7 @@ int Crowd::addAgent(const float* position, const dtCrowdAgentParams* params) {
     dtVcopy(a.npos, nearest);
     a.desiredSpeed = 0;
     a.ncorners = 0;
+    cornerKeys_[static_cast<size_t>(slot)].ncorners = -1;
     a.state = ref ? DT_CROWDAGENT_STATE_WALKING : DT_CROWDAGENT_STATE_INVALID;
     a.targetState = DT_CROWDAGENT_TARGET_NONE;
     a.targetRef = 0;
@@ -301,13 +304,49 @@ void Crowd::findNeighbours(int slot) {
     }
 }
 
+namespace {
+std::uint64_t pathHash(const dtPolyRef* path, int n) {
+    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(n);
+    for (int i = 0; i < n; ++i) {
+        h = (h ^ path[i]) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 32;
+    }
+    return h;
+}
+bool same3(const float* a, const float* b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
+}  // namespace
+
+bool Crowd::cornersCurrent(int slot) const {
+    const CornerKey& k = cornerKeys_[static_cast<size_t>(slot)];
+    const dtCrowdAgent& a = record(slot);
+    // Cheapest first: a walking agent's position moved.
+    return reuseCorners_ && k.ncorners == a.ncorners && same3(k.pos, a.corridor.getPos()) &&
+           same3(k.target, a.corridor.getTarget()) && k.npath == a.corridor.getPathCount() &&
+           k.path == pathHash(a.corridor.getPath(), a.corridor.getPathCount());
+}
+
+void Crowd::keepCorners(int slot) {
+    CornerKey& k = cornerKeys_[static_cast<size_t>(slot)];
+    const dtCrowdAgent& a = record(slot);
+    dtVcopy(k.pos, a.corridor.getPos());
+    dtVcopy(k.target, a.corridor.getTarget());
+    k.npath = a.corridor.getPathCount();
+    k.path = pathHash(a.corridor.getPath(), k.npath);
+    k.ncorners = a.ncorners;
+}
+
 void Crowd::steer(int slot, Worker& w) {
     dtCrowdAgent& a = record(slot);
     const size_t s = static_cast<size_t>(slot);
-    a.ncorners = 0;
-    if (a.targetState == DT_CROWDAGENT_TARGET_VALID) {
-        a.ncorners = a.corridor.findCorners(a.cornerVerts, a.cornerFlags, a.cornerPolys, DT_CROWDAGENT_MAX_CORNERS,
-                                            w.query, &filter_);
+    if (a.targetState != DT_CROWDAGENT_TARGET_VALID) {
+        a.ncorners = 0;
+        cornerKeys_[s].ncorners = -1;
+    } else {
+        if (!cornersCurrent(slot)) {
+            a.ncorners = a.corridor.findCorners(a.cornerVerts, a.cornerFlags, a.cornerPolys,
+                                                DT_CROWDAGENT_MAX_CORNERS, w.query, &filter_);
+            keepCorners(slot);
+        }
         // Far agents look for shortcuts less often: one in four frames, in turn by slot.
         bool optimise = (a.params.updateFlags & DT_CROWD_OPTIMIZE_VIS) && a.ncorners > 0 &&
                         (detail_[s] == Detail::Near || (frame_ + s) % 4 == 0);

@@ -65,6 +65,10 @@ public:
     // Level of detail per slot (Near unless set). A Far agent samples velocities coarsely
     // (one level of the adaptive search) and looks for shortcuts in sight one frame in four.
     void setDetail(int slot, Detail d) { detail_[static_cast<size_t>(slot)] = d; }
+    // Corners kept from the last step for an agent whose corridor did not change since
+    // (standing, or held by its neighbours): the same corners, found again for nothing.
+    // Off: found every step (tests compare the two).
+    void setCornerReuse(bool on) { reuseCorners_ = on; }
 
     void update(float dt);
 
@@ -90,6 +94,15 @@ private:
     void collide(int slot, const float* from, float* to) const;
     void moveCorridor(int slot, Worker& w);
 
+    // What an agent's corners were found from: its corridor's position, target and path.
+    struct CornerKey {
+        float pos[3], target[3];
+        int npath = 0, ncorners = -1;  // -1: none kept
+        std::uint64_t path = 0;
+    };
+    bool cornersCurrent(int slot) const;
+    void keepCorners(int slot);
+
     int maxAgents_ = 0, limit_ = 0;
     float maxAgentRadius_ = 0;
     const dtNavMesh* mesh_ = nullptr;
@@ -100,6 +113,8 @@ private:
     // from the records, which are scanned every update and far apart in memory).
     std::vector<std::uint8_t> used_, walking_;
     std::vector<Detail> detail_;
+    std::vector<CornerKey> cornerKeys_;
+    bool reuseCorners_ = true;
     std::vector<std::uint8_t> queued_, replan_;
     std::vector<int> queue_;
     size_t queueHead_ = 0;

@@ -5,8 +5,7 @@
 namespace engine::nav {
 
 void MeshIslands::build(const dtNavMesh& mesh) {
-    island_.clear();
-    count_ = 0;
+    clear();
     const dtMeshTile* tile = mesh.getTile(0);
     if (!tile || !tile->header) return;
     const int n = tile->header->polyCount;
@@ -43,6 +42,10 @@ void MeshIslands::build(const dtNavMesh& mesh) {
             for (int q : back[p]) visit(q);
         }
     }
+    std::vector<int> sizes(static_cast<size_t>(count_), 0);
+    for (int id : island_) ++sizes[static_cast<size_t>(id)];
+    for (int id = 0; id < count_; ++id)
+        if (largest_ < 0 || sizes[static_cast<size_t>(id)] > sizes[static_cast<size_t>(largest_)]) largest_ = id;
 }
 
 int MeshIslands::island(const dtNavMesh& mesh, unsigned int ref) const {

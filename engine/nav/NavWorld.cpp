@@ -87,6 +87,16 @@ Vec3 NavWorld::closestPoint(Vec3 point) const {
     return point;
 }
 
+Vec3 NavWorld::closestPointOnMainIsland(Vec3 point) const {
+    if (!dt_) return point;
+    for (const float* ext : {kTargetExtents, kFarExtents}) {
+        dtPolyRef ref = 0;
+        float nearest[3];
+        if (search().nearestIn(F3(point), ext, islands_.largest(), ref, nearest)) return toVec(nearest);
+    }
+    return point;
+}
+
 MeshSearch NavWorld::search() const { return search(*dt_->query); }
 MeshSearch NavWorld::search(const dtNavMeshQuery& query) const {
     return {*dt_->mesh, query, *dt_->filter(), islands_};

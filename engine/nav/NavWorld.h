@@ -63,6 +63,9 @@ struct NavSettings {
     // A new destination this close to the current one nudges the path's end instead of
     // planning again (zombies hand over the player's position every fixed step).
     float retargetDistance = 0.5f;
+    // Corners kept for agents whose corridor did not change (off: found every step, the
+    // same corners; for comparison).
+    bool reuseCorners = true;
 };
 
 using AgentId = int;
@@ -94,6 +97,9 @@ public:
     int polygonCount() const;
     // Nearest point on the mesh; the point itself when the mesh is nowhere near.
     Vec3 closestPoint(Vec3 point) const;
+    // The same on the largest island, the part of the mesh most of the level walks on
+    // (a roof reached by no link is an island of its own).
+    Vec3 closestPointOnMainIsland(Vec3 point) const;
     // Where a walker on the mesh at `from` heading straight for `to` ends up: it slides
     // along walls and never crosses to mesh it is not connected to.
     Vec3 moveAlongSurface(Vec3 from, Vec3 to) const;
@@ -150,7 +156,8 @@ public:
     std::int64_t replanCount() const { return counted().replans; }
     std::int64_t retargetCount() const { return counted().retargets; }
     // Destinations off the mesh sent to the nearest point a walker can reach, and those
-    // with no mesh anywhere near (the agent then stands still).
+    // with no mesh anywhere near (the agent then stands still; the same one handed over
+    // again counts once).
     std::int64_t redirectedDestinations() const { return counted().redirected; }
     std::int64_t refusedDestinations() const { return counted().refused; }
 
@@ -194,6 +201,8 @@ private:
     void applyRequests();
     // setDestination's work for one request; `queue`: the crowd's search queue is due.
     void applyDestination(Agent& a, Vec3 target, Planner& p, bool& queue);
+    // True when applying `target` now would leave the agent as it is.
+    bool changesNothing(const Agent& a, Vec3 target) const;
     Planner& planner(int worker) { return *planners_[static_cast<size_t>(worker)]; }
     void preparePlanners();
     void addCounts(Planner& p);

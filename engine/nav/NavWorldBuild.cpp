@@ -267,6 +267,7 @@ bool NavWorld::build(const StaticGeometry& geometry, const std::vector<OffMeshLi
         case Avoidance::High: avoid.adaptiveDivs = 7; avoid.adaptiveDepth = 3; break;
     }
     detour->crowd->setObstacleAvoidanceParams(0, &avoid);
+    detour->crowd->setCornerReuse(s.reuseCorners);
 
     // A link that touches no polygon is a level mistake worth seeing, not a failed load.
     for (int i = 0; i < nlinks; ++i) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include "engine/core/Workers.h"
@@ -57,7 +58,8 @@ void NavWorld::plan(Agent& a, Vec3 target, Planner& p, bool* queue) {
     const MeshSearch::Landing landing = p.landings.forWalker(s, t, [&] { return from = ag->corridor.getFirstPoly(); });
     const MeshSearch::Reach reach = s.destination(from, ag->npos, t, landing, ref, nearest);
     a.redirected = reach == MeshSearch::Reach::Redirected;
-    if (reach == MeshSearch::Reach::None) {
+    a.refused = reach == MeshSearch::Reach::None;
+    if (a.refused) {
         // Nowhere to walk to: stand still rather than keep the old path.
         ++p.counts.refused;
         a.hasRequest = false;
@@ -91,7 +93,31 @@ void NavWorld::retarget(Agent& a, Vec3 target, Planner& p, bool* queue) {
     ++p.counts.retargets;
 }
 
-void NavWorld::setDestination(AgentId id, Vec3 target) { requests_.push_back({id, target}); }
+void NavWorld::setDestination(AgentId id, Vec3 target) {
+    // Units hand over their leader's position every fixed step, mostly where it was. With
+    // no call of its own waiting, nothing moves the agent before the batch would apply
+    // this one, so what would change nothing then changes nothing now: it is not queued.
+    Agent* a = find(id);
+    if (a && !a->awaiting && changesNothing(*a, target)) return;
+    if (a) a->awaiting = true;
+    requests_.push_back({id, target});
+}
+
+bool NavWorld::changesNothing(const Agent& a, Vec3 target) const {
+    // Bit for bit: the destination read back must be the one last handed over.
+    if (!a.hasDestination || std::memcmp(&a.destination, &target, sizeof target) != 0) return false;
+    if (a.slot < 0) return true;
+    // What applyDestination returns early on, and nothing else.
+    if (a.stopped) {
+        const float resume = a.params.stoppingDistance + kStopHysteresis;
+        if (dist2DSqr(dt_->crowd->getAgent(a.slot)->npos, target) <= resume * resume) return true;
+        return a.redirected && a.hasRequest &&
+               distanceSquared(target, a.requested) <= settings_.retargetDistance * settings_.retargetDistance;
+    }
+    // No mesh near a target stays so while the mesh stands, whatever island the agent is on.
+    if (a.refused) return true;
+    return a.hasRequest && distanceSquared(target, a.requested) < 1e-10f;
+}
 
 void NavWorld::preparePlanners() {
     while (static_cast<int>(planners_.size()) < workerCount()) {
@@ -137,8 +163,10 @@ void NavWorld::applyRequests() {
                 requestQueues_[static_cast<size_t>(r)] = queue;
             }
     });
-    for (size_t r = 0; r < n; ++r)
+    for (size_t r = 0; r < n; ++r) {
+        if (Agent* a = find(requests_[r].id)) a->awaiting = false;
         if (requestQueues_[r]) dt_->crowd->enqueue(agents_[static_cast<size_t>(requests_[r].id)].slot);
+    }
     for (auto& p : planners_) addCounts(*p);
     requests_.clear();
 }

@@ -57,6 +57,8 @@ struct NavWorld::Agent {
 
     bool hasDestination = false;
     Vec3 destination;
+    // A setDestination call of its own waits in the batch.
+    bool awaiting = false;
     // What the crowd is steering for, as asked (before snapping to the mesh).
     bool hasRequest = false;
     Vec3 requested;
@@ -67,6 +69,8 @@ struct NavWorld::Agent {
     bool stopped = false;
     // The last plan went to the nearest reachable point, not to the asked one.
     bool redirected = false;
+    // The last plan found no mesh anywhere near its target: it stands until another comes.
+    bool refused = false;
 
     Detail detail = Detail::Near;
     LinkState link = LinkState::None;

@@ -77,7 +77,7 @@ void people::fixedUpdate() {
 engine::GameObject* people::FindClosestEnemy() {
     engine::NearestQuery q;
     q.point = gameObject().position();
-    if (engine::GameObject* found = engine::findNearest(tags::zombie, q)) closest = found->ref();
+    if (engine::GameObject* found = engine::findNearest(gameObject().engine(), tags::zombie, q)) closest = found->ref();
     return closest.get();  // never cleared: with no zombie, the one found before
 }
 

@@ -142,6 +142,6 @@ engine::GameObject* atk::FindClosestEnemy() {
         const zombie* z = f.units->of(o);
         return z && z->target.get() != f.ownLeader && !z->recoverDO && !z->dieDO;
     };
-    if (engine::GameObject* f = engine::findNearest(tags::zombie, q)) closest = f->ref();
+    if (engine::GameObject* f = engine::findNearest(gameObject().engine(), tags::zombie, q)) closest = f->ref();
     return closest.get();
 }

@@ -23,9 +23,10 @@ int addStressUnits(engine::Engine& engine, int n) {
     if (leaders.empty() || !civilian || !world.isBuilt()) return 0;
     int placed = 0;
     for (int i = 0; i < n; ++i) {
-        // The city spans about 200 m; the mesh point nearest a draw is a street or a roof.
+        // The city spans about 200 m. On the streets, not a roof: from a roof no leader is
+        // reachable, and its units would ask for a path they cannot have every step.
         float x = engine::random::range(-100.0f, 100.0f), z = engine::random::range(-100.0f, 100.0f);
-        engine::Vec3 at = world.closestPoint({x, 0, z});
+        engine::Vec3 at = world.closestPointOnMainIsland({x, 0, z});
         if (i % 2 == 0) {
             placed += engine.instantiate(civilian, at, {}) != nullptr;
             continue;

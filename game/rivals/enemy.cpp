@@ -135,7 +135,7 @@ engine::GameObject* enemy::FindClosester(std::string_view str) {
     q.point = gameObject().position();
     q.maxDistanceSquared = checkDist;  // the designer value is a squared distance
     q.exclude = &gameObject();
-    if (engine::GameObject* found = engine::findNearest(str, q)) closest = found->ref();
+    if (engine::GameObject* found = engine::findNearest(gameObject().engine(), str, q)) closest = found->ref();
     return closest.get();  // never cleared: with nothing in range, the last one found
 }
 

@@ -52,6 +52,12 @@ TEST(NearestIndex, EqualsTheScanOnRandomScenes) {
             NearestQuery q;
             q.point = round % 4 == 0 ? Vec3{static_cast<float>(grid(rng)), 0, static_cast<float>(grid(rng))}
                                      : Vec3{coord(rng) * 1.5f, 0, coord(rng) * 1.5f};
+            // Far off one side or corner of everything, as a civilian across town searches a horde.
+            if (round % 8 == 5) {
+                const float side[][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}, {1, 1}, {-1, 1}};
+                const auto& d = side[static_cast<size_t>(round / 8 + seed) % std::size(side)];
+                q.point = Vec3{d[0] * 150 + coord(rng) * 0.5f, 0, d[1] * 150 + coord(rng) * 0.5f};
+            }
             if (round % 3 == 1) q.maxDistanceSquared = 400;
             if (round % 5 == 2) q.exclude = all[static_cast<size_t>(round) % all.size()];
             const std::uint64_t modulus = 2 + static_cast<std::uint64_t>(round % 3);

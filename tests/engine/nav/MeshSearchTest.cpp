@@ -128,3 +128,37 @@ TEST_F(Landings, WalkersSharingALandingStillStopAtTheirOwnSideOfAWall) {
         EXPECT_NEAR(a[2], side < 0 ? -3.7f : 3.7f, 0.5f);
     }
 }
+
+// Spawners draw anywhere and ask for the main island: a draw over the far plate or in
+// the gap next to it comes down on the big plate, a draw on it stays where it is.
+TEST_F(Landings, TheMainIslandIsTheBigPlateAndItsNearestPointIsOnIt) {
+    const int main = islands.largest();
+    ASSERT_GE(main, 0);
+    struct Case {
+        const char* what;
+        Vec3 draw;
+        bool movesOff;  // closestPoint itself lands on another island
+    } cases[] = {
+        {"in the gap beside the far plate", {0, 0, 28.5f}, true},
+        {"on the far plate", {0, 0, 35}, true},
+        {"on the big plate", {12, 0, -9}, false},
+        {"beside the building", {5, 0, 1}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Vec3 plain = world.closestPoint(c.draw), onMain = world.closestPointOnMainIsland(c.draw);
+        auto islandOf = [&](Vec3 p) {
+            const float at[3] = {p.x, p.y, p.z}, ext[3] = {0.1f, 0.5f, 0.1f};
+            dtPolyRef ref = 0;
+            float nearest[3];
+            query->findNearestPoly(at, ext, &filter, &ref, nearest);
+            return islands.island(*world.navMesh(), ref);
+        };
+        EXPECT_EQ(islandOf(plain) != main, c.movesOff);
+        EXPECT_EQ(islandOf(onMain), main);
+        if (!c.movesOff) {
+            EXPECT_EQ(onMain, plain);
+        }
+        EXPECT_LT(onMain.y, 0.5f);
+    }
+}
