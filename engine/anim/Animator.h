@@ -50,7 +50,7 @@ private:
 // phase out (the renderer poses the model from them), state entries to behaviours.
 class Animator : public Component {
 public:
-    GraphName graph;  // the graph asset's name
+    GraphName graph;  // the graph asset's name; read at awake, when the graph is instanced
 
     static void describe(Fields& f) { f.field("graph", &Animator::graph); }
     void awake() override;

@@ -10,10 +10,11 @@ namespace engine::audio {
 // clip at a time: playing again, or another clip, starts over on the same voice.
 class AudioSource : public Component {
 public:
+    // clip, volume and music are read at each play(): a change takes effect at the next one.
     AssetName clip;
-    float volume = 1;
-    bool playOnStart = false;
-    bool playOnEnable = false;  // every time its object is shown (a panel's sound)
+    float volume = 1;  // 0-1 gain
+    bool playOnStart = false;  // read once, at start
+    bool playOnEnable = false;  // read at each enable: every time its object is shown (a panel's sound)
     bool music = false;  // loops, at the music volume
 
     static void describe(Fields& f) {

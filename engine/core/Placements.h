@@ -15,9 +15,10 @@ public:
     // Pieces may hold Placements of their own, this many deep.
     static constexpr int kMaxDepth = 8;
 
+    // All read once, at awake, when the copies are made.
     Template piece;
-    int stride = 3;
-    std::vector<float> at;
+    int stride = 3;  // numbers per copy: 3, 4 or 7
+    std::vector<float> at;  // metres (this object's space), degrees and scale factors
 
     static void describe(Fields& f);
     void awake() override;

@@ -23,8 +23,9 @@ struct EnumNames<nav::Avoidance> {
 class NavGeometry : public Component {
 public:
     enum class Shape { Box, Ground };
+    // Both read when the mesh is built, after every scene load; later changes wait for a rebuild.
     Shape shape = Shape::Box;
-    Vec3 size{1, 1, 1};  // full extents before the object's scale
+    Vec3 size{1, 1, 1};  // metres, full extents before the object's scale
 
     static void describe(Fields& f);
     void addTo(nav::StaticGeometry& g) const;
@@ -39,9 +40,10 @@ struct EnumNames<NavGeometry::Shape> {
 // position of `endObject` when set).
 class NavLink : public Component {
 public:
-    Vec3 end{};
+    // All read when the mesh is built, after every scene load (endObject's position then too).
+    Vec3 end{};  // world metres
     Ref<GameObject> endObject;
-    float radius = 0.6f;
+    float radius = 0.6f;  // metres around each end an agent joins the link from
     bool bidirectional = true;
 
     static void describe(Fields& f);

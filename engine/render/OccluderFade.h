@@ -27,9 +27,10 @@ struct ModelEntry;
 // hides the target. The fade eases in and out over a few frames.
 class OccluderFade : public Component {
 public:
+    // All read live, every drawn frame.
     Ref<GameObject> target;
     std::string tag = "Occluder";
-    float alpha = 0.3f;
+    float alpha = 0.3f;  // 0-1 opacity a blocking renderer eases to
     float lift = 1;     // metres above the target's origin the line ends at
     float margin = 0.5f;  // metres the bounds grow by, so the edge of a wall counts
 

@@ -9,9 +9,12 @@ namespace engine::render {
 // side on a wide screen is framed from the front on an upright one.
 class PortraitPose : public Component {
 public:
-    Vec3 position{};
+    // Read each late update, but applied only when the screen turns between wide and
+    // upright; the wide pose and the camera's own fovs are taken once at start.
+    Vec3 position{};  // local metres, upright
     Vec3 rotation{};  // Euler degrees, as scene files give rotations
-    // The camera's on the same object, upright; a negative fov keeps the camera's own.
+    // The camera's on the same object, upright, in degrees; a negative value keeps the
+    // camera's own (fov below 1 does too).
     float fov = -1;
     float minHorizontalFov = -1;
 

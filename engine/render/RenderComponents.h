@@ -23,11 +23,12 @@ class RenderAssets;
 // together whatever their textures, colours and poses.
 class MeshRenderer : public Component {
 public:
+    // All read live, every drawn frame (a changed model or texture is looked up again).
     ModelName model;
     Texture texture;
     Color color = Color::white();  // multiplied into the texture
-    bool castShadow = true;
-    // The clip being played and how far through it (0..1, drawn at the nearest 1/64 of the
+    bool castShadow = true;  // a blob under it, when shadows are on
+    // The clip being played and how far through it (0-1 fraction, drawn at the nearest 1/64 of the
     // clip; other phases are drawn as they are), unless a feed or setAnimation says.
     std::string clip;
     float phase = 0;
@@ -98,12 +99,13 @@ private:
 // The view the scene is drawn from: the first active object tagged "MainCamera" that has one.
 class Camera : public Component {
 public:
+    // All read live, every drawn frame.
     float fov = 60;  // vertical, degrees
     // On a narrow (upright) screen the view widens to at least this across, so the
     // street beside the horde stays in sight; 0 keeps the vertical fov on any shape.
     float minHorizontalFov = 0;
-    float nearClip = 0.3f;
-    float farClip = 1000;
+    float nearClip = 0.3f;  // metres
+    float farClip = 1000;   // metres
     Color clearColor = Color::rgba8(46, 52, 64);
 
     static void describe(Fields& f) {
@@ -126,8 +128,9 @@ public:
 // The sun: it shines along its object's forward.
 class DirectionalLight : public Component {
 public:
+    // All read live, every drawn frame.
     Color color = Color::white();
-    float intensity = 1;
+    float intensity = 1;  // multiplies color
     Color ambient{0.35f, 0.35f, 0.38f, 1};
 
     static void describe(Fields& f) {
