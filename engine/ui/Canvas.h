@@ -9,11 +9,13 @@
 namespace engine::ui {
 
 // Anchors, pivot, position, size and scale of a rect in its parent's (see RectTransform).
+// Read live: the tree is laid out again every drawn frame and every pointer test.
 struct RectPlace {
+    // 0-1 fractions of the parent's rect (the pivot of this one's; it may lie outside).
     Vec2 anchorMin{0.5f, 0.5f}, anchorMax{0.5f, 0.5f}, pivot{0.5f, 0.5f};
-    Vec2 anchoredPosition{};
-    Vec2 sizeDelta{100, 100};
-    float scale = 1;
+    Vec2 anchoredPosition{};  // canvas units (reference-resolution pixels)
+    Vec2 sizeDelta{100, 100};  // canvas units added to the anchors' span
+    float scale = 1;  // factor, on this rect and all below it
 
     RectTransform rectTransform() const { return {anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta, scale}; }
     void setRectTransform(const RectTransform& t);
@@ -34,7 +36,7 @@ class UiRect : public Component, public RectPlace {
 public:
     // Each edge that lies on the safe area's edge reaches on to the screen's: a shade
     // behind a panel covers the notch too, while what it holds keeps clear of it.
-    bool bleed = false;
+    bool bleed = false;  // read live, at each layout
 
     static void describe(Fields& f);
 };
@@ -54,10 +56,11 @@ class Mask : public Component {};
 // canvas's tree is drawn as a tree of its own, by its own order.
 class Canvas : public Component, public Registered<Canvas> {
 public:
-    Vec2 referenceResolution{1280, 720};
-    float matchWidthOrHeight = 0.5f;
+    // All read live, every drawn frame and pointer test.
+    Vec2 referenceResolution{1280, 720};  // pixels the layout is written for
+    float matchWidthOrHeight = 0.5f;  // 0-1: 0 scales by the width, 1 by the height
     ScreenMatch screenMatch = ScreenMatch::MatchWidthOrHeight;
-    // The layout size on an upright screen, where PortraitRects take over; 0 by 0: the same.
+    // The layout size on an upright screen, in pixels, where PortraitRects take over; 0 by 0: the same.
     Vec2 portraitReferenceResolution{0, 0};
     int sortOrder = 0;
 

@@ -8,7 +8,7 @@ namespace engine::ui {
 // confirmations that show, start over when shown again, and go by themselves.
 class HideAfter : public Component {
 public:
-    float seconds = 1.5f;
+    float seconds = 1.5f;  // game-time seconds; read at each enable, so a change waits for the next show
 
     static void describe(Fields& f) { f.field("seconds", &HideAfter::seconds, {0, 3600}); }
     void onEnable() override { due_ = engine::time().frameTime + seconds; }

@@ -26,9 +26,9 @@ public:
     static bool shownIn(const Engine& engine);
 
 private:
-    Texture sprite_;
+    Texture sprite_;  // read live, every drawn frame, as is color_
     Color color_ = Color::white();
-    std::string key_ = "M";
+    std::string key_ = "M";  // read once, at start; empty: no key
     std::optional<Key> bound_;
 };
 

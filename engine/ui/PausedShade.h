@@ -13,6 +13,7 @@ namespace engine::ui {
 // own title: the shade only dims, so no second word lies under the panel's buttons.
 class PausedShade : public UiWidget {
 public:
+    // All read live, every drawn frame.
     Color shade{0, 0, 0, 0.55f};
     float fontSize = 72;  // canvas units
     Ref<GameObject> panel;

@@ -14,12 +14,14 @@ namespace engine::ui {
 // Children scroll round, so put it under a Mask to show only a window of it.
 class Reel : public Component {
 public:
-    Ref<Animator> animator;  // none: the Animator on this object
+    // Read live, every late update, except where said: stopAt also sets the resting
+    // offset once at start, and the settle's goal is fixed when the settle begins.
+    Ref<Animator> animator;  // none: the Animator on this object (looked up once, at start)
     std::string spinState = "spin";
     std::string settleState = "settle";
     float cellWidth = 200;   // canvas units from one picture to the next
     float speed = 10;        // cells a second while spinning
-    int stopAt = 0;
+    int stopAt = 0;          // child index, counted from 0
 
     static void describe(Fields& f);
     void start() override;

@@ -54,10 +54,11 @@ public:
     void drawAt(UiPainter& painter, Vec2 origin);
 
 private:
+    // All read live, every drawn frame.
     std::string text_;
     Color color_ = Color::white();
-    float fontSize_ = 24;
-    Vec3 offset_{};
+    float fontSize_ = 24;  // pixels at 720 lines
+    Vec3 offset_{};  // world metres from the object's drawn position
     Color outlineColor_{0, 0, 0, 0};  // alpha 0: no outline
     float outlineWidth_ = 0;          // pixels at 720p, like fontSize
     bool bold_ = false;               // drawn twice, a pixel apart

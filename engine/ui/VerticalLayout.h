@@ -8,8 +8,9 @@ namespace engine::ui {
 // height, so that rows added at run time (the rival list) fall into place.
 class VerticalLayout : public Component {
 public:
-    float spacing = 4;
-    float padding = 0;
+    // Canvas units; read live, at every late update.
+    float spacing = 4;  // between rows
+    float padding = 0;  // above the first row
 
     static void describe(Fields& f) {
         f.field("spacing", &VerticalLayout::spacing, {-10000, 10000});

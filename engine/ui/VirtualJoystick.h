@@ -57,12 +57,15 @@ private:
     Vec2 pointerStick(const Input& in);
     Vec2 gamepadStick(Vec2 raw) const;
 
+    // All read live, every update (the textures every drawn frame).
     Ref<GameObject> target_;
-    float moveSpeed_ = 5;
-    JoystickMode mode_ = JoystickMode::TurnAndMove;
+    float moveSpeed_ = 5;  // metres per second at full deflection
+    JoystickMode mode_ = JoystickMode::TurnAndMove;  // the only mode; nothing reads it yet
+    // radius_ in screen pixels as the window reports them, not scaled by the screen's size;
+    // deadZone_ a 0-1 fraction of it; curveExponent_ shapes deflection to speed.
     float radius_ = 80, deadZone_ = 0.1f, curveExponent_ = 1.5f;
-    float zoneHeightFraction_ = 0.6f;
-    float cameraYaw_ = 0;
+    float zoneHeightFraction_ = 0.6f;  // 0-1 of the screen's height, from the bottom, a drag may start in
+    float cameraYaw_ = 0;  // degrees the view is turned from world north; the stick turns with it
     Texture baseTexture_{"joystick_base"}, knobTexture_{"joystick_knob"};
 
     std::optional<Vec2> external_;

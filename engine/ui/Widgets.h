@@ -29,8 +29,9 @@ public:
     void draw(UiPainter& painter, Rect screen, float scale) override;
 
 private:
+    // All read live, every drawn frame (the cached layout is redone when one changes).
     std::string text_;
-    float fontSize_ = 24;
+    float fontSize_ = 24;  // canvas units (reference-resolution pixels)
     Color color_ = Color::white();
     Align alignment_ = Align::Left;
     bool wrap_ = false;
@@ -69,9 +70,10 @@ public:
     bool coversWorld() const override { return color_.a >= 0.3f && fillMethod_ != FillMethod::Radial; }
 
 private:
+    // All read live: the look every drawn frame, blocksPointer at every pointer test.
     Texture sprite_;
     Color color_ = Color::white();
-    float fillAmount_ = 1;
+    float fillAmount_ = 1;  // 0-1 fraction shown
     FillMethod fillMethod_ = FillMethod::None;
     bool blocksPointer_ = false;
     float border_ = 0;       // texels of frame on each side of the sprite; 0: stretched whole
@@ -103,8 +105,10 @@ public:
 private:
     void apply();
 
+    // Pushed into the fill image once at start and at each setValue/setRange; a value
+    // written straight into a field shows only then. Units are the caller's.
     float minValue_ = 0, maxValue_ = 1, value_ = 0;
-    Ref<Image> fill_;
+    Ref<Image> fill_;  // read at start and at each change
 };
 
 // Calls `handler` ("componentType.method") on the target object's component of
@@ -150,16 +154,18 @@ public:
     bool takesPointer() const override { return true; }
 
 private:
+    // The binding is read at each click (the handler's name is checked once at start too).
     Ref<GameObject> target_;
     std::string handler_;
     Ref<GameObject> argument_;
     std::vector<Ref<GameObject>> activate_, deactivate_;
-    bool interactable_ = true;
+    bool interactable_ = true;  // read live, at each press and draw
     bool dimmed_ = false;
-    bool focusable_ = true;
+    bool focusable_ = true;  // read live, whenever focus moves
+    // The look, read every drawn frame: border in texels, borderScale canvas units per texel.
     Texture normalSprite_, pressedSprite_;
     float border_ = 0, borderScale_ = 1;
-    std::string clickSound_;  // clip heard on every click, through the effect voices
+    std::string clickSound_;  // clip heard on every click, through the effect voices; read at each click
     bool pressed_ = false;
     bool focused_ = false;
 };
@@ -170,7 +176,7 @@ private:
 // also taken by a button on that screen.
 class ButtonKey : public Component {
 public:
-    std::vector<std::string> keys;
+    std::vector<std::string> keys;  // read once, at start; later changes are not heard
 
     static void describe(Fields& f);
     void onEnable() override;
