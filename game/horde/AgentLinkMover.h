@@ -10,7 +10,9 @@ class ControllerHalvex;
 // body across: at once, at walking speed, or along a parabolic hop.
 class AgentLinkMover : public engine::Component {
 public:
+    // Filled from this object at a hop when unset; nothing reads it after.
     engine::Ref<ControllerHalvex> ctrl_halvex;
+    // Read live, at each link reached.
     OffMeshLinkMoveMethod method = OffMeshLinkMoveMethod::Parabola;
 
     static void describe(engine::Fields& f);

@@ -13,9 +13,11 @@ class AgentLinkMover;
 // vertical body offset that a jump can raise and lower.
 class ControllerHalvex : public engine::Component {
 public:
-    engine::Ref<engine::NavMeshAgent> agent;
-    float jump_power = 20;  // default strength; JumpOverFence takes its own
-    float gravity_multiplier = 1;
+    engine::Ref<engine::NavMeshAgent> agent;  // read live; its body offset is taken once, at start
+    // Default strength in metres per second upward; JumpOverFence takes its own, so
+    // nothing reads this one.
+    float jump_power = 20;
+    float gravity_multiplier = 1;  // factor on the physics gravity; read live, every jump step
     engine::Ref<engine::GameObject> transform_cached;
 
     static void describe(engine::Fields& f);

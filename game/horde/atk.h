@@ -10,19 +10,22 @@
 class atk : public engine::Component {
 public:
     engine::Ref<engine::GameObject> target;
+    // The unit type; a scene's value is overwritten by its zombie at start and at
+    // recruitment. Read live, at every step and hit.
     int zombieNum = 0;
     float atkCount = 0;
-    engine::Template atkObj;
+    engine::Template atkObj;  // the shot or hit effect; read live, at each attack
+    // The shooter's reach in metres and its seconds between shots; read live, every step.
     float atkDistLong = 0;
     float atkCdlong = 0;
     float timeTemp = 0;
     bool unAtk = false;
-    float kuangbaoCD = 0;
+    float kuangbaoCD = 0;  // seconds a rage lasts; read when the rage starts
     bool kuangbaoDO = false;
     float timeTempKuang = 0;  // reserved
     engine::Ref<engine::GameObject> kuangbaoFX;
-    float atkDistCircle = 0;
-    // Seconds between two contact hits while a rival unit stays touching: the type's
+    float atkDistCircle = 0;  // metres the ring attack reaches; read live, at each hit
+    // Read live, at each hit. Seconds between two contact hits while a rival unit stays touching: the type's
     // pace in a brawl (the shooter's is its atkCdlong, at range).
     float atkCD = 1;
     engine::Ref<engine::GameObject> closest;

@@ -8,7 +8,7 @@ class bullet : public engine::Component {
 public:
     engine::Ref<engine::GameObject> target;
     engine::Ref<engine::GameObject> targetAtk;
-    float speed = 20;
+    float speed = 20;  // metres per second; read live, every update
     float atkCount = 0;
 
     static void describe(engine::Fields& f) { f.field("speed", &bullet::speed, {0, 1000}); }

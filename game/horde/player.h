@@ -11,11 +11,13 @@
 // loss when the horde is gone.
 class player : public engine::Component {
 public:
-    int zombieCount = 0;
-    engine::Texture zombieColor;
-    engine::Ref<engine::GameObject> targetPoints;
-    engine::Ref<engine::GameObject> jiantou;
-    engine::Ref<engine::ui::VirtualJoystick> moveStick;
+    int zombieCount = 0;  // zombies the horde starts with; read once, at begin()
+    engine::Texture zombieColor;  // read at each zombie made or recruited
+    engine::Ref<engine::GameObject> targetPoints;  // rescaled live, whenever the horde's size changes
+    engine::Ref<engine::GameObject> jiantou;  // hidden at the loss
+    engine::Ref<engine::ui::VirtualJoystick> moveStick;  // given the speed once, at begin()
+    // What a new zombie is drawn from, the stored level capping how many; read at
+    // begin() and at each zombie made.
     std::vector<engine::Template> zombieObj;
     std::vector<float> speedLevel;
     int zombieCountTemp = 0;

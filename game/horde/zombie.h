@@ -14,19 +14,23 @@ class HPshow;
 // randomly drawn target point of its leader. Its horde is the leader object in `target`.
 class zombie : public engine::Component {
 public:
+    // The unit type (0 the plain walker, 1 the shooter, ...): picks its upgrade levels once
+    // at start and is handed to its atk at start and at every recruitment.
     int zombieNum = 0;
-    engine::Ref<ControllerHalvex> cpz;
-    engine::Ref<engine::Animator> ani;
+    engine::Ref<ControllerHalvex> cpz;  // read live
+    engine::Ref<engine::Animator> ani;  // read live
     engine::Ref<engine::GameObject> target;
+    // Base life and attack, in hit points. The player's upgraded pair is worked out
+    // once at start; a rival's is worked out again from these at every recruitment.
     float HP = 0;
     float HP_player = 0;
     float hpTemp = 0;
     float atkCount = 0;
     float atkCount_player = 0;
     float atkCountTemp = 0;
-    bool recoverDO = false;
-    engine::Ref<engine::render::MeshRenderer> body;
-    bool isPlayer = false;
+    bool recoverDO = false;  // true while it stands up for a new horde; read live, every step and touch
+    engine::Ref<engine::render::MeshRenderer> body;  // read at every recruitment, for the horde's colour
+    bool isPlayer = false;  // read at start and at every recruitment, which also rewrites it
     engine::Vec3 pos{};
     std::vector<engine::Ref<engine::GameObject>> targetPointS;
     engine::Ref<engine::GameObject> targetPoint;
@@ -34,6 +38,9 @@ public:
     bool dieDO = false;
     engine::Ref<engine::GameObject> zhishiObj;
     engine::Ref<HPshow> hpShow;
+    // What a bitten civilian may become, and how many of the first of these may be
+    // drawn from (the level, count); both read live, at each bite. The level also
+    // raises a rival's life and attack by a sixtieth each, at start and recruitment.
     std::vector<engine::Template> zombieObj;
     int level = 0;
 
