@@ -8,11 +8,15 @@
 // unit's full life.
 class HPshow : public engine::Component {
 public:
+    // Hit points left, read live at every draw; the full life is taken from it 0.1 s
+    // after start. A unit's zombie writes both at its start, so a scene's values show
+    // only on a bar without one.
     float HP = 100;
-    bool isPlayer = false;
+    bool isPlayer = false;  // read live, at every draw
     float HPAll = 0;
     bool bloodPlayDO = false;
     engine::Ref<engine::GameObject> cameraOBJ;
+    // Read live, at every draw.
     engine::Texture blood_red;
     engine::Texture blood_green;
     engine::Texture blood_black;

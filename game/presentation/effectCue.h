@@ -8,8 +8,9 @@
 // place: unlike the level's one cue source it never cuts what another cue plays.
 class effectCue : public engine::StateBehaviour {
 public:
-    std::string str;
-    float volume = 1;
+    // Both read at each entry into the state.
+    std::string str;  // clip name under sounds/
+    float volume = 1;  // 0-1 gain
 
     static void describe(engine::BehaviourFields& f) {
         f.field("str", &effectCue::str);

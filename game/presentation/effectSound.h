@@ -9,8 +9,9 @@
 // Placed sounds fade with their distance from the camera; `flat` ones do not.
 class effectSound : public engine::Component {
 public:
+    // All read at each enable.
     std::string str;  // clip name under sounds/
-    float volume = 1;
+    float volume = 1;  // 0-1 gain
     bool flat = false;
 
     static void describe(engine::Fields& f) {

@@ -6,7 +6,7 @@
 // flee points that the code spawning them never removes.
 class existTime : public engine::Component {
 public:
-    float eTime = 2;  // seconds from creation to removal
+    float eTime = 2;  // seconds from creation to removal; read once, at start
 
     static void describe(engine::Fields& f) { f.field("eTime", &existTime::eTime, {0, 3600}); }
     void start() override { engine::removeAfter(gameObject(), eTime); }

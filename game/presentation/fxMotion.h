@@ -18,15 +18,17 @@ class MeshRenderer;
 // one object and one renderer in place of a child per spark.
 class fxMotion : public engine::Component {
 public:
-    engine::Vec3 velocity{};
+    // velocity, spread and pieces are read once (pieces at awake and start, the other
+    // two at start); the rest live, every update.
+    engine::Vec3 velocity{};  // m/s at start
     float spread = 0;      // m/s added sideways and up, fixed per piece
     float gravity = 0;     // m/s² pulling down
     float spin = 0;        // degrees a second about the vertical
-    float endScale = 1;    // scale at the end of `life`
-    float endAlpha = 1;    // opacity of the object's own model at the end of `life`
+    float endScale = 1;    // scale factor at the end of `life`
+    float endAlpha = 1;    // 0-1 opacity of the object's own model at the end of `life`
     float life = 1;        // seconds the motion is shaped over
-    bool toCounter = false;
-    int pieces = 0;
+    bool toCounter = false;  // read at awake and start, and every update
+    int pieces = 0;        // count of copies; 0: the object itself flies
 
     static void describe(engine::Fields& f) {
         f.field("velocity", &fxMotion::velocity, {-100, 100});

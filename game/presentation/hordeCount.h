@@ -9,6 +9,7 @@
 // child "Count"). The figure jumps a little whenever it changes.
 class hordeCount : public engine::Component {
 public:
+    // Both read live, every late update; the label's resting size is taken once, at start.
     float punch = 0.45f;       // extra size at the moment of a change, as a fraction
     float punchTime = 0.3f;    // seconds the jump takes to settle
 

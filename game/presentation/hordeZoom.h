@@ -8,10 +8,11 @@
 // (smoothFollow on the same object) keeps doing the moving.
 class hordeZoom : public engine::Component {
 public:
+    // All read live, every update; the starting offset is taken at the first one.
     engine::Ref<engine::GameObject> target;  // the leader whose horde is counted
-    float perZombie = 0.2f;
-    float maxExtra = 18;
-    float easeTime = 1.0f;
+    float perZombie = 0.2f;  // metres a zombie
+    float maxExtra = 18;     // metres
+    float easeTime = 1.0f;   // seconds, the time constant of the ease
 
     static void describe(engine::Fields& f) {
         f.field("target", &hordeZoom::target);

@@ -10,7 +10,7 @@
 class name : public engine::Component {
 public:
     engine::Ref<engine::GameObject> parentObj;
-    std::vector<engine::Color> colorList;
+    std::vector<engine::Color> colorList;  // read once, at start
     std::string nameText;
     engine::Color color{0, 0, 0, 0};  // the horde's, handed over by its leader; unset: one of colorList
 

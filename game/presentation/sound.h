@@ -8,8 +8,9 @@
 // clip with a chance of `gl` percent, through the level's one sound player.
 class sound : public engine::StateBehaviour {
 public:
-    std::string str;
-    float gl = 100;
+    // Both read at each entry into the state.
+    std::string str;  // clip name
+    float gl = 100;   // percent chance
 
     static void describe(engine::BehaviourFields& f) {
         f.field("str", &sound::str);
