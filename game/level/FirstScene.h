@@ -12,7 +12,7 @@ class FirstScene : public engine::Component {
 public:
     float percent = 0;
     std::shared_ptr<engine::AsyncLoad> async;
-    engine::Ref<engine::ui::Image> progressImage;
+    engine::Ref<engine::ui::Image> progressImage;  // read live, every update
 
     static void describe(engine::Fields& f);
     void start() override;

@@ -11,7 +11,10 @@ class gameManage;
 // empties it over CD seconds of physics steps, then makes the skill ready again.
 class btnLock : public engine::Component {
 public:
+    // Both read live, every physics step of a cool-down.
     engine::Ref<engine::ui::Image> lockShow;
+    // Seconds of game time the lock takes to empty; gameManage's skill handlers
+    // overwrite it at each press with their own.
     float CD = 0;
     std::string btnName;
     bool coolingDown = false;

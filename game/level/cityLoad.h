@@ -9,7 +9,7 @@
 // the city's. Puts the player's leader on the city's start crossing, the camera with it.
 class cityLoad : public engine::Component {
 public:
-    // Designer-set.
+    // Designer-set, read once at awake.
     std::string folder = "Cities/";            // resource folder of the cities, one per name
     engine::Ref<engine::GameObject> leader;    // moved to the city's "Start"
     engine::Ref<engine::GameObject> view;      // keeps its offset from the leader

@@ -17,10 +17,11 @@ class KavixAdsScript;
 // the level when every rival horde is gone (won) or the player's is (lost).
 class gameManage : public engine::Component {
 public:
-    // Designer-set.
+    // Designer-set. The tables and templates are read once, at start; the texts and
+    // panels whenever there is something to show; the cool-downs at each press.
     std::vector<engine::Texture> zombieColor;
     std::vector<engine::Color> hordeColor;  // on screen, one per zombieColor entry: its band
-    std::vector<int> zombieCountLevel;
+    std::vector<int> zombieCountLevel;  // a rival horde's base size (count) by level
     engine::Ref<engine::ui::Text> levelText;
     std::vector<engine::Template> zombieObj;
     engine::Ref<player> playerScript;
@@ -36,6 +37,7 @@ public:
     int zombieCountGrowth = 0;
     int enemyCountEvery = 0;
     int enemyCountMax = 0;
+    // Seconds; handed to the pressed button's btnLock, in place of its own CD.
     float btnRecoverCD = 0;
     float btnAddZombieCD = 0;
     engine::Ref<engine::GameObject> controlTis;
