@@ -8,9 +8,10 @@
 // civilian template at a random spawn point, while fewer than maxAlive live.
 class create : public engine::Component {
 public:
-    float createCD = 0;
+    // All read live, every physics step.
+    float createCD = 0;  // seconds between spawns, jittered by a third either way
     // Civilians left alone pile up without end (an idle level slowed to a crawl);
-    // at the cap the spawner waits until one is bitten.
+    // at the cap the spawner waits until one is bitten. A count.
     int maxAlive = 80;
     std::vector<engine::Template> people;
     float timeTemp = 0;

@@ -10,14 +10,16 @@
 // the point exists.
 class people : public engine::Component {
 public:
+    // Metres; read live, every physics step: how near a zombie frightens, and how far
+    // behind (give or take 3) the flee point is dropped.
     float afraidDist = 0;
     float runDist = 0;
     float timeTempNav = 0;
     engine::Ref<engine::GameObject> target;
     engine::Ref<engine::GameObject> targetWalk;
-    engine::Ref<engine::Animator> ani;
+    engine::Ref<engine::Animator> ani;  // read live
     engine::Ref<engine::GameObject> zombie;
-    float turnCD = 0;
+    float turnCD = 0;  // seconds between new walk points, jittered by half; read at start and each turn
     float timeTemp_turn = 0;
     std::vector<engine::Ref<engine::GameObject>> enemyWalkPoint;
     engine::Ref<engine::GameObject> closest;
