@@ -15,6 +15,8 @@
 class KavixAdsScript : public engine::Component {
 public:
     // Designer-set.
+    // Unit ids in order of preference, read at each load of an advert (the next one
+    // after a failure); isShowAds is read live, at each interstitial's turn.
     std::vector<std::string> ZovrinInterstitial;  // interstitial unit ids, in order of preference
     std::vector<std::string> ZovrinRewarded;      // rewarded unit ids, in order of preference
     int isShowAds = 1;                            // interstitials show only while it is 1

@@ -9,6 +9,7 @@
 // takes effect at once; the screen only shows what the store holds.
 class settingsPanel : public engine::Component {
 public:
+    // The sliders and texts are written at each enable and after each press.
     engine::Ref<engine::ui::Slider> musicSlider;
     engine::Ref<engine::ui::Slider> effectsSlider;
     engine::Ref<engine::ui::Text> musicText;
@@ -16,8 +17,8 @@ public:
     engine::Ref<engine::ui::Text> muteText;
     engine::Ref<engine::ui::Text> qualityText;
     engine::Ref<engine::ui::Text> frameCapText;
-    engine::Ref<engine::GameObject> quitButton;
-    int volumeStep = 10;  // percent per press
+    engine::Ref<engine::GameObject> quitButton;  // hidden once, at start, where the platform cannot quit
+    int volumeStep = 10;  // percent per press; read live, at each press
 
     static void describe(engine::Fields& f);
     void onEnable() override;
