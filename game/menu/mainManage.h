@@ -13,6 +13,8 @@ class KavixAdsScript;
 // coins, Play, and the developer keys.
 class mainManage : public engine::Component {
 public:
+    // The designer's fields are all read live: each time the roster turns, a purchase
+    // is made or the texts are refreshed; none is copied at start.
     engine::Ref<engine::ui::Text> coinText;
     engine::Ref<engine::ui::Text> pieceTextAtk;
     engine::Ref<engine::ui::Text> pieceTextLife;
@@ -24,7 +26,7 @@ public:
     std::vector<int> pieceCountSpeed;
     std::vector<int> pieceCountLife;
     std::vector<int> pieceCountAtk;
-    std::vector<float> zombieXS;
+    std::vector<float> zombieXS;  // price factor by zombie type, on the life and attack steps' prices
     engine::Ref<engine::ui::Slider> lifeSlider;
     engine::Ref<engine::ui::Slider> atkSlider;
     engine::Ref<engine::ui::Slider> speedSlider;
@@ -47,7 +49,7 @@ private:
     int zombieNum = 0;
 public:
     int coinCount = 0;
-    std::vector<int> zombieUnlockLevel;
+    std::vector<int> zombieUnlockLevel;  // the stored level each type unlocks at, by type
     engine::Ref<engine::GameObject> createPoint;
     engine::Ref<engine::GameObject> target;
     // The free-coins button, dimmed while no video is ready, and the notice a press then shows.
