@@ -12,6 +12,7 @@ class CrateOpenerManager;
 // crate itself: row j holds the picture, the percentage and the name of its j-th item.
 class CrateOdds : public engine::Component {
 public:
+    // All read at each refresh (at start and whenever the screen asks).
     int crate = 1;                            // 1, 2 or 3 of the catalogue
     engine::Ref<CrateOpenerManager> opener;   // whose pictures stand for the rewards
     engine::Ref<engine::ui::Text> title;      // the crate's name

@@ -15,13 +15,14 @@
 // is opened, in one write, so no crash or closed tab keeps one without the other.
 class CrateOpenerManager : public engine::Component {
 public:
-    // Designer-set.
+    // Designer-set. The panels, images and texts are read live, at each opening and
+    // update; the three tier pictures once, at start, into `sprites`.
     engine::Ref<engine::GameObject> UIChoose;
     engine::Ref<engine::GameObject> UIOpen;
     engine::Ref<engine::GameObject> UIWon;
     engine::Ref<engine::Animator> anim;
     std::vector<engine::Ref<engine::ui::Image>> images;
-    int wonIndex = 0;
+    int wonIndex = 0;  // which of `images` (from 0) the reel stops on with the prize
     engine::Ref<engine::ui::Image> spriteOnWon;
     // Set by the code: id of the prize of the last opening.
     std::string wonItem;
