@@ -22,7 +22,7 @@ public:
     engine::Ref<engine::GameObject> UIWon;
     engine::Ref<engine::Animator> anim;
     std::vector<engine::Ref<engine::ui::Image>> images;
-    int wonIndex = 0;  // which of `images` (from 0) the reel stops on with the prize
+    int wonIndex = 0;  // which of `images` (from 0) shows the prize, and spriteOnWon with it; read at each opening
     engine::Ref<engine::ui::Image> spriteOnWon;
     // Set by the code: id of the prize of the last opening.
     std::string wonItem;
