@@ -145,8 +145,11 @@ Pair copyBothWays(Engine& e, const Template& t) {
     GameObject& b = e.createObject("B");
     // Each described as made (woken, not yet stepped), then stepped once for its Start.
     journal().clear();
-    GameObject* fast = e.instantiate(t, {1, 2, 3}, Quat::euler(0, 30, 0), &a);
-    if (fast) p.prepared = describe(*fast);
+    GameObject* made = e.instantiate(t, {1, 2, 3}, Quat::euler(0, 30, 0), &a);
+    if (made) p.prepared = describe(*made);
+    // Held by reference: a copy may remove itself in its first frame (one of a kind that
+    // finds another already there), and then there is nothing left to copy.
+    const Ref<GameObject> fast = made ? made->ref() : Ref<GameObject>();
     e.tick(1.0f / 60);
     p.preparedJournal = journal();
     journal().clear();
