@@ -1,6 +1,7 @@
 #include "engine/ui/VirtualJoystick.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/ScreenInfo.h"
 
 namespace engine::ui {
 
@@ -32,10 +33,13 @@ bool VirtualJoystick::taken(std::int64_t contact) const {
     return std::find(taken_.begin(), taken_.begin() + takenCount_, contact) != taken_.begin() + takenCount_;
 }
 
+float VirtualJoystick::radius() const { return radius_ * gameObject().engine().service<ScreenInfo>().pixelRatio; }
+
 Vec2 VirtualJoystick::knobPosition() const {
     Vec2 d = touch_ - origin_;
     float len = d.length();
-    if (len > radius_ && len > 0) d = d * (radius_ / len);
+    const float r = radius();
+    if (len > r && len > 0) d = d * (r / len);
     return origin_ + d;
 }
 
@@ -90,7 +94,7 @@ void VirtualJoystick::update() {
 
 void VirtualJoystick::draw(UiPainter& painter) const {
     if (!held_) return;
-    float r = radius_;
+    const float r = radius();
     painter.image({origin_.x - r, origin_.y - r, 2 * r, 2 * r}, baseTexture_, Color::white());
     Vec2 k = knobPosition();
     float kr = r * 0.5f;

@@ -32,7 +32,10 @@ public:
     float cameraYaw() const { return cameraYaw_; }
     GameObject* target() const { return target_.get(); }
     void setTarget(GameObject* target) { target_ = Ref<GameObject>(target); }
-    StickConfig config() const { return {radius_, deadZone_, curveExponent_}; }
+    StickConfig config() const { return {radius(), deadZone_, curveExponent_}; }
+    // The stick's radius in window pixels: its field in CSS px times the screen's pixel
+    // ratio, so a thumb moves as far on a ratio-3 phone as on a desktop.
+    float radius() const;
 
     // A touch or mouse drag is steering.
     bool isHeld() const { return held_; }
@@ -61,8 +64,8 @@ private:
     Ref<GameObject> target_;
     float moveSpeed_ = 5;  // metres per second at full deflection
     JoystickMode mode_ = JoystickMode::TurnAndMove;  // the only mode; nothing reads it yet
-    // radius_ in screen pixels as the window reports them, not scaled by the screen's size;
-    // deadZone_ a 0-1 fraction of it; curveExponent_ shapes deflection to speed.
+    // radius_ in CSS px (window pixels at pixel ratio 1); deadZone_ a 0-1 fraction of it;
+    // curveExponent_ shapes deflection to speed.
     float radius_ = 80, deadZone_ = 0.1f, curveExponent_ = 1.5f;
     float zoneHeightFraction_ = 0.6f;  // 0-1 of the screen's height, from the bottom, a drag may start in
     float cameraYaw_ = 0;  // degrees the view is turned from world north; the stick turns with it

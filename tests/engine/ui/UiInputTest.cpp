@@ -3,6 +3,7 @@
 #include "RecordingPainter.h"
 #include "UiTestScene.h"
 #include "engine/core/Log.h"
+#include "engine/core/ScreenInfo.h"
 #include "engine/ui/VirtualJoystick.h"
 #include "engine/ui/Widgets.h"
 
@@ -243,6 +244,25 @@ TEST(UiJoystick, ADragInTheLowerScreenStartsTheStickAndOneInTheUpperScreenDoesNo
     RecordingPainter after;
     drawUi(s.e, after);
     EXPECT_EQ(after.imageOf("joystick_base"), nullptr);
+}
+
+// The radius is in CSS px: at pixel ratio 3 the same thumb travel in window pixels is a
+// third of the deflection, and the base is drawn three times as wide.
+TEST(UiJoystick, TheRadiusScalesWithThePixelRatio) {
+    for (float ratio : {1.0f, 3.0f}) {
+        SCOPED_TRACE(ratio);
+        StickScene s;
+        s.e.service<ScreenInfo>().pixelRatio = ratio;
+        s.press({300, 600});
+        s.drag({300 + 40, 600});  // half of radius 80 at ratio 1
+        const float expected = stickDeflection({300, 600}, {340, 600}, {80 * ratio, 0.1f, 1.5f}).x;
+        EXPECT_NEAR(s.stick.stickValue().x, expected, 1e-5f);
+        RecordingPainter painter;
+        drawUi(s.e, painter);
+        const auto* base = painter.imageOf("joystick_base");
+        ASSERT_TRUE(base);
+        EXPECT_FLOAT_EQ(base->rect.w, 160 * ratio);
+    }
 }
 
 TEST(UiJoystick, APressTheUiTakesNeverStartsTheStick) {
