@@ -82,10 +82,15 @@ soak: build
 WEB  ?= $(BUILD)-web
 PORT ?= 8018
 EMENV = NODE_PATH=/usr/share/nodejs
+# Two builds of the page: one thread, and threads over shared memory ($(WEB)/mt, whose
+# shamble-mt.* land beside the first's), which the page picks where the host isolates it.
 web:
 	@JOBS=$(JOBS) bash scripts/setup-web.sh $(WEB)
 	@$(EMENV) emcmake cmake -S . -B $(WEB) -DCMAKE_BUILD_TYPE=Release -DSHAMBLE_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
 	@$(EMENV) cmake --build $(WEB) -j $(JOBS) --target shamble
+	@$(EMENV) emcmake cmake -S . -B $(WEB)/mt -DCMAKE_BUILD_TYPE=Release -DSHAMBLE_BENCH=OFF -DSHAMBLE_WEB_THREADS=ON \
+	  -DSHAMBLE_WEB_DEPS=$(abspath $(WEB))/deps -DSHAMBLE_WEB_PAGE_DIR=$(abspath $(WEB)) $(CMAKE_FLAGS) >/dev/null
+	@$(EMENV) cmake --build $(WEB)/mt -j $(JOBS) --target shamble
 
 web-serve: web
 	@node tests/web/serve.mjs $(WEB) $(PORT)

@@ -4,6 +4,20 @@
 set(SHAMBLE_WEB_DEPS "${CMAKE_BINARY_DIR}/deps" CACHE PATH "Libraries built by scripts/setup-web.sh")
 set(WEB_PREFIX ${SHAMBLE_WEB_DEPS}/prefix)
 set(WEB_SRC ${SHAMBLE_WEB_DEPS}/src)
+set(WEB_LIB ${WEB_PREFIX}/lib)
+# Where the page's files go: the threaded build (shamble-mt.*, in a folder of its own)
+# writes beside the one-thread build, so one folder serves both.
+set(SHAMBLE_WEB_PAGE_DIR "${CMAKE_BINARY_DIR}" CACHE PATH "Folder of the page's files")
+option(SHAMBLE_WEB_THREADS "The threaded page: pthreads over shared memory" OFF)
+if(SHAMBLE_WEB_THREADS)
+  # Shared memory needs every object built for it, SDL's too (setup-web.sh's lib-mt).
+  set(WEB_LIB ${WEB_PREFIX}/lib-mt)
+  add_compile_options(-pthread)
+  # The workers load before the game starts: a thread started later needs the main
+  # thread to return to the browser first, which a headless run never does. The page
+  # sizes the pool, and a pool that runs out fails at once rather than waiting forever.
+  add_link_options(-pthread -sPTHREAD_POOL_SIZE=Module.poolThreads -sPTHREAD_POOL_SIZE_STRICT=2)
+endif()
 if(NOT EXISTS ${SHAMBLE_WEB_DEPS}/ready)
   message(FATAL_ERROR "run scripts/setup-web.sh ${CMAKE_BINARY_DIR} first (make web does)")
 endif()
@@ -54,10 +68,10 @@ add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM
 
 add_library(SDL2::SDL2 INTERFACE IMPORTED)
 set_target_properties(SDL2::SDL2 PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${WEB_PREFIX}/include/SDL2
-                      INTERFACE_LINK_LIBRARIES ${WEB_PREFIX}/lib/libSDL2.a)
+                      INTERFACE_LINK_LIBRARIES ${WEB_LIB}/libSDL2.a)
 add_library(SDL2_mixer::SDL2_mixer INTERFACE IMPORTED)
 set_target_properties(SDL2_mixer::SDL2_mixer PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${WEB_PREFIX}/include/SDL2
-                      INTERFACE_LINK_LIBRARIES "${WEB_PREFIX}/lib/libSDL2_mixer.a;SDL2::SDL2")
+                      INTERFACE_LINK_LIBRARIES "${WEB_LIB}/libSDL2_mixer.a;SDL2::SDL2")
 # WebGL 2 is OpenGL ES 3.0: Emscripten's own headers and library.
 add_library(PkgConfig::GLES INTERFACE IMPORTED)
 
@@ -77,18 +91,32 @@ target_compile_options(imgui_backends PRIVATE -w)
 # the font, mounted at /assets; the page passes --assets /assets.
 # SDL's audio calls these from JS; written to a file, as make would eat the dollars.
 file(WRITE ${CMAKE_BINARY_DIR}/library_funcs.json "[\"$autoResumeAudioContext\", \"$dynCall\"]")
+# The font cut to the glyphs the UI bakes (ImGuiPainter::loadFonts' ranges): 36 KB, not 740.
+find_program(PYFTSUBSET pyftsubset REQUIRED)
+set(WEB_FONT /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
+set(WEB_UI_FONT ${CMAKE_BINARY_DIR}/DejaVuSans-ui.ttf)
+add_custom_command(OUTPUT ${WEB_UI_FONT}
+  COMMAND ${PYFTSUBSET} ${WEB_FONT} --unicodes=U+0020-017F,U+2000-206F,U+2190-21FF,U+FFFD
+          --no-hinting --layout-features= --output-file=${WEB_UI_FONT}
+  DEPENDS ${WEB_FONT} VERBATIM)
+add_custom_target(web_ui_font DEPENDS ${WEB_UI_FONT})
 function(shamble_web_page target)
-  set(font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
+  add_dependencies(${target} web_ui_font)
+  if(SHAMBLE_WEB_THREADS)
+    set_target_properties(${target} PROPERTIES OUTPUT_NAME shamble-mt RUNTIME_OUTPUT_DIRECTORY ${SHAMBLE_WEB_PAGE_DIR})
+  endif()
   target_link_options(${target} PRIVATE
     -sUSE_WEBGL2=1 -sFULL_ES3=1 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
-    -lidbfs.js -sEXPORTED_RUNTIME_METHODS=FS,addRunDependency,removeRunDependency,ccall
+    -lidbfs.js -sEXPORTED_RUNTIME_METHODS=FS,addRunDependency,removeRunDependency,ccall,ENV
     -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/library_funcs.json
+    -Os  # binaryen's passes for size on the whole program
+    "SHELL:--exclude-file */assets/web" "SHELL:--exclude-file */assets/web/*"
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
-    "SHELL:--preload-file ${font}@/assets/fonts/DejaVuSans.ttf")
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${font})
-  foreach(f index.html page.js)
-    configure_file(${CMAKE_SOURCE_DIR}/app/window/web/${f} ${CMAKE_BINARY_DIR}/${f} COPYONLY)
-  endforeach()
+    "SHELL:--preload-file ${WEB_UI_FONT}@/assets/fonts/DejaVuSans.ttf")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${WEB_UI_FONT})
+  # The page's files, the service worker's list and the compressed copies.
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND node ${CMAKE_SOURCE_DIR}/app/window/web/finish.mjs ${SHAMBLE_WEB_PAGE_DIR} ${CMAKE_SOURCE_DIR} VERBATIM)
 endfunction()
 
 # The suite under node, reading and writing the real files (NODERAWFS).
@@ -97,6 +125,6 @@ function(shamble_web_tests target)
   target_link_options(${target} PRIVATE -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sENVIRONMENT=node)
 endfunction()
 
-# No worker threads in the browser build: the engine's parallel phases run in
-# order on the main thread (engine/core/Workers.cpp), so oneTBB is not linked.
+# oneTBB is not linked: the one-thread page runs the parallel phases in order on the
+# main thread, the threaded one on the plain std::thread pool (engine/core/Workers.cpp).
 add_library(TBB::tbb INTERFACE IMPORTED)

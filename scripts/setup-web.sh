@@ -16,7 +16,7 @@ export NODE_PATH=/usr/share/nodejs
 
 bash "$HERE/scripts/setup.sh"
 
-PACKAGES=(emscripten binaryen libc++-14-dev chromium dpkg-dev tcl xz-utils)
+PACKAGES=(emscripten binaryen libc++-14-dev chromium dpkg-dev tcl xz-utils fonttools)
 command -v npm >/dev/null 2>&1 || PACKAGES+=(npm)
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -95,23 +95,30 @@ PREFIX=$DEPS/prefix
 mkdir -p "$PREFIX/include"
 
 # --- SDL2 and SDL2_mixer (WAV only: our sounds are WAV) ---------------------
-if [ ! -f "$PREFIX/lib/libSDL2.a" ]; then
-  emcmake cmake -S src/sdl2 -B obj/sdl2 -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$PREFIX" \
-    -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=ON >obj-sdl2.log 2>&1 \
-    || { tail -30 obj-sdl2.log; exit 1; }
-  cmake --build obj/sdl2 -j "$JOBS" >>obj-sdl2.log 2>&1 && cmake --install obj/sdl2 >>obj-sdl2.log 2>&1 \
-    || { tail -30 obj-sdl2.log; exit 1; }
-fi
-if [ ! -f "$PREFIX/lib/libSDL2_mixer.a" ]; then
-  emcmake cmake -S src/sdl2-mixer -B obj/sdl2-mixer -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_INSTALL_PREFIX="$PREFIX" -DCMAKE_FIND_ROOT_PATH="$PREFIX" -DSDL2_DIR="$PREFIX/lib/cmake/SDL2" \
-    -DBUILD_SHARED_LIBS=OFF -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF \
+# Twice: for the one-thread page (lib/) and, built with -pthread for shared memory,
+# for the threaded one (lib-mt/).
+sdl() {  # sdl VARIANT CFLAGS LIBDIR
+  local v=$1 flags=$2 lib=$3 inst=$DEPS/obj/install-$1
+  [ -f "$lib/libSDL2.a" ] && [ -f "$lib/libSDL2_mixer.a" ] && return 0
+  emcmake cmake -S src/sdl2 -B obj/sdl2$v -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$inst" \
+    -DCMAKE_C_FLAGS="$flags" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=ON >obj-sdl2$v.log 2>&1 \
+    || { tail -30 obj-sdl2$v.log; exit 1; }
+  cmake --build obj/sdl2$v -j "$JOBS" >>obj-sdl2$v.log 2>&1 && cmake --install obj/sdl2$v >>obj-sdl2$v.log 2>&1 \
+    || { tail -30 obj-sdl2$v.log; exit 1; }
+  emcmake cmake -S src/sdl2-mixer -B obj/sdl2-mixer$v -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$inst" -DCMAKE_FIND_ROOT_PATH="$inst" -DSDL2_DIR="$inst/lib/cmake/SDL2" \
+    -DCMAKE_C_FLAGS="$flags" -DBUILD_SHARED_LIBS=OFF -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF \
     -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_MP3=OFF -DSDL2MIXER_OPUS=OFF \
-    -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_WAVE=ON >obj-sdl2-mixer.log 2>&1 \
-    || { tail -30 obj-sdl2-mixer.log; exit 1; }
-  cmake --build obj/sdl2-mixer -j "$JOBS" >>obj-sdl2-mixer.log 2>&1 && cmake --install obj/sdl2-mixer >>obj-sdl2-mixer.log 2>&1 \
-    || { tail -30 obj-sdl2-mixer.log; exit 1; }
-fi
+    -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_WAVE=ON >obj-sdl2-mixer$v.log 2>&1 \
+    || { tail -30 obj-sdl2-mixer$v.log; exit 1; }
+  cmake --build obj/sdl2-mixer$v -j "$JOBS" >>obj-sdl2-mixer$v.log 2>&1 && cmake --install obj/sdl2-mixer$v >>obj-sdl2-mixer$v.log 2>&1 \
+    || { tail -30 obj-sdl2-mixer$v.log; exit 1; }
+  mkdir -p "$lib" "$PREFIX/include/SDL2"
+  cp "$inst"/lib/libSDL2.a "$inst"/lib/libSDL2_mixer.a "$lib/"
+  cp -r "$inst"/include/SDL2/. "$PREFIX/include/SDL2/"
+}
+sdl "" "" "$PREFIX/lib"
+sdl -mt "-pthread" "$PREFIX/lib-mt"
 
 # --- SQLite: the amalgamation, generated on the host; the build compiles it --
 if [ ! -f "$PREFIX/sqlite/sqlite3.c" ]; then

@@ -36,6 +36,19 @@
 #include "engine/ui/Gui.h"
 #include "engine/ui/window/ImGuiPainter.h"
 
+#ifdef __EMSCRIPTEN__
+// The page learns which scene is up and when (its checks time the way to the menu).
+EM_JS(void, pageSceneLoaded, (const char* name), {
+    Module.scene = UTF8ToString(name);
+    (Module.sceneTimes = Module.sceneTimes || {})[Module.scene] = performance.now();
+});
+// One of the page's safe-area insets (left, top, right, bottom), in CSS pixels; an EM_JS
+// rather than an EM_ASM, whose $0 clang's -Wpedantic refuses under -Werror.
+EM_JS(double, pageSafeAreaSide, (int k), {
+    return (Module.safeArea || [ 0, 0, 0, 0 ])[k] || 0;
+});
+#endif
+
 namespace app {
 
 namespace {
@@ -132,6 +145,9 @@ public:
 
     int run() {
         if (int status = open(); status != 0) return status;
+#ifdef __EMSCRIPTEN__
+        engine_.addSceneLoadedListener([](const std::string& name) { pageSceneLoaded(name.c_str()); });
+#endif
         return loop();
     }
 
@@ -448,9 +464,7 @@ private:
             s.safeArea = {(*a)[0], (*a)[1], (*a)[2], (*a)[3]};
         } else {
 #ifdef __EMSCRIPTEN__
-            auto side = [](int k) {
-                return static_cast<float>(EM_ASM_DOUBLE({ return (Module.safeArea || [ 0, 0, 0, 0 ])[$0] || 0; }, k));
-            };
+            auto side = [](int k) { return static_cast<float>(pageSafeAreaSide(k)); };
             s.safeArea = {side(0), side(1), side(2), side(3)};
 #endif
         }

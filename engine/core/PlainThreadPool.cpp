@@ -31,44 +31,57 @@ void PlainThreadPool::run(int n, int grain, Body f, void* context) {
         currentSlot = outer;
         return;
     }
+    Run run;
     {
         std::lock_guard lock(mutex_);
-        f_ = f;
-        context_ = context;
-        n_ = n;
-        grain_ = std::max(grain, 1);
-        next_.store(0, std::memory_order_relaxed);
-        busy_ = static_cast<int>(threads_.size());
-        ++generation_;
+        run_ = {f, context, n, std::max(grain, 1), run_.generation + 1};
+        run = run_;
+        done_items_ = 0;
+        next_.store(static_cast<std::uint64_t>(run.generation) << 32, std::memory_order_release);
     }
     wake_.notify_all();
-    take(0);
+    take(run, 0);
     std::unique_lock lock(mutex_);
-    done_.wait(lock, [this] { return busy_ == 0; });
+    done_.wait(lock, [&] { return done_items_ == n; });
 }
 
 void PlainThreadPool::serve(int slot) {
-    unsigned served = 0;
+    std::uint32_t served = 0;
     std::unique_lock lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [&] { return stop_ || generation_ != served; });
+        wake_.wait(lock, [&] { return stop_ || run_.generation != served; });
         if (stop_) return;
-        served = generation_;
+        const Run run = run_;
+        served = run.generation;
         lock.unlock();
-        take(slot);
+        take(run, slot);
         lock.lock();
-        if (--busy_ == 0) done_.notify_one();
     }
 }
 
-void PlainThreadPool::take(int slot) {
+void PlainThreadPool::take(const Run& run, int slot) {
     currentSlot = slot;
+    const std::uint64_t tag = static_cast<std::uint64_t>(run.generation) << 32;
+    int mine = 0;
+    std::uint64_t v = next_.load(std::memory_order_acquire);
     for (;;) {
-        const int b = next_.fetch_add(grain_, std::memory_order_relaxed);
-        if (b >= n_) break;
-        f_(context_, b, std::min(b + grain_, n_), slot);
+        if ((v & ~0xFFFFFFFFull) != tag) break;  // a later run: not ours
+        const int b = static_cast<int>(v & 0xFFFFFFFFull);
+        if (b >= run.n) break;
+        if (!next_.compare_exchange_weak(v, v + static_cast<std::uint64_t>(run.grain), std::memory_order_acq_rel,
+                                         std::memory_order_acquire))
+            continue;
+        const int e = std::min(b + run.grain, run.n);
+        run.f(run.context, b, e, slot);
+        mine += e - b;
+        v = next_.load(std::memory_order_acquire);
     }
     currentSlot = -1;
+    if (mine > 0) {
+        std::lock_guard lock(mutex_);
+        done_items_ += mine;
+        if (done_items_ == run.n) done_.notify_one();
+    }
 }
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -28,20 +29,26 @@ public:
     void run(int n, int grain, Body f, void* context);
 
 private:
+    struct Run {
+        Body f;
+        void* context;
+        int n, grain;
+        std::uint32_t generation;
+    };
     void serve(int slot);
-    void take(int slot);
+    void take(const Run& run, int slot);
 
     std::vector<std::thread> threads_;
     std::mutex mutex_;
     std::condition_variable wake_, done_;
-    unsigned generation_ = 0;  // one per run, so a thread serves each run once
-    int busy_ = 0;             // threads still on this run
     bool stop_ = false;
     // The run being served; written under the mutex before the wake.
-    Body f_ = nullptr;
-    void* context_ = nullptr;
-    int n_ = 0, grain_ = 1;
-    std::atomic<int> next_{0};
+    Run run_{nullptr, nullptr, 0, 1, 0};
+    // The run's generation (high half) and its next item (low half): a thread that wakes
+    // after its run has ended finds another generation and takes nothing, so the caller
+    // waits for the items to be done, not for every thread to wake.
+    std::atomic<std::uint64_t> next_{0};
+    int done_items_ = 0;  // items of this run done, under the mutex
 };
 
 }  // namespace engine

@@ -1,6 +1,12 @@
 #include "engine/core/Workers.h"
 
-#if defined(SHAMBLE_PLAIN_THREADS)
+// The browser build has worker threads only when built with them (shared memory, which
+// the page gets where the host isolates it); they run on the plain std::thread pool.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+#define SHAMBLE_NO_THREADS 1
+#endif
+
+#if defined(SHAMBLE_PLAIN_THREADS) || defined(__EMSCRIPTEN_PTHREADS__)
 #include "engine/core/PlainThreadPool.h"
 #elif !defined(__EMSCRIPTEN__)
 #include <tbb/blocked_range.h>
@@ -9,7 +15,7 @@
 #include <tbb/task_arena.h>
 #endif
 
-#if !defined(__EMSCRIPTEN__)
+#if !defined(SHAMBLE_NO_THREADS)
 #include <pthread.h>
 #endif
 
@@ -26,8 +32,8 @@ namespace engine {
 namespace {
 
 int fromEnvironment() {
-#ifdef __EMSCRIPTEN__
-    return 1;  // the browser build has no worker threads
+#ifdef SHAMBLE_NO_THREADS
+    return 1;
 #endif
     if (const char* v = std::getenv("SHAMBLE_THREADS")) {
         const char* last = v + std::strlen(v);
@@ -39,7 +45,7 @@ int fromEnvironment() {
     return std::clamp(cores, 1, 8);
 }
 
-#if defined(SHAMBLE_PLAIN_THREADS)
+#if defined(SHAMBLE_PLAIN_THREADS) || defined(__EMSCRIPTEN_PTHREADS__)
 using Backend = PlainThreadPool;
 #elif !defined(__EMSCRIPTEN__)
 using Backend = tbb::task_arena;
@@ -48,7 +54,7 @@ using Backend = tbb::task_arena;
 struct Pool {
     int count = fromEnvironment();
     int tasksWorthWaking = kTasksWorthWaking;
-#if !defined(__EMSCRIPTEN__)
+#if !defined(SHAMBLE_NO_THREADS)
     std::unique_ptr<Backend> backend;
 
     Backend& get() {
@@ -68,7 +74,7 @@ Pool& pool() {
     return p;
 }
 
-#if !defined(__EMSCRIPTEN__)
+#if !defined(SHAMBLE_NO_THREADS)
 void Pool::forgetThreadsInChild() {
     Pool& p = pool();
     p.count = 1;
@@ -81,7 +87,7 @@ void Pool::forgetThreadsInChild() {
 int workerCount() { return pool().count; }
 
 void setWorkerCount(int n) {
-#ifdef __EMSCRIPTEN__
+#ifdef SHAMBLE_NO_THREADS
     (void)n;
 #else
     Pool& p = pool();
@@ -100,7 +106,7 @@ void parallelFor(int n, int grain, void (*f)(void*, int, int, int), void* contex
         f(context, 0, n, 0);
         return;
     }
-#if defined(SHAMBLE_PLAIN_THREADS)
+#if defined(SHAMBLE_PLAIN_THREADS) || defined(__EMSCRIPTEN_PTHREADS__)
     p.get().run(n, grain, f, context);
 #elif !defined(__EMSCRIPTEN__)
     p.get().execute([&] {

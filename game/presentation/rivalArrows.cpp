@@ -1,7 +1,9 @@
 #include "game/presentation/rivalArrows.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <span>
 
 #include "engine/render/RenderComponents.h"
 #include "engine/render/Renderer.h"
@@ -12,17 +14,35 @@
 void rivalArrows::describe(engine::Fields& f) {
     f.field("margin", &rivalArrows::margin, {0, 500});
     f.field("topMargin", &rivalArrows::topMargin, {0, 500});
+    f.field("bottomMargin", &rivalArrows::bottomMargin, {0, 500});
+    f.field("avoid", &rivalArrows::avoid);
     f.field("size", &rivalArrows::size, {1, 500});
     f.field("fontSize", &rivalArrows::fontSize, {1, 500});
 }
 
-bool rivalArrows::place(engine::Vec3 projected, engine::Vec2 screen, float side, float top, float& x, float& y,
-                        float& angle) {
+namespace {
+
+// The HUD's scale: 720 lines of the shorter side.
+float hudScale(engine::Vec2 screen) { return std::min(screen.x, screen.y) / 720.0f; }
+
+// Which edge an arrow's tip sits on: 0 left, 1 top, 2 right, 3 bottom.
+int edgeOf(const rivalArrows::Arrow& a, engine::Vec2 screen, float side, float top) {
+    const float eps = 0.5f;
+    if (a.x <= side + eps) return 0;
+    if (a.x >= screen.x - side - eps) return 2;
+    if (a.y <= top + eps) return 1;
+    return 3;
+}
+
+}  // namespace
+
+bool rivalArrows::place(engine::Vec3 projected, engine::Vec2 screen, float side, float top, float bottom, float& x,
+                        float& y, float& angle) {
     const float w = screen.x, h = screen.y;
     const float px = projected.x, py = h - projected.y;  // top-left origin
     const bool behind = projected.z <= 0;
-    if (!behind && px >= side && px <= w - side && py >= top && py <= h - side) return false;
-    const float cx = w * 0.5f, cy = (top + h - side) * 0.5f;
+    if (!behind && px >= side && px <= w - side && py >= top && py <= h - bottom) return false;
+    const float cx = w * 0.5f, cy = (top + h - bottom) * 0.5f;
     float dx = px - cx, dy = py - cy;
     // Behind the camera the projection comes out mirrored through the centre.
     if (behind) {
@@ -31,7 +51,7 @@ bool rivalArrows::place(engine::Vec3 projected, engine::Vec2 screen, float side,
     }
     if (std::abs(dx) < 1e-3f && std::abs(dy) < 1e-3f) dy = 1;  // straight behind: point down, toward the camera
     const float halfW = std::max(cx - side, 1.0f), halfUp = std::max(cy - top, 1.0f),
-                halfDown = std::max(h - side - cy, 1.0f);
+                halfDown = std::max(h - bottom - cy, 1.0f);
     const float tx = std::abs(dx) > 1e-6f ? halfW / std::abs(dx) : 1e30f;
     const float ty = std::abs(dy) > 1e-6f ? (dy < 0 ? halfUp : halfDown) / std::abs(dy) : 1e30f;
     const float t = std::min(tx, ty);
@@ -41,21 +61,89 @@ bool rivalArrows::place(engine::Vec3 projected, engine::Vec2 screen, float side,
     return true;
 }
 
+void rivalArrows::spread(std::vector<Arrow>& arrows, engine::Vec2 screen, float side, float top, float bottom,
+                         float gap) {
+    // Each edge on its own: a left, top, right or bottom run of arrows, by where along it.
+    const float w = screen.x, h = screen.y;
+    std::array<Arrow*, 32> slots;  // more rivals than a level has; any beyond stay put
+    for (int edge = 0; edge < 4; ++edge) {
+        size_t n = 0;
+        for (Arrow& a : arrows)
+            if (edgeOf(a, screen, side, top) == edge && n < slots.size()) slots[n++] = &a;
+        if (n < 2) continue;
+        const std::span<Arrow*> run(slots.data(), n);
+        const bool vertical = edge == 0 || edge == 2;
+        auto along = [&](Arrow* a) -> float& { return vertical ? a->y : a->x; };
+        const float lo = vertical ? top : side, hi = vertical ? h - bottom : w - side;
+        std::sort(run.begin(), run.end(), [&](Arrow* a, Arrow* b) { return along(a) < along(b); });
+        // Push apart forward, then back from the far end, so none leaves the edge.
+        for (size_t i = 1; i < run.size(); ++i) along(run[i]) = std::max(along(run[i]), along(run[i - 1]) + gap);
+        along(run.back()) = std::min(along(run.back()), hi);
+        for (size_t i = run.size() - 1; i-- > 0;) along(run[i]) = std::min(along(run[i]), along(run[i + 1]) - gap);
+        along(run.front()) = std::max(along(run.front()), lo);
+    }
+}
+
+void rivalArrows::keepClear(std::vector<Arrow>& arrows, std::span<const engine::ui::Rect> rects, engine::Vec2 screen,
+                            float side, float top, float bottom, float reach) {
+    struct Span {
+        float from, to;
+    };
+    std::array<Span, 16> spans;  // a HUD has a handful of buttons
+    for (Arrow& a : arrows) {
+        const bool vertical = edgeOf(a, screen, side, top) % 2 == 0;
+        float& along = vertical ? a.y : a.x;
+        const float across = vertical ? a.x : a.y;
+        // The stretches of this edge the buttons block, neighbours that touch joined into one.
+        size_t n = 0;
+        for (const engine::ui::Rect& r : rects) {
+            const float lo = vertical ? r.x : r.y, hi = vertical ? r.x + r.w : r.y + r.h;
+            if (across < lo - reach || across > hi + reach || n == spans.size()) continue;
+            spans[n++] = vertical ? Span{r.y - reach, r.y + r.h + reach} : Span{r.x - reach, r.x + r.w + reach};
+        }
+        std::sort(spans.begin(), spans.begin() + static_cast<std::ptrdiff_t>(n),
+                  [](const Span& p, const Span& q) { return p.from < q.from; });
+        size_t m = 0;
+        for (size_t i = 0; i < n; ++i) {
+            if (m > 0 && spans[i].from <= spans[m - 1].to) spans[m - 1].to = std::max(spans[m - 1].to, spans[i].to);
+            else spans[m++] = spans[i];
+        }
+        const float lo = vertical ? top : side, hi = vertical ? screen.y - bottom : screen.x - side;
+        for (size_t i = 0; i < m; ++i) {
+            const Span& b = spans[i];
+            if (along < b.from || along > b.to) continue;
+            const bool beforeFits = b.from >= lo, afterFits = b.to <= hi;
+            if (beforeFits && (!afterFits || along - b.from <= b.to - along)) along = b.from;
+            else if (afterFits) along = b.to;
+            break;
+        }
+    }
+}
+
 void rivalArrows::lateUpdate() {
     arrows_.clear();
     const engine::render::Camera* cam = engine::render::findMainCamera(gameObject().engine());
     if (!cam) return;
-    const float k = screen_.y / 720.0f;
+    const float k = hudScale(screen_);
     for (const enemy* e : gameObject().engine().service<RivalLeaders>().all()) {
         if (e->defeated() || e->zombieCountTemp <= 0 || e->gameObject().removalPending()) continue;
         const engine::Vec3 at = e->gameObject().position() + engine::Vec3::up();
         Arrow a;
-        if (!place(cam->worldToScreen(at, screen_), screen_, margin * k, topMargin * k, a.x, a.y, a.angle)) continue;
+        if (!place(cam->worldToScreen(at, screen_), screen_, margin * k, topMargin * k, bottomMargin * k, a.x, a.y,
+                   a.angle))
+            continue;
         a.rival = e;
         a.color = e->hordeColor;
         a.count = e->zombieCountTemp;
         arrows_.push_back(a);
     }
+    avoidRects_.clear();
+    for (const auto& o : avoid)
+        if (o && o->activeInHierarchy()) avoidRects_.push_back(engine::ui::screenRect(*o, screen_));
+    // An arrow and its count tag take about two arrow lengths along the edge.
+    const float side = margin * k, top = topMargin * k, bottom = bottomMargin * k, len = size * k;
+    keepClear(arrows_, avoidRects_, screen_, side, top, bottom, len * 2.2f);
+    spread(arrows_, screen_, side, top, bottom, len * 2.2f);
 }
 
 const rivalArrows::Arrow* rivalArrows::arrowFor(const enemy& rival) const {
@@ -71,7 +159,7 @@ void rivalArrows::onGui(engine::Gui& gui) {
         screen_ = now;
         lateUpdate();  // this frame's arrows for this screen
     }
-    const float k = screen_.y / 720.0f;
+    const float k = hudScale(screen_);
     const float len = size * k;
     if (labels_.size() < arrows_.size()) labels_.resize(arrows_.size());
     for (size_t i = 0; i < arrows_.size(); ++i) {

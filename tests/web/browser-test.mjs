@@ -10,6 +10,7 @@
 // 3. The progress that level stored survives closing and reopening the browser.
 // 4. On an emulated phone (phone-checks.mjs): two thumbs, a hidden page, purchases kept
 //    with the tab closed right after, refused storage, back, turning, fullscreen.
+// 5. The first load, offline play and the threads (load-checks.mjs).
 import { createRequire } from 'node:module';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -18,6 +19,7 @@ import path from 'node:path';
 import zlib from 'node:zlib';
 import { serve } from './serve.mjs';
 import { framesHeldWhileHidden, runPhoneChecks } from './phone-checks.mjs';
+import { firstLoadAndOffline, threads } from './load-checks.mjs';
 
 const webDir = path.resolve(process.argv[2] || 'build-web');
 const native = process.argv[3] ? path.resolve(process.argv[3]) : '';
@@ -140,11 +142,12 @@ function classify(png) {
   return n;
 }
 
-function nativeReport(args) {
+function nativeReport(args, env = {}) {
   if (!native || !fs.existsSync(native)) return null;
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'shamble-native-'));
   try {
-    return JSON.parse(execFileSync(native, [...args, '--data-dir', dir], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] }));
+    return JSON.parse(execFileSync(native, [...args, '--data-dir', dir], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'],
+                                                                          env: { ...process.env, ...env } }));
   } finally { fs.rmSync(dir, { recursive: true, force: true }); }
 }
 
@@ -175,6 +178,8 @@ function differences(a, b) {
 const { server, url } = await serve(webDir);
 let context;
 try {
+  // 4. First, while no browser has seen the page: its first load, then offline play.
+  await firstLoadAndOffline({ chromium, launchOptions: { ...launchOptions, viewport: { width: 960, height: 540 } }, webDir, check });
   context = await launch();
   const errors = [];
 
@@ -273,6 +278,9 @@ try {
   if (minuteNative) check('a seeded minute: the native build gives the browser\'s report', differences(minute, minuteNative).length === 0,
                           differences(minute, minuteNative).join(' '));
   else console.log('skip the native comparison: no native binary given');
+
+  await storeCommand('clear');
+  await threads({ context, url, webDir, nativeReport, differences, check, outDir });
 
   // The bot plays the level to its win; the game stores the next level and the coins.
   const full = await pageReport('?headless&scene=game&seconds=240&autoplay&seed=7&report=json');

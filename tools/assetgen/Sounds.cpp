@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "AssetGen.h"
+#include "ImaAdpcm.h"
 
 namespace assetgen {
 
@@ -60,7 +61,11 @@ void noise(Sound& out, float start, float dur, float gain, float cutoff, float d
     }
 }
 
-void writeWav(const std::filesystem::path& path, Sound sound) {
+// Short effects stay PCM; the music and the crates' long sounds are IMA ADPCM, a quarter
+// the size, which matters most for the browser's first load.
+enum class Encoding { kPcm, kAdpcm };
+
+void writeWav(const std::filesystem::path& path, Sound sound, Encoding encoding) {
     // Normalise, and fade the last 5 ms so nothing clicks.
     float peak = 1e-6f;
     for (float v : sound.s) peak = std::max(peak, std::abs(v));
@@ -71,7 +76,16 @@ void writeWav(const std::filesystem::path& path, Sound sound) {
     for (size_t i = 0; i < pcm.size(); ++i)
         pcm[i] = static_cast<std::int16_t>(std::lround(std::clamp(sound.s[i] / peak * 0.85f, -1.0f, 1.0f) * 32767));
 
-    auto dataBytes = static_cast<std::uint32_t>(pcm.size() * 2);
+    std::vector<std::uint8_t> data;
+    if (encoding == Encoding::kAdpcm) {
+        data = encodeImaAdpcm(pcm);
+    } else {
+        for (std::int16_t v : pcm) {
+            data.push_back(static_cast<std::uint8_t>(v));
+            data.push_back(static_cast<std::uint8_t>(static_cast<std::uint16_t>(v) >> 8));
+        }
+    }
+    auto dataBytes = static_cast<std::uint32_t>(data.size());
     std::vector<std::uint8_t> bytes;
     auto put = [&](const char* tag) {
         for (int k = 0; k < 4; ++k) bytes.push_back(static_cast<std::uint8_t>(tag[k]));
@@ -84,19 +98,36 @@ void writeWav(const std::filesystem::path& path, Sound sound) {
         bytes.push_back(static_cast<std::uint8_t>(v >> 8));
     };
     put("RIFF");
-    u32(36 + dataBytes);
+    u32(0);  // the RIFF size, once the chunks are written
     put("WAVE");
     put("fmt ");
-    u32(16);
-    u16(1);  // PCM
-    u16(1);  // mono
-    u32(kRate);
-    u32(kRate * 2);
-    u16(2);
-    u16(16);
+    if (encoding == Encoding::kAdpcm) {
+        u32(20);
+        u16(0x11);  // IMA ADPCM
+        u16(1);     // mono
+        u32(kRate);
+        u32(static_cast<std::uint32_t>(kRate) * kAdpcmBlockAlign / kAdpcmSamplesPerBlock);
+        u16(kAdpcmBlockAlign);
+        u16(4);
+        u16(2);
+        u16(kAdpcmSamplesPerBlock);
+        put("fact");
+        u32(4);
+        u32(static_cast<std::uint32_t>(pcm.size()));  // the samples before the last block's padding
+    } else {
+        u32(16);
+        u16(1);  // PCM
+        u16(1);  // mono
+        u32(kRate);
+        u32(kRate * 2);
+        u16(2);
+        u16(16);
+    }
     put("data");
     u32(dataBytes);
-    for (std::int16_t v : pcm) u16(static_cast<std::uint16_t>(v));
+    bytes.insert(bytes.end(), data.begin(), data.end());
+    const auto riff = static_cast<std::uint32_t>(bytes.size() - 8);
+    for (int k = 0; k < 4; ++k) bytes[4 + k] = static_cast<std::uint8_t>(riff >> (8 * k));
 
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -263,13 +294,19 @@ Sound musicMenu() {  // C major, easy
 int writeSounds(const std::filesystem::path& root) {
     auto dir = root / "sounds";
     std::filesystem::create_directories(dir);
-    const std::pair<const char*, Sound (*)()> sounds[] = {
-        {"bite", bite}, {"hit", hit},         {"shot", shot}, {"coin", coin}, {"death", death},  {"recruit", recruit},
-        {"button", button}, {"win", win},     {"lose", lose}, {"groan", groan}, {"scream", scream},
-        {"crate_spin", crateSpin}, {"crate_prize", cratePrize},
-        {"music_level", musicLevel}, {"music_menu", musicMenu},
+    struct Entry {
+        const char* name;
+        Sound (*make)();
+        Encoding encoding;
     };
-    for (const auto& [name, make] : sounds) writeWav(dir / (std::string(name) + ".wav"), make());
+    constexpr Encoding P = Encoding::kPcm, A = Encoding::kAdpcm;
+    const Entry sounds[] = {
+        {"bite", bite, P},   {"hit", hit, P},   {"shot", shot, P},     {"coin", coin, P},         {"death", death, P},
+        {"recruit", recruit, P}, {"button", button, P}, {"win", win, P}, {"lose", lose, P},       {"groan", groan, P},
+        {"scream", scream, P}, {"crate_spin", crateSpin, A}, {"crate_prize", cratePrize, A},
+        {"music_level", musicLevel, A}, {"music_menu", musicMenu, A},
+    };
+    for (const Entry& e : sounds) writeWav(dir / (std::string(e.name) + ".wav"), e.make(), e.encoding);
     return static_cast<int>(std::size(sounds));
 }
 

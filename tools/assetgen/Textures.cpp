@@ -636,6 +636,35 @@ Image mutedIcon() {
     return c.done();
 }
 
+// The home-screen icon: a green zombie head on a night-blue tile, drawn to the edges so
+// launchers may mask it to any shape (the head keeps inside the middle 80 %).
+Image appIcon(int size) {
+    Image img(size, size);
+    const float k = static_cast<float>(size) / 512.0f;
+    img.paint([&](int ix, int iy) {
+        const float x = (static_cast<float>(ix) + 0.5f) / k, y = (static_cast<float>(iy) + 0.5f) / k;
+        Rgba c = mix(rgb(24, 30, 66), rgb(70, 36, 78), y / 512);
+        const float px = 1 / k;  // one pixel, in the 512 drawing's units
+        auto cover = [&](float d) { return std::clamp(d / px + 0.5f, 0.0f, 1.0f); };
+        auto ellipse = [&](float cx, float cy, float rx, float ry) {
+            float dx = (x - cx) / rx, dy = (y - cy) / ry;
+            return cover((1 - std::sqrt(dx * dx + dy * dy)) * std::min(rx, ry));
+        };
+        const float head = ellipse(256, 250, 150, 170);
+        c = mix(c, mix(rgb(150, 225, 80), rgb(80, 150, 45), (y - 80) / 340), head);
+        // Sunken eyes with a pale glint, and a jagged mouth.
+        for (float ex : {196.0f, 316.0f}) {
+            c = mix(c, rgb(20, 30, 15), ellipse(ex, 225, 38, 30) * head);
+            c = mix(c, rgb(235, 240, 200), ellipse(ex + 8, 220, 10, 10) * head);
+        }
+        const float tooth = std::abs(std::fmod(x, 36.0f) - 18) * 0.9f;
+        const float mouth = cover(std::min({x - 176, 336 - x, y - 318, 356 - tooth - y}));
+        c = mix(c, rgb(40, 15, 20), mouth * head);
+        return c;
+    });
+    return img;
+}
+
 int writeTextures(const std::filesystem::path& root) {
     auto dir = root / "textures";
     std::filesystem::create_directories(dir);
@@ -726,6 +755,13 @@ int writeTextures(const std::filesystem::path& root) {
     save("ad_reward", advertArt(rgb(15, 40, 45), rgb(80, 90, 40), true, 51));
     writeCrateArt(save);
     save("icon_muted", mutedIcon());
+
+    // The browser build's web-app icons, served beside the page rather than packed with the assets.
+    std::filesystem::create_directories(root / "web");
+    for (int size : {192, 512}) {
+        appIcon(size).save(root / "web" / ("icon-" + std::to_string(size) + ".png"));
+        ++count;
+    }
     return count;
 }
 

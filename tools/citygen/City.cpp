@@ -497,8 +497,8 @@ Node navSettings() {
 }
 
 Node rivalArrowsNode() {
-    // Below the caption and the first rows of the rival list; clear of the corners' buttons.
-    return Node("RivalArrows").add(component("rivalArrows", {{"margin", 44}, {"topMargin", 110}, {"size", 34}, {"fontSize", 26}}));
+    // Below the caption and the first rows of the rival list; clear of the skill buttons, wherever the layout puts them.
+    return Node("RivalArrows").add(component("rivalArrows", {{"margin", 44}, {"topMargin", 110}, {"bottomMargin", 44}, {"size", 34}, {"fontSize", 26}, {"avoid", Json::array({"/Canvas/BtnRecover", "/Canvas/BtnAddZombie"})}}));
 }
 
 Node gameManager() {

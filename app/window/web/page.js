@@ -1,8 +1,9 @@
-// The page around the game: the command line from the URL, the loading bar, the
-// first touch that lets sound start, and what a phone's browser does to a page
-// (hidden, back button, turned, fullscreen). Progress lives in localStorage, written
-// by the game itself (engine/store/PageStorage.cpp); an older version's copy in
-// IndexedDB is read once so the game can take it over.
+// The page around the game: the command line from the URL, the download of the game's
+// files with its loading bar, the threaded or the one-thread build, offline play, the
+// first touch that lets sound start, and what a phone's browser does to a page (hidden,
+// back button, turned, fullscreen). Progress lives in localStorage, written by the game
+// itself (engine/store/PageStorage.cpp); an older version's copy in IndexedDB is read
+// once so the game can take it over.
 (function () {
   'use strict';
   const DATA = '/progress';
@@ -16,6 +17,7 @@
   let args = ['--assets', '/assets', '--data-dir', DATA];
   for (const [key, value] of new URLSearchParams(location.search)) {
     if (key === 'assets' || key === 'data-dir') continue;  // the page's own folders
+    if (key === 'threads') continue;  // the page's, below
     if (key === 'store') { args = ['store', ...value.split(' ').filter(Boolean), '--data-dir', DATA]; break; }
     args.push('--' + key);
     if (value !== '') args.push(value);
@@ -57,13 +59,13 @@
         });
       } catch (e) { clearTimeout(timer); go(); }
     }],
-    // Emscripten reports the data download as "Downloading data... (loaded/total)".
-    setStatus: (text) => {
-      const m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text);
-      if (m) show(Number(m[1]) / Number(m[2]), 'Loading… ' + Math.round(Number(m[1]) / 1048576 * 10) / 10 + ' MB');
-      else if (text) show(1, text);
+    setStatus: () => {},  // the page's own bar shows the download
+    onRuntimeInitialized: () => {
+      loading.style.display = 'none';
+      Module.started = true;
+      Module.startedAt = performance.now();
+      Module.offline();
     },
-    onRuntimeInitialized: () => { loading.style.display = 'none'; Module.started = true; },
     onAbort: (what) => { loading.style.display = ''; loading.classList.add('failed'); show(1, 'The game stopped: ' + what); },
   };
 
@@ -72,6 +74,85 @@
     if (navigator.storage && navigator.storage.persist)
       navigator.storage.persist().then((granted) => { Module.persistentStorage = granted; }, () => {});
   } catch (e) { /* no storage manager */ }
+
+  // Threads need memory shared with workers, which browsers allow only to a page its
+  // host isolates (Cross-Origin-Opener-Policy and -Embedder-Policy); elsewhere the
+  // one-thread build runs. ?threads=N asks for N (as SHAMBLE_THREADS does natively);
+  // by default at most 4, as each worker loads its copy of the code before the game starts.
+  const build = window.shambleBuild || { version: 'dev', sizes: {} };
+  const threaded = window.crossOriginIsolated === true && 'shamble-mt.wasm' in build.sizes;
+  const asked = Number(new URLSearchParams(location.search).get('threads'));
+  const threads = !threaded ? 1 : Number.isInteger(asked) && asked >= 1 && asked <= 16 ? asked
+    : Math.max(1, Math.min(navigator.hardwareConcurrency || 1, 4));
+  const name = threaded ? 'shamble-mt' : 'shamble';
+  Module.threadsBuild = threaded ? 'threads' : 'one thread';
+  // The main thread is the first worker. At least one in the pool: Emscripten 3.1.6 waits
+  // for the pool's last worker to load before it starts, forever when there is none.
+  Module.poolThreads = Math.max(1, threads - 1);
+  Module.preRun.push(() => { Module.ENV.SHAMBLE_THREADS = String(threads); });
+  if (!threaded && window.crossOriginIsolated !== true && 'shamble-mt.wasm' in build.sizes)
+    console.log('shamble: this host does not isolate the page, so the game runs on one thread');
+
+  // Every file of the first load is counted by its bytes: the game's code, its wasm and
+  // its data, fetched here and handed to the runtime.
+  const files = [name + '.js', name + '.wasm', 'shamble.data'];
+  const total = files.reduce((n, f) => n + (build.sizes[f] || 0), 0);
+  let received = 0;
+  const mb = (n) => (n / 1048576).toFixed(1);
+  function counted(file) {
+    return fetch(file).then((response) => {
+      if (!response.ok) throw new Error(file + ': HTTP ' + response.status);
+      const reader = response.body.getReader();
+      return new Response(new ReadableStream({
+        pull(controller) {
+          return reader.read().then(({ done, value }) => {
+            if (done) { controller.close(); return; }
+            received += value.length;
+            if (total > 0) show(received / total, 'Loading… ' + mb(received) + ' / ' + mb(total) + ' MB');
+            controller.enqueue(value);
+          });
+        },
+      }), { headers: { 'Content-Type': response.headers.get('Content-Type') || '' } });
+    });
+  }
+  function failed(what) {
+    loading.classList.add('failed');
+    show(1, 'The game could not load: ' + (what && what.message || what));
+  }
+  // The wasm compiles while it downloads; the runtime instantiates the compiled module.
+  const wasm = counted(name + '.wasm').then((r) => WebAssembly.compileStreaming(r));
+  const data = counted('shamble.data').then((r) => r.arrayBuffer());
+  const code = counted(name + '.js').then((r) => r.blob());
+  // Files the runtime fetches itself (the threads' worker script) sit beside the page.
+  Module.locateFile = (file) => new URL(file, location.href).href;
+  Module.instantiateWasm = (imports, done) => {
+    wasm.then((module) => WebAssembly.instantiate(module, imports).then((instance) => done(instance, module)))
+      .catch(failed);
+    return {};
+  };
+  let dataBuffer = null;
+  Module.getPreloadedPackage = (file, size) => {
+    if (dataBuffer && dataBuffer.byteLength !== size) failed(file + ' is ' + dataBuffer.byteLength + ' bytes, the build packed ' + size);
+    const b = dataBuffer;
+    dataBuffer = null;  // the runtime keeps its own copy
+    return b;
+  };
+  Promise.all([code, data]).then(([js, buffer]) => {
+    dataBuffer = buffer;
+    // Worker threads load the same code: from this copy, not a second download.
+    const url = URL.createObjectURL(js);
+    Module.mainScriptUrlOrBlob = url;
+    const script = document.createElement('script');
+    script.src = url;
+    document.body.appendChild(script);
+  }).catch(failed);
+
+  // Offline play after the first visit: the service worker keeps this build's files.
+  // It registers once the game runs, so its copies never compete with the first download.
+  Module.offline = function () {
+    if ('serviceWorker' in navigator && window.isSecureContext && build.version !== 'dev')
+      navigator.serviceWorker.register('sw.js').catch((e) => console.warn('shamble: no offline play:', e.message || e));
+  };
 
   // SDL sizes the canvas from devicePixelRatio: at most 2 canvas pixels a CSS pixel,
   // so a phone's 3 does not ask its GPU for 2.25 times the pixels for little gain.

@@ -14,6 +14,9 @@ MixerAudio::~MixerAudio() { close(); }
 
 bool MixerAudio::open(int channels) {
     if (open_) return true;
+    // The long sounds are IMA ADPCM, whose last block is padded: their fact chunk gives
+    // the true length, without which a music loop would end on a gap of silence.
+    SDL_SetHint(SDL_HINT_WAVE_FACT_CHUNK, "truncate");
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
         log::warning(std::string("audio: no sound device (") + Mix_GetError() + "); the game plays silent");
         return false;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -149,6 +151,61 @@ TEST(AssetFiles, SoundsAreShortMonoPcm) {
         int peak = 0;
         for (std::uint32_t i = 0; i < bytes / 2; ++i)
             peak = std::max(peak, std::abs(static_cast<int>(static_cast<std::int16_t>(le16(h + 44 + i * 2)))));
+        EXPECT_GT(peak, 8000);
+    }
+}
+
+// The long sounds are IMA ADPCM (SDL's reader decodes them): whole blocks, the true
+// length in the fact chunk, every block's step index in range, and sound, not silence.
+TEST(AssetFiles, LongSoundsAreImaAdpcmBlocks) {
+    static const int kIndexStep[16] = {-1, -1, -1, -1, 2, 4, 6, 8, -1, -1, -1, -1, 2, 4, 6, 8};
+    struct Case {
+        const char* name;
+        float minSeconds, maxSeconds;
+    };
+    for (const Case& c : {Case{"crate_spin", 1, 6}, Case{"crate_prize", 0.5f, 3}, Case{"music_level", 5, 30},
+                          Case{"music_menu", 5, 30}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<unsigned char> wav = readBytes(kAssets + "sounds/" + c.name + ".wav");
+        ASSERT_GE(wav.size(), 60u);
+        const unsigned char* h = wav.data();
+        EXPECT_EQ(std::memcmp(h, "RIFF", 4), 0);
+        EXPECT_EQ(le32(h + 4), wav.size() - 8);
+        ASSERT_EQ(std::memcmp(h + 8, "WAVEfmt ", 8), 0);
+        ASSERT_EQ(le32(h + 16), 20u);
+        EXPECT_EQ(le16(h + 20), 0x11);  // IMA ADPCM
+        EXPECT_EQ(le16(h + 22), 1);
+        EXPECT_EQ(le32(h + 24), 22050u);
+        const std::uint32_t block = le16(h + 32), perBlock = le16(h + 38);
+        EXPECT_EQ(le16(h + 34), 4);
+        ASSERT_GT(block, 4u);
+        ASSERT_EQ(perBlock, (block - 4) * 2 + 1);
+        ASSERT_EQ(std::memcmp(h + 40, "fact", 4), 0);
+        const std::uint32_t samples = le32(h + 48);
+        ASSERT_EQ(std::memcmp(h + 52, "data", 4), 0);
+        const std::uint32_t bytes = le32(h + 56);
+        ASSERT_EQ(bytes, wav.size() - 60);
+        ASSERT_EQ(bytes % block, 0u);
+        const std::uint32_t blocks = bytes / block;
+        EXPECT_GT(samples, (blocks - 1) * perBlock);
+        EXPECT_LE(samples, blocks * perBlock);
+        float seconds = static_cast<float>(samples) / 22050.0f;
+        EXPECT_GE(seconds, c.minSeconds);
+        EXPECT_LE(seconds, c.maxSeconds);
+        // A block's stored step index must be the one the previous block ended on.
+        int peak = 0, index = 0;
+        for (std::uint32_t b = 0; b < blocks; ++b) {
+            const unsigned char* p = h + 60 + b * block;
+            ASSERT_LE(p[2], 88) << "block " << b;
+            EXPECT_EQ(p[3], 0) << "block " << b;
+            if (b > 0) {
+                ASSERT_EQ(p[2], index) << "block " << b;
+            }
+            index = p[2];
+            peak = std::max(peak, std::abs(static_cast<int>(static_cast<std::int16_t>(le16(p)))));
+            for (std::uint32_t k = 4; k < block; ++k)
+                for (int code : {p[k] & 15, p[k] >> 4}) index = std::clamp(index + kIndexStep[code], 0, 88);
+        }
         EXPECT_GT(peak, 8000);
     }
 }

@@ -8,9 +8,9 @@
 
 using namespace engine;
 
-// Where the arrow to a projected point goes on a 1280 x 720 screen with 40-pixel sides
-// and a 100-pixel top: nowhere while the point is in view, else on the frame of the view
-// toward it, from the middle of that frame; behind the camera the point is mirrored.
+// Where the arrow to a projected point goes on a 1280 x 720 screen with 40-pixel sides and
+// bottom and a 100-pixel top: nowhere while the point is in view, else on the frame of the
+// view toward it, from the middle of that frame; behind the camera the point is mirrored.
 TEST(RivalArrows, PlaceOnTheFrameTowardThePoint) {
     struct Case {
         const char* what;
@@ -32,11 +32,75 @@ TEST(RivalArrows, PlaceOnTheFrameTowardThePoint) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         float x = -1, y = -1, angle = -1;
-        ASSERT_EQ(rivalArrows::place(c.projected, {1280, 720}, 40, 100, x, y, angle), c.shows);
+        ASSERT_EQ(rivalArrows::place(c.projected, {1280, 720}, 40, 100, 40, x, y, angle), c.shows);
         if (!c.shows) continue;
         EXPECT_NEAR(x, c.x, 0.5f);
         EXPECT_NEAR(y, c.y, 0.5f);
         EXPECT_NEAR(angle, c.angle, 0.1f);
+    }
+}
+
+// Arrows in one direction move apart along their edge, in their order along it, and none
+// leaves its edge; arrows far enough apart, or on other edges, stay where they point.
+TEST(RivalArrows, SpreadAlongTheirEdgeWithoutLeavingIt) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<float, float>> tips, expected;
+    };
+    // A 400 x 800 upright screen: sides 20, top 100, bottom 150, so the right edge is
+    // x = 380 from y 100 to 650, the bottom y = 650; the gap is 60.
+    const Case cases[] = {
+        {"apart already", {{380, 200}, {380, 400}}, {{380, 200}, {380, 400}}},
+        {"two at one place: the later one moves a gap on", {{380, 300}, {380, 300}}, {{380, 300}, {380, 360}}},
+        {"three near the top end: pushed down, the first stays on the edge",
+         {{380, 100}, {380, 110}, {380, 120}}, {{380, 100}, {380, 160}, {380, 220}}},
+        {"two near the far end: pulled back inside", {{380, 650}, {380, 640}}, {{380, 650}, {380, 590}}},
+        {"on different edges: untouched", {{380, 300}, {20, 300}, {200, 650}}, {{380, 300}, {20, 300}, {200, 650}}},
+        {"along the bottom", {{200, 650}, {210, 650}}, {{200, 650}, {260, 650}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<rivalArrows::Arrow> arrows;
+        for (auto [x, y] : c.tips) {
+            rivalArrows::Arrow a;
+            a.x = x;
+            a.y = y;
+            arrows.push_back(a);
+        }
+        rivalArrows::spread(arrows, {400, 800}, 20, 100, 150, 60);
+        for (size_t i = 0; i < arrows.size(); ++i) {
+            EXPECT_NEAR(arrows[i].x, c.expected[i].first, 0.01f) << "arrow " << i;
+            EXPECT_NEAR(arrows[i].y, c.expected[i].second, 0.01f) << "arrow " << i;
+        }
+    }
+}
+
+// An arrow on a button moves along its edge to just past the button's nearer end, or the
+// other end where the nearer one would leave the edge; one clear of every button stays.
+TEST(RivalArrows, KeepClearOfTheButtons) {
+    struct Case {
+        const char* what;
+        float x, y, expectedX, expectedY;
+    };
+    // 1280 x 720, sides and bottom 40, top 100, reach 30; the buttons at the bottom right,
+    // the second one reaching to 60 px of the right edge.
+    const ui::Rect buttons[] = {{930, 550, 120, 120}, {1070, 550, 150, 120}};
+    const Case cases[] = {
+        {"clear of them", 640, 680, 640, 680},
+        {"on the bottom edge, over the first: to its left", 960, 680, 900, 680},
+        {"on the bottom edge, over the second's right end: past it would leave the edge, so left of the pair",
+         1180, 680, 900, 680},
+        {"on the right edge beside them: above", 1240, 600, 1240, 520},
+        {"between the two: past the pair as one, not onto the other button", 1060, 680, 900, 680},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<rivalArrows::Arrow> arrows(1);
+        arrows[0].x = c.x;
+        arrows[0].y = c.y;
+        rivalArrows::keepClear(arrows, buttons, {1280, 720}, 40, 100, 40, 30);
+        EXPECT_NEAR(arrows[0].x, c.expectedX, 0.01f);
+        EXPECT_NEAR(arrows[0].y, c.expectedY, 0.01f);
     }
 }
 

@@ -1,0 +1,126 @@
+// The browser checks of the page's loading: the first load's transfer and its time to
+// the menu on an emulated phone connection, offline play from the service worker's
+// cache, and the threaded build (with its one-thread fallback where the host does not
+// isolate the page). browser-test.mjs runs them.
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { serve } from './serve.mjs';
+
+// Chrome DevTools' "Fast 4G" preset as DevTools applies it: 9 Mbit/s down and 1.5 up at
+// 90 % (1,012,500 and 168,750 bytes a second), 60 ms of latency times 2.75 (165 ms).
+export const FAST_4G = { offline: false, latency: 165, downloadThroughput: 1012500, uploadThroughput: 168750 };
+export const CPU_SLOWDOWN = 4;
+export const MAX_BYTES = 2500000;
+export const MAX_SECONDS = 5;
+
+const mb = (n) => (n / 1e6).toFixed(2) + ' MB';
+
+// A fresh browser (no cache, no service worker) loads the page on the emulated
+// connection; then, with the server gone, the same browser loads it again.
+export async function firstLoadAndOffline({ chromium, launchOptions, webDir, check }) {
+  const { server, url } = await serve(webDir);
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'shamble-first-load-'));
+  const context = await chromium.launchPersistentContext(profile, launchOptions);
+  try {
+    const page = await context.newPage();
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(String(e)));
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Network.enable');
+    await cdp.send('Network.emulateNetworkConditions', FAST_4G);
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate: CPU_SLOWDOWN });
+    const requests = new Map();
+    cdp.on('Network.responseReceived', (e) => /^https?:/.test(e.response.url) && requests.set(e.requestId, {
+      file: new URL(e.response.url).pathname.slice(1) || 'index.html',
+      encoding: e.response.headers['content-encoding'] || e.response.headers['Content-Encoding'] || 'none', bytes: 0 }));
+    cdp.on('Network.loadingFinished', (e) => { const r = requests.get(e.requestId); if (r) r.bytes = e.encodedDataLength; });
+
+    await page.goto(url);
+    await page.waitForFunction(() => window.Module && Module.sceneTimes && Module.sceneTimes.main, null, { timeout: 120000 });
+    const seconds = await page.evaluate(() => Module.sceneTimes.main / 1000);
+    const steps = await page.evaluate(() => ({
+      files: Math.max(...performance.getEntriesByType('resource').filter((e) => /\.(wasm|data|js)$/.test(e.name)).map((e) => e.responseEnd)),
+      started: Module.startedAt }));
+    console.log(`  first load: the files in after ${(steps.files / 1000).toFixed(2)} s, the game started at ${(steps.started / 1000).toFixed(2)} s`);
+    const loaded = [...requests.values()];
+    const bytes = loaded.reduce((n, r) => n + r.bytes, 0);
+    console.log('  first load: ' + loaded.map((r) => `${r.file} ${mb(r.bytes)} (${r.encoding})`).join(', '));
+    console.log(`  first load: ${mb(bytes)} transferred, the menu after ${seconds.toFixed(2)} s ` +
+                `(Fast 4G: ${FAST_4G.downloadThroughput} B/s down, ${FAST_4G.latency} ms; CPU ${CPU_SLOWDOWN}x slower)`);
+    check(`first load: at most ${mb(MAX_BYTES)} transferred`, bytes > 0 && bytes <= MAX_BYTES, mb(bytes));
+    check(`first load: the menu within ${MAX_SECONDS} s on emulated Fast 4G with a ${CPU_SLOWDOWN}x slower CPU`,
+          seconds <= MAX_SECONDS, seconds.toFixed(2) + ' s');
+    check('first load: the wasm and the data come compressed',
+          loaded.filter((r) => /\.(wasm|data)$/.test(r.file)).every((r) => r.encoding === 'br' || r.encoding === 'gzip'),
+          loaded.filter((r) => /\.(wasm|data)$/.test(r.file)).map((r) => r.file + ' ' + r.encoding).join(', '));
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
+    await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+
+    // The service worker has cached this build's files under its version.
+    const cached = await page.evaluate(() => navigator.serviceWorker.ready
+      .then(() => new Promise((done) => { const wait = () => (navigator.serviceWorker.controller ? done() : setTimeout(wait, 100)); wait(); }))
+      .then(() => caches.keys()).then((keys) => ({ keys, version: shambleBuild.version })));
+    check('offline: the service worker keeps the files under the build\'s content hash',
+          cached.keys.length === 1 && cached.keys[0] === 'shamble-' + cached.version, cached.keys.join(' '));
+
+    // No server at all now: the second visit comes from the cache alone.
+    await new Promise((done) => server.close(done));
+    server.closeAllConnections?.();
+    await page.reload();
+    let offline = false;
+    try {
+      await page.waitForFunction(() => window.Module && Module.sceneTimes && Module.sceneTimes.main, null, { timeout: 60000 });
+      offline = true;
+    } catch { /* checked below */ }
+    const threads = await page.evaluate(() => [window.crossOriginIsolated, Module.threadsBuild]).catch(() => []);
+    check('offline: with the server gone, a second visit reaches the menu', offline, threads.join(' '));
+    check('first load and offline: no page errors', errors.length === 0, errors.slice(0, 3).join(' | '));
+  } finally {
+    await context.close().catch(() => {});
+    server.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+}
+
+// The page's headless report, as browser-test.mjs's pageReport gets it.
+async function report(context, url) {
+  const page = await context.newPage();
+  await page.goto(url);
+  await page.waitForFunction(() => window.Module && Module.output.join('\n').trim().endsWith('}'), null, { timeout: 180000 });
+  const r = JSON.parse((await page.evaluate(() => Module.output.join('\n'))).trim());
+  const how = await page.evaluate(() => ({ isolated: window.crossOriginIsolated, build: Module.threadsBuild }));
+  await page.close();
+  return { report: r, ...how };
+}
+
+// The threaded build where the page is isolated, one thread where it is not; at 5,000
+// extra units the browser's frame beside the native build's with the same workers.
+export async function threads({ context, url, webDir, nativeReport, differences, check, workers = 4, outDir }) {
+  const units = `?headless&scene=game&seconds=20&autoplay&seed=7&units=5000&report=json&threads=${workers}`;
+  const isolated = await report(context, url + units);
+  fs.writeFileSync(path.join(outDir, 'report-5000-units-browser.json'), JSON.stringify(isolated.report, null, 2));
+  check(`threads: an isolated page runs the threaded build on ${workers} threads, and its report says so`,
+        isolated.isolated === true && isolated.build === 'threads' && isolated.report.threads === workers,
+        `isolated ${isolated.isolated}, ${isolated.build}, report threads ${isolated.report.threads}`);
+
+  // The host that cannot isolate: the one-thread build, which must play the same game.
+  const plain = await serve(webDir, 0, { isolate: false });
+  let alone;
+  try {
+    alone = await report(context, plain.url + units);
+  } finally { plain.server.close(); }
+  check('threads: a host that does not isolate the page gets the one-thread build, and its report says 1',
+        alone.isolated === false && alone.build === 'one thread' && alone.report.threads === 1,
+        `isolated ${alone.isolated}, ${alone.build}, report threads ${alone.report.threads}`);
+  check(`threads: 5,000 extra units, the threaded page on ${workers} threads plays the one-thread page's game`,
+        differences(isolated.report, alone.report).length === 0, differences(isolated.report, alone.report).join(' '));
+
+  const native = nativeReport(['--headless', '--scene', 'game', '--seconds', '20', '--autoplay', '--seed', '7', '--units', '5000',
+                               '--report', 'json'], { SHAMBLE_THREADS: String(workers) });
+  if (!native) { console.log('skip the native frame comparison: no native binary given'); return; }
+  const web = isolated.report.frameMs.median, one = alone.report.frameMs.median, nat = native.frameMs.median;
+  console.log(`  frame at 5,000 extra units: browser ${web.toFixed(2)} ms on ${workers} threads, ${one.toFixed(2)} ms on one; ` +
+              `native ${nat.toFixed(2)} ms on ${native.threads}: ratio ${(web / nat).toFixed(2)} ` +
+              `(measured, not checked; the machine's load moves it)`);
+}
