@@ -39,13 +39,13 @@ int runGame(const Options& options, const std::string& dataDir, const WindowRunn
     setPageEngine(&engine);  // lives as long as the page
 #endif
     engine.setStore(store.get());
-    // The stored sound settings hold from the first frame, on the silent device too (the
-    // mute icon reads it); the window's mixer takes them again when it opens.
-    engine::audio::applyAudioSettings(*store, engine.audio());
 #ifndef __EMSCRIPTEN__
     engine.setCanQuit(true);  // a browser tab is closed by its player, never by the page
 #endif
     game::registerGame(engine);
+    // The stored sound settings hold from the first frame, on the silent device too (the
+    // mute icon reads it); the window's mixer takes them again when it opens.
+    engine::audio::applyAudioSettings(*store, engine.audio());
     if (options.autoplay) game::enableAutoplay(engine);
     engine.service<DevMode>().on = options.dev;
     game::enableStressUnits(engine, options.units);

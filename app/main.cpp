@@ -15,7 +15,7 @@
 #include "app/Soak.h"
 #include "app/window/WindowLoop.h"
 #include "engine/core/Engine.h"
-#include "engine/render/CameraProjector.h"
+#include "app/CameraProjector.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/FocusNav.h"
 #include "engine/ui/UiPass.h"
@@ -101,7 +101,7 @@ int run(const std::vector<std::string>& args) {
         app::GameWindow w;
         w.screenshotFolder = dataDir;  // F12 writes into its screenshots/ folder
         w.uiPass = [&engine](engine::ui::UiPainter& painter) {
-            engine::render::CameraProjector projector(engine::render::findMainCamera(engine), painter.screenSize());
+            app::CameraProjector projector(engine::render::findMainCamera(engine), painter.screenSize());
             engine::ui::drawUi(engine, painter, &projector);
         };
         return w.run(o, engine);

@@ -5,6 +5,7 @@
 #include "engine/nav/NavComponents.h"
 #include "engine/physics/Collider.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/audio/NullAudio.h"
 #include "engine/render/ModelLoader.h"
 #include "engine/render/ModelSource.h"
 #include "engine/render/PoseSource.h"
@@ -35,6 +36,7 @@ void installEngineServices(Engine& engine) {
     engine.service<PhysicsSystem>();
     engine.service<NavSystem>();
     engine.service<AnimationSystem>();
+    audio::installSilentAudio(engine);
 }
 
 }  // namespace engine

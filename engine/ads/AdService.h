@@ -31,7 +31,6 @@ public:
     std::string providerName() const { return provider_->name(); }
 
     void initialize(std::function<void(const InitializationStatus&)> onComplete);
-    bool initialized() const { return initialized_; }
     std::shared_ptr<RewardedAd> createRewarded(const std::string& unitId);
     std::shared_ptr<InterstitialAd> createInterstitial(const std::string& unitId);
 

@@ -9,8 +9,8 @@
 namespace engine::ads {
 
 // A provider whose every outcome the caller triggers: loads wait until
-// finishLoad(), a shown advert until open(), earnReward(), close() or
-// failToShow(). For tests; nothing happens on its own.
+// finishLoad(), a shown advert until open(), earnReward() or close().
+// For tests; nothing happens on its own.
 class ScriptedProvider : public AdProvider {
 public:
     struct Load {
@@ -50,10 +50,6 @@ public:
     }
     void open() { notify(Notification::Opening); }
     void earnReward() { notify(Notification::EarnedReward, {.rewardType = "coins", .rewardAmount = 1}); }
-    void failToShow(std::string message) {
-        notify(Notification::FailedToShow, {.message = std::move(message)});
-        showing_.reset();
-    }
     void close() {
         notify(Notification::Closed);
         showing_.reset();

@@ -13,14 +13,13 @@ namespace engine {
 namespace {
 constexpr int kAdvanceGrain = 64;  // animators per task: a step is a few hundred nanoseconds
 // Behaviours live on graph assets, outside any scene: they take plain values and templates only.
-class BehaviourFieldContext final : public FieldContext {
+class BehaviourFieldContext final : public FieldContext, public RefSink {
 public:
     explicit BehaviourFieldContext(Engine& e) : engine_(e) {}
-    void deferObject(std::string, std::function<bool(GameObject*, std::string&)>) override { refused = true; }
     Template loadTemplate(const std::string& path, std::string& error) override {
         return engine_.resources().load(path, error);
     }
-    bool refused = false;
+    void defer(const PreparedPath&, void*, RefAssign) override {}  // no objects to point at: left empty
 
 private:
     Engine& engine_;
@@ -128,7 +127,7 @@ void Animator::awake() {
                 if (!f) {
                     err = "no field '" + it.key() + "'";
                     ok = false;
-                } else if (!f->read(*b, *it, ctx, err)) {
+                } else if (!f->set(*b, *it, ctx, ctx, err)) {
                     ok = false;
                 }
                 if (!ok) warnOnce("graph '" + graph.name + "' state '" + states[s].name + "' behaviour '" + type + "': " + err);

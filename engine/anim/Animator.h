@@ -50,7 +50,7 @@ private:
 // phase out (the renderer poses the model from them), state entries to behaviours.
 class Animator : public Component {
 public:
-    AssetName graph;  // the graph asset's name
+    GraphName graph;  // the graph asset's name
 
     static void describe(Fields& f) { f.field("graph", &Animator::graph); }
     void awake() override;
@@ -107,7 +107,6 @@ public:
     std::shared_ptr<const anim::GraphAsset> graph(const std::string& name);
     void add(Animator& a);
     void remove(Animator& a);
-    size_t activeCount() const { return active_.size(); }
 
 private:
     void step();

@@ -1,5 +1,7 @@
 #include "engine/audio/NullAudio.h"
 
+#include "engine/core/Engine.h"
+
 #include <algorithm>
 
 namespace engine::audio {
@@ -61,5 +63,7 @@ std::string NullAudio::playing(SourceId source) const {
 float NullAudio::volume(SourceId source) const {
     return source != kNoSource && source <= voices_.size() ? voices_[source - 1].volume : 0;
 }
+
+void installSilentAudio(Engine& engine) { engine.setSilentAudio(&engine.service<NullAudio>()); }
 
 }  // namespace engine::audio

@@ -6,6 +6,10 @@
 
 #include "engine/audio/AudioDevice.h"
 
+namespace engine {
+class Engine;
+}
+
 namespace engine::audio {
 
 // Silent device for tests and the headless runner: records every play and keeps
@@ -62,5 +66,8 @@ private:
     float master_ = 1, effects_ = 1, music_ = 1;
     bool muted_ = false, paused_ = false;
 };
+
+// Makes a NullAudio the engine's silent device, held as one of its services.
+void installSilentAudio(Engine& engine);
 
 }  // namespace engine::audio

@@ -64,6 +64,7 @@ public:
 private:
     friend class GameObject;
     friend class Engine;
+    friend class HookLists;
     GameObject* object_ = nullptr;
     const ComponentType* type_ = nullptr;
     bool enabled_ = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -13,7 +14,11 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
 #include "engine/core/Routine.h"
-#include "engine/core/TagHash.h"
+#include "engine/core/HookLists.h"
+#include "engine/core/LoadBatches.h"
+#include "engine/core/ObjectStore.h"
+#include "engine/core/Routines.h"
+#include "engine/core/TagIndex.h"
 #include "engine/core/TickTimes.h"
 #include "engine/core/Time.h"
 
@@ -21,20 +26,6 @@ namespace engine {
 
 class ProgressStore;
 class Resources;
-
-// The objects that carry one tag, in creation order, and a counter that moves
-// whenever one of them is added, removed, (de)activated or moved: nearest-object
-// indexes rebuild only when it has.
-struct TagList {
-    std::vector<GameObject*> objects;
-    std::uint64_t version = 0;
-    // Moves made on the workers only raise this; the pose pass's end moves version on.
-    std::atomic<bool> movedInPass{false};
-    void markMoved() {
-        // Read first: once raised, the line is only read, not bounced between the workers.
-        if (!movedInPass.load(std::memory_order_relaxed)) movedInPass.store(true, std::memory_order_relaxed);
-    }
-};
 
 class SceneManager;
 namespace audio {
@@ -92,9 +83,9 @@ public:
     void keepAlive(GameObject& object);
 
     // First active object with this name, in creation order.
-    GameObject* find(std::string_view name) const;
+    GameObject* find(std::string_view name) const { return objects_.find(name); }
     // "/A/B": a root object named A and its child B (active or not).
-    GameObject* findByPath(std::string_view path) const;
+    GameObject* findByPath(std::string_view path) const { return objects_.findByPath(path); }
     // Active objects with this tag, in creation order.
     void findWithTag(std::string_view tag, std::vector<GameObject*>& out) const;
     std::vector<GameObject*> findWithTag(std::string_view tag) const;
@@ -102,10 +93,10 @@ public:
     size_t objectCount() const { return objects_.size(); }
     // The tag's objects, active or not, in creation order (null when nothing carries it).
     const TagList* tagList(std::string_view tag) const;
-    const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
+    const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_.all(); }
     // The packed placements of the objects that track theirs (GameObject::trackPlacement),
     // current after every change; an index stays the object's until it is removed.
-    const std::vector<Placement>& placements() const { return placements_; }
+    const std::vector<Placement>& placements() const { return objects_.placements(); }
 
     // ---- frames
     // `wallDt` seconds of wall time: the simulation frames due in it (framesDue), each
@@ -156,7 +147,7 @@ public:
     // The placements (above) as drawn now.
     const std::vector<Placement>& drawnPlacements() {
         drawing_ = true;
-        return drawn_.blended(placements_, time_.frameCount, drawBlend());
+        return drawn_.blended(objects_.placements(), time_.frameCount, drawBlend());
     }
     // An object's world position and rotation as drawn now; from the first call on the
     // object keeps a placement copy, and is drawn where it stands until it has two.
@@ -170,10 +161,17 @@ public:
     ProgressStore& store();
     bool hasStore() const { return store_ != nullptr; }
     void setStore(ProgressStore* store) { store_ = store; }
-    // The mixer the window build plugs in; null goes back to the silent device
-    // every engine starts with (tests and the headless runner keep that one).
-    audio::AudioDevice& audio() { return *audio_; }
-    void setAudio(audio::AudioDevice* device);
+    // The mixer the window build plugs in; null goes back to the silent device that
+    // the engine's services install (tests and the headless runner keep that one).
+    audio::AudioDevice& audio() {
+        assert(audio_ && "no audio device: install the engine's services (or audio::installSilentAudio)");
+        return *audio_;
+    }
+    void setAudio(audio::AudioDevice* device) { audio_ = device ? device : silentAudio_; }
+    void setSilentAudio(audio::AudioDevice* device) {
+        if (audio_ == silentAudio_) audio_ = device;
+        silentAudio_ = device;
+    }
     void addSystem(Stage stage, std::function<void()> system);
     // One object of type T per engine, made on first use (from the engine when T
     // takes one): the services and the lists they keep of their components, so
@@ -206,17 +204,12 @@ public:
     void activeChanged(GameObject& object, bool nowActive);
     void tagChanged(GameObject& object, const std::string& oldTag);
     // A component's enabled flag or its object's activity changed.
-    void hookStateChanged(Component& c) {
-        if (c.hookFlag_ != kNoFlag && hookFlags_[c.hookFlag_] != kFlagRemoved)
-            hookFlags_[c.hookFlag_] = c.isActiveAndEnabled() ? kFlagRuns : kFlagIdle;
-    }
-    void startRoutine(Component& owner, Routine routine);
-    size_t routineCount() const { return routines_.size() - endedRoutines_; }
+    void hookStateChanged(Component& c) { hooks_.stateChanged(c); }
+    void startRoutine(Component& owner, Routine routine) { routines_.start(owner, std::move(routine)); }
+    size_t routineCount() const { return routines_.count(); }
     template <typename F>
     void forEachWithHook(Hook hook, F&& f) const {
-        const HookList& list = hookList(hook);
-        for (size_t i = 0; i < list.size(); ++i)
-            if (hookFlags_[list[i].flag] == kFlagRuns) f(*list[i].component);
+        hooks_.forEach(hook, std::forward<F>(f));
     }
 
     // Loading batches: objects built by a load stay quiet until it succeeds.
@@ -226,34 +219,11 @@ public:
 
 private:
     friend class GameObject;
-    // A hook list holds the started components with that hook, in start order, removed
-    // ones included until a sweep; a loop reads each one's byte in hookFlags_ (packed,
-    // kept equal to isActiveAndEnabled) and touches only the components that run.
-    struct HookEntry {
-        Component* component;
-        GameObject* object;
-        std::uint32_t flag;
-    };
-    using HookList = std::vector<HookEntry>;
-    static constexpr std::uint32_t kNoFlag = UINT32_MAX;
-    static constexpr std::uint32_t kListHooks =
-        HookUpdate | HookUpdateOnWorkers | HookFixedUpdate | HookLateUpdate | HookGui | HookSceneLoaded;
-    enum : std::uint8_t { kFlagIdle, kFlagRuns, kFlagRemoved };
+    using HookList = HookLists::List;
     template <void (Component::*H)()>
     void runHook(const HookList& list) {
-        // The hooks are short and the components scattered: fetch a few ahead, the
-        // component for its call and its object's placement line for what it reads.
-        constexpr size_t ahead = 6;
-        for (size_t i = 0; i < list.size(); ++i) {
-            if (i + ahead < list.size() && hookFlags_[list[i + ahead].flag] == kFlagRuns) {
-                __builtin_prefetch(list[i + ahead].component);
-                __builtin_prefetch(list[i + ahead].object);
-            }
-            if (hookFlags_[list[i].flag] == kFlagRuns) (list[i].component->*H)();
-        }
+        hooks_.run<H>(list);
     }
-    HookList& hookList(Hook hook);
-    const HookList& hookList(Hook hook) const;
     void runFixedStep();
     void lap(TickTimes::Stage stage) {
         if (timing_) timing_->lap(stage);
@@ -263,41 +233,23 @@ private:
     void processRemovals();
     void destroyNow(GameObject& object);
     void addPlacement(GameObject& object);
+    static void arrive(Engine& engine);  // EngineCurrent.cpp: the live engines
+    static void leave(Engine& engine);
     void compact();
-    void sweepHookLists();
-    void dropFromTagLists();
-    void endRoutinesOfRemoved();
-    void sweepRoutines();
-    void dropFromObjects();
     void wake(const std::vector<GameObject*>& created);
 
     std::string assetRoot_;
-    std::vector<Placement> placements_;
-    std::vector<std::uint32_t> freePlacements_;
-    std::vector<std::unique_ptr<GameObject>> objects_;
-    std::unordered_map<std::string, TagList, TagHash, std::equal_to<>> byTag_;  // node-based: objects keep a pointer to theirs
-    HookList updateList_, workerUpdateList_, fixedList_, lateList_, guiList_, sceneLoadedList_;
-    std::vector<std::uint8_t> hookFlags_;
+    ObjectStore objects_;
+    TagIndex tags_;
+    HookLists hooks_;
+    // The lists the frame runs, by the names its stages use.
+    HookList &updateList_ = hooks_.update, &workerUpdateList_ = hooks_.workerUpdate, &fixedList_ = hooks_.fixed,
+             &lateList_ = hooks_.late;
     std::vector<std::uint8_t> workerDeferred_;  // by worker update list index: run after the pass
-    std::vector<std::uint32_t> freeFlags_;     // reusable: no list names them any more
-    std::vector<std::uint32_t> removedFlags_;  // of removed components, free after the next sweep
-    size_t removedHookEntries_ = 0;
     std::vector<Component*> pendingStart_, startScratch_;
-    // In start order. An ended routine stays as an empty entry until a sweep, so that
-    // ending one costs no shift of the rest.
-    struct OwnedRoutine {
-        ObjectSlots::Id owner;
-        bool ended = false;
-        Routine::Wake wake;
-        Routine routine;
-    };
-    std::vector<OwnedRoutine> routines_;
-    size_t endedRoutines_ = 0;
-    std::vector<size_t> finishedScratch_;
+    Routines routines_;
     // Removed this frame, in removal order: compact takes them out of the lists.
     std::vector<GameObject*> destroyed_;
-    std::vector<std::pair<TagList*, size_t>> tagHoles_;
-    std::vector<size_t> objectHoles_;
     struct DelayedRemoval {
         ObjectSlots::Id object;
         double due;
@@ -305,7 +257,6 @@ private:
     std::vector<DelayedRemoval> delayed_;
     std::vector<GameObject*> removeQueue_, removeScratch_;
     bool needsCompact_ = false;
-    std::uint64_t nextCreationIndex_ = 1;
     Time time_;
     double accumulator_ = 0;       // scaled time toward the next fixed step
     double frameAccumulator_ = 0;  // wall time toward the next frame
@@ -321,9 +272,9 @@ private:
     std::unique_ptr<Resources> resources_;
     std::unique_ptr<SceneManager> scenes_;
     ProgressStore* store_ = nullptr;
-    std::unique_ptr<audio::AudioDevice> silentAudio_;
+    audio::AudioDevice* silentAudio_ = nullptr;  // a service: it outlives every component
     audio::AudioDevice* audio_ = nullptr;
-    std::vector<std::vector<GameObject*>> batches_;  // nested: loading a template validates it
+    LoadBatches batches_;
     bool canQuit_ = false, quitRequested_ = false;
 };
 

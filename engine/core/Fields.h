@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <type_traits>
+#include <typeindex>
 #include <vector>
 
 #include "engine/core/FieldRange.h"
@@ -36,14 +37,16 @@ struct AssetName {
     bool empty() const { return name.empty(); }
     bool operator==(const AssetName&) const = default;
 };
-using Texture = AssetName;
+// Asset names by what they name, so that a field's type says where its file lives.
+struct Texture : AssetName {};    // textures/<name>.png
+struct ModelName : AssetName {};  // models/<name>.json
+struct GraphName : AssetName {};  // anim/<name>.json
 
-// What a field reader may ask of the loader: references are resolved after the
-// whole file's objects exist.
+// What a field reader may ask of the loader. References are not looked up while
+// reading: their paths are kept and found once every object of a copy exists.
 class FieldContext {
 public:
     virtual ~FieldContext() = default;
-    virtual void deferObject(std::string path, std::function<bool(GameObject*, std::string&)> assign) = 0;
     virtual Template loadTemplate(const std::string& path, std::string& error) = 0;
 };
 
@@ -60,7 +63,7 @@ struct IsNumericField : std::bool_constant<std::is_same_v<V, int> || std::is_sam
 template <typename V>
 struct IsNumericField<std::vector<V>> : IsNumericField<V> {};
 
-// ---- prepared fields: read from a template's data once, set on every copy --------
+// ---- fields are read once into a value, then set on every object built from it ----
 
 // An object path read once: the object it starts from and the way on from there.
 struct PreparedPath {
@@ -103,6 +106,16 @@ struct PreparedValue {
     void apply(V& out, RefSink&) const { out = value; }
 };
 
+// What a field holds, looking through a list.
+template <typename V>
+struct ListEntry {
+    using type = V;
+};
+template <typename V>
+struct ListEntry<std::vector<V>> {
+    using type = V;
+};
+
 template <typename V>
 struct HasRefs : std::false_type {};
 template <typename T>
@@ -132,7 +145,7 @@ struct PreparedValue<std::vector<V>, std::enable_if_t<HasRefs<V>::value>> {
 };
 
 // The designer-set fields of one type, declared once in its
-// `static void describe(Fields&)`; the loaders, their errors and the inspector read it.
+// `static void describe(Fields&)`; the loader, its errors and the inspector read it.
 // Components use Fields; other data-built things (animation state behaviours) their own base.
 template <typename Base>
 class FieldTable {
@@ -141,12 +154,20 @@ public:
     using Step = std::function<void(Base&, RefSink&)>;
     struct Entry {
         std::string name;
-        std::function<bool(Base&, const nlohmann::json&, FieldContext&, std::string&)> read;
+        // The one reader: checks the data and keeps its value; the step sets it on each object.
+        std::function<bool(const nlohmann::json&, FieldContext&, std::string&, Step&)> read;
         std::function<nlohmann::json(const Base&)> write;
-        // Reads the data once for a template; the step then sets the field on each copy.
-        std::function<bool(const nlohmann::json&, FieldContext&, std::string&, Step&)> prepare;
         bool numeric = false;              // holds numbers a designer sets
         std::optional<FieldRange> range;   // what each of those numbers may be
+        std::type_index value = typeid(void);  // what it holds (a list's entries: what each holds)
+
+        // Reads and sets at once, for things made from data outside a scene.
+        bool set(Base& target, const nlohmann::json& j, FieldContext& ctx, RefSink& refs, std::string& err) const {
+            Step step;
+            if (!read(j, ctx, err, step)) return false;
+            step(target, refs);
+            return true;
+        }
     };
     struct Handler {
         std::string name;
@@ -156,47 +177,26 @@ public:
 
     template <typename C, typename V>
     void field(const char* name, V C::*member) {
-        entries_.push_back({name,
-                            [member](Base& c, const nlohmann::json& j, FieldContext& ctx, std::string& err) {
-                                return FieldCodec<V>::read(j, static_cast<C&>(c).*member, ctx, err);
-                            },
-                            [member](const Base& c) {
-                                return FieldCodec<V>::write(static_cast<const C&>(c).*member);
-                            },
-                            [member](const nlohmann::json& j, FieldContext& ctx, std::string& err, Step& step) {
-                                auto value = std::make_shared<PreparedValue<V>>();
-                                if (!value->read(j, ctx, err)) return false;
-                                step = [member, value = std::shared_ptr<const PreparedValue<V>>(std::move(value))](
-                                           Base& c, RefSink& refs) { value->apply(static_cast<C&>(c).*member, refs); };
-                                return true;
-                            },
-                            IsNumericField<V>::value,
-                            std::nullopt});
+        add<V>(name, [member](Base& c) -> V& { return static_cast<C&>(c).*member; }, std::nullopt);
     }
 
     // A numeric field that fails its load outside `range` (each number of a list or vector).
     template <typename C, typename V>
     void field(const char* name, V C::*member, FieldRange range) {
         static_assert(IsNumericField<V>::value, "only numbers take a range");
-        entries_.push_back({name,
-                            [member, range](Base& c, const nlohmann::json& j, FieldContext&, std::string& err) {
-                                V v{};
-                                if (!RangedCodec<V>::read(j, v, range, err)) return false;
-                                static_cast<C&>(c).*member = std::move(v);
-                                return true;
-                            },
-                            [member](const Base& c) {
-                                return FieldCodec<V>::write(static_cast<const C&>(c).*member);
-                            },
-                            [member, range](const nlohmann::json& j, FieldContext&, std::string& err, Step& step) {
-                                auto value = std::make_shared<V>();
-                                if (!RangedCodec<V>::read(j, *value, range, err)) return false;
-                                step = [member, value = std::shared_ptr<const V>(std::move(value))](
-                                           Base& c, RefSink&) { static_cast<C&>(c).*member = *value; };
-                                return true;
-                            },
-                            true,
-                            range});
+        add<V>(name, [member](Base& c) -> V& { return static_cast<C&>(c).*member; }, range);
+    }
+
+    // A member of a plain struct the component holds (the parameters it hands a world):
+    // the value lives once, in that struct.
+    template <typename C, typename S, typename V>
+    void field(const char* name, S C::*group, V S::*member) {
+        add<V>(name, [group, member](Base& c) -> V& { return (static_cast<C&>(c).*group).*member; }, std::nullopt);
+    }
+    template <typename C, typename S, typename V>
+    void field(const char* name, S C::*group, V S::*member, FieldRange range) {
+        static_assert(IsNumericField<V>::value, "only numbers take a range");
+        add<V>(name, [group, member](Base& c) -> V& { return (static_cast<C&>(c).*group).*member; }, range);
     }
 
     // A button handler, bound by name from scenes ("gameManage.btnRestart").
@@ -221,6 +221,35 @@ public:
     const std::vector<Handler>& handlers() const { return handlers_; }
 
 private:
+    // `at` finds the value in an object of the type; a range checks every number in it.
+    template <typename V, typename At>
+    void add(const char* name, At at, std::optional<FieldRange> range) {
+        Entry e{name, {}, [at](const Base& c) { return FieldCodec<V>::write(at(const_cast<Base&>(c))); },
+                range ? true : IsNumericField<V>::value, range, typeid(typename ListEntry<V>::type)};
+        if (range) {
+            e.read = [at, r = *range](const nlohmann::json& j, FieldContext&, std::string& err, Step& step) {
+                if constexpr (IsNumericField<V>::value) {
+                    auto value = std::make_shared<V>();
+                    if (!RangedCodec<V>::read(j, *value, r, err)) return false;
+                    step = [at, value = std::shared_ptr<const V>(std::move(value))](Base& c, RefSink&) { at(c) = *value; };
+                    return true;
+                } else {
+                    return err = "only numbers take a range", false;
+                }
+            };
+        } else {
+            e.read = [at](const nlohmann::json& j, FieldContext& ctx, std::string& err, Step& step) {
+                auto value = std::make_shared<PreparedValue<V>>();
+                if (!value->read(j, ctx, err)) return false;
+                step = [at, value = std::shared_ptr<const PreparedValue<V>>(std::move(value))](Base& c, RefSink& refs) {
+                    value->apply(at(c), refs);
+                };
+                return true;
+            };
+        }
+        entries_.push_back(std::move(e));
+    }
+
     std::vector<Entry> entries_;
     std::vector<Handler> handlers_;
 };
@@ -310,6 +339,10 @@ struct FieldCodec<AssetName> {
     }
     static nlohmann::json write(const AssetName& v) { return v.name; }
 };
+
+template <typename Name>
+struct FieldCodec<Name, std::enable_if_t<std::is_base_of_v<AssetName, Name> && !std::is_same_v<AssetName, Name>>>
+    : FieldCodec<AssetName> {};
 
 template <>
 struct FieldCodec<Template> {

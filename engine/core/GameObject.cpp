@@ -58,7 +58,7 @@ GameObject::GameObject(Engine& engine, std::string name) : engine_(&engine), nam
 GameObject::~GameObject() = default;
 
 void GameObject::copyPlacement() {
-    Placement& p = engine_->placements_[placement_ - 1];
+    Placement& p = engine_->objects_.placement(placement_ - 1);
     p.position = localPosition_;
     p.active = activeInHierarchy_;
     p.version = p.version + 1;

@@ -129,6 +129,9 @@ public:
 
 private:
     friend class Engine;
+    friend class TagIndex;
+    friend class ObjectStore;
+    friend class Routines;
     friend class SceneLoader;
     GameObject(Engine& engine, std::string name);
     void refreshActiveInHierarchy(bool parentActive);

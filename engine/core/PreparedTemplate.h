@@ -11,9 +11,9 @@ namespace engine {
 
 struct PreparedTemplate;
 
-// A template's data read once, so that each copy is made without reading JSON:
+// Scene data as SceneLoader read it, so that objects are made without reading JSON:
 // the objects in the order they are made, each with its fields parsed and its
-// component types found. Built by SceneLoader::prepare, kept by Resources.
+// component types found. A template's is read once when it loads and kept by Resources.
 struct PreparedField {
     const Fields::Entry* entry = nullptr;  // null: the component's "enabled"
     bool enabled = true;
@@ -47,6 +47,7 @@ struct PreparedTemplate {
     std::shared_ptr<const DataFile> file;
     PreparedNode root;
     std::shared_ptr<const ObjectSource> copySource;  // a copy's root: made from the template itself
+    int height = 1;                                   // objects nested in a copy, templates within included
 };
 
 }  // namespace engine

@@ -14,7 +14,6 @@ std::mt19937_64& gen() {
 }  // namespace
 
 void random::seed(std::uint64_t value) { gen().seed(value); }
-void random::seedFromDevice() { gen().seed(std::random_device{}()); }
 std::mt19937_64& random::generator() { return gen(); }
 
 random::ScriptedDraws::ScriptedDraws(std::initializer_list<int> values) { gScript.assign(values); }

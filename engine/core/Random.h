@@ -19,7 +19,6 @@ namespace engine {
 //             and 1 at the ends; the result is a + (b - a) * t, kept in [a, b].
 namespace random {
 void seed(std::uint64_t value);
-void seedFromDevice();
 // Uniform integer in [a, b): a included, b excluded; returns a when b <= a.
 int range(int a, int b);
 // Uniform float in [a, b], both ends included.

@@ -11,29 +11,9 @@ namespace engine {
 std::string describeRefTarget(const GameObject* object);
 Component* findComponentOfType(GameObject& object, const ComponentType& type);
 
+// Written back as the target's path; read through PreparedValue below.
 template <typename T>
 struct FieldCodec<Ref<T>> {
-    static bool read(const nlohmann::json& j, Ref<T>& out, FieldContext& ctx, std::string& err) {
-        if (j.is_null()) return out = {}, true;
-        if (!j.is_string()) return err = "expected an object path", false;
-        Ref<T>* target = &out;
-        ctx.deferObject(j.get<std::string>(), [target](GameObject* found, std::string& e) {
-            if (!found) return *target = {}, true;
-            if constexpr (std::is_same_v<T, GameObject>) {
-                *target = Ref<GameObject>(found);
-                return true;
-            } else {
-                T* c = found->template getComponent<T>();
-                if (!c) {
-                    e = "the object at that path has no " + std::string(ComponentType::of<T>().name());
-                    return false;
-                }
-                *target = Ref<T>(c);
-                return true;
-            }
-        });
-        return true;
-    }
     static nlohmann::json write(const Ref<T>& r) { return r ? nlohmann::json(describeRefTarget(objectOf(r.get()))) : nullptr; }
 
 private:
@@ -43,7 +23,7 @@ private:
     }
 };
 
-// A reference in a template: the path is read once, the object found on each copy.
+// A reference as read: the path is kept, the object found on each copy once all of it exists.
 template <typename T>
 struct PreparedValue<Ref<T>> {
     PreparedPath path;

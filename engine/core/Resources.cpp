@@ -70,14 +70,9 @@ Template Resources::cached(std::string_view path) const {
     return {it->second, key};
 }
 
-std::shared_ptr<const PreparedTemplate> Resources::preparedShared(const TemplateAsset& t) {
-    if (auto it = prepared_.find(&t); it != prepared_.end()) return it->second;
-    auto it = cache_.find(t.path());
-    if (it == cache_.end() || it->second.get() != &t) return nullptr;
-    // Stored even when null, so that a template that cannot be read ahead is not tried again.
-    auto p = SceneLoader(engine_).prepare(t);
-    prepared_[&t] = p;
-    return p;
+std::shared_ptr<const PreparedTemplate> Resources::preparedShared(const TemplateAsset& t) const {
+    auto it = prepared_.find(&t);
+    return it == prepared_.end() ? nullptr : it->second;
 }
 
 Template Resources::loadFresh(const std::string& key, std::string& error) {
@@ -97,11 +92,12 @@ Template Resources::loadFresh(const std::string& key, std::string& error) {
     // In the cache before the check, so that a template that names itself resolves.
     cache_[key] = asset;
     const Engine::Running running(engine_);
-    if (!SceneLoader(engine_).validate(*asset, error)) {
-        prepared_.erase(asset.get());
+    auto prepared = SceneLoader(engine_).validate(*asset, error);
+    if (!prepared) {
         cache_.erase(key);
         return {};
     }
+    prepared_[asset.get()] = std::move(prepared);
     return {asset, key};
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/core/DataFile.h"
 #include "engine/core/Fields.h"
@@ -50,10 +51,11 @@ public:
     Template load(std::string_view path, std::string& error);
     bool exists(std::string_view path) const;
     std::string fileFor(std::string_view path) const;
-    // A loaded template read once for making copies, or null if this one is made
-    // from its data each time (it is not the loaded one for its path, or it cannot be read ahead).
-    const PreparedTemplate* prepared(const TemplateAsset& t) { return preparedShared(t).get(); }
-    std::shared_ptr<const PreparedTemplate> preparedShared(const TemplateAsset& t);
+    // What was read for a loaded template when it loaded, or null if it is not the loaded one for its path.
+    const PreparedTemplate* prepared(const TemplateAsset& t) const { return preparedShared(t).get(); }
+    std::shared_ptr<const PreparedTemplate> preparedShared(const TemplateAsset& t) const;
+    // The templates being read, outermost first: one loaded while another is read nests in it.
+    std::vector<std::string>& reading() { return reading_; }
     // The loaded template for a path, without loading it.
     Template cached(std::string_view path) const;
     void clear() {
@@ -78,6 +80,7 @@ private:
     std::unordered_map<std::string, Failure> failed_;
     // By asset, for the assets in cache_ (which keeps them alive, so no address is reused).
     std::unordered_map<const TemplateAsset*, std::shared_ptr<const PreparedTemplate>> prepared_;
+    std::vector<std::string> reading_;
 };
 
 }  // namespace engine

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -14,11 +14,13 @@ class Engine;
 class GameObject;
 struct PreparedNode;
 struct PreparedTemplate;
+struct PreparedField;
 
-// Builds scene objects from data: a whole scene, a template copy, or a copy of
-// a live object. Fields are read through each component type's table; object
-// references resolve once every object of the file exists. A fault fails the
-// whole build with one "file:line: field: message" error and leaves nothing behind.
+// Reads scene data and builds objects from it. Reading is the one walk over the
+// format: it checks every field through its component type's table and keeps what
+// it read (PreparedTemplate.h), reporting a fault as one "file:line: pointer: message"
+// error. Building only spawns a read tree: objects, fields set, then the references,
+// found once every object of the copy exists. A fault leaves nothing behind.
 class SceneLoader final : public FieldContext {
 public:
     // Objects nest (children and templates within templates) at most this deep.
@@ -28,64 +30,55 @@ public:
 
     // Builds every root object of a scene file ({"objects": [...]}); returns the roots.
     bool buildScene(const std::shared_ptr<const DataFile>& file, std::vector<GameObject*>& roots, std::string& error);
-    // A copy of a template: made from its prepared form when it has one, else from its data.
+    // A copy of a template, from what Resources read for it (or read now for a handle it no longer holds).
     GameObject* instantiate(const TemplateAsset& t, Vec3 position, Quat rotation, GameObject* parent);
-    // A copy made from the template's data, whatever Resources holds; the same objects as instantiate.
-    GameObject* instantiateFromData(const TemplateAsset& t, Vec3 position, Quat rotation, GameObject* parent);
-    // Reads a checked template for making copies; null if it cannot be read ahead (it is then
-    // made from its data, which reports any fault as before).
-    std::shared_ptr<const PreparedTemplate> prepare(const TemplateAsset& t);
+    // A copy of a live object, read again from the data it was made from.
     GameObject* copy(const GameObject& original, Vec3 position, Quat rotation);
-    // Builds a template once and throws the result away: its faults surface at load.
-    bool validate(const TemplateAsset& t, std::string& error);
+    // Reads a template for making copies; null with the fault in `error`.
+    std::shared_ptr<const PreparedTemplate> prepare(const TemplateAsset& t, std::string& error);
+    // Reads a template and finds its references on one copy that is thrown away, so
+    // that a path naming nothing fails the load rather than every copy.
+    std::shared_ptr<const PreparedTemplate> validate(const TemplateAsset& t, std::string& error);
 
     // FieldContext
-    void deferObject(std::string path, std::function<bool(GameObject*, std::string&)> assign) override;
     Template loadTemplate(const std::string& path, std::string& error) override;
 
 private:
-    struct Scope {
-        std::shared_ptr<const DataFile> file;
-        GameObject* root = nullptr;             // "/" of a template; null in a scene
-        std::vector<GameObject*>* sceneRoots = nullptr;
+    // Where "/" leads while a tree is built: a template copy's root (null: the object
+    // about to be made starts one), a scene's roots by name, or the whole engine.
+    struct Roots {
+        GameObject* root = nullptr;
+        const std::vector<GameObject*>* scene = nullptr;
+        bool global = false;
     };
-    struct Deferred {
-        std::string path;
-        std::function<bool(GameObject*, std::string&)> assign;
+    // A reference of the copy being built, found once all its objects exist.
+    struct PendingRef {
+        const PreparedPath* path;
+        void* target;
+        RefAssign assign;
         GameObject* self;
-        Scope scope;
-        std::string pointer;
-        std::string field;
+        Roots roots;
+        const PreparedField* site;
+        const DataFile* file;
     };
+    class Sink;
 
-    GameObject* build(const nlohmann::json& node, const std::string& pointer, GameObject* parent, const Scope& scope,
-                      const std::shared_ptr<const ObjectSource>& up = nullptr);
-    GameObject* buildNode(const nlohmann::json& node, const std::string& pointer, GameObject* parent,
-                          const Scope& scope, const std::shared_ptr<const ObjectSource>& up);
-    static std::shared_ptr<const ObjectSource> sourceOf(const Scope& scope, const nlohmann::json& node,
-                                                        const std::string& pointer,
-                                                        const std::shared_ptr<const ObjectSource>& up);
-    GameObject* buildFromTemplate(const std::string& path, const nlohmann::json& node, const std::string& pointer,
-                                  GameObject* parent, const Scope& scope,
-                                  const std::shared_ptr<const ObjectSource>& up = nullptr);
-    bool applyObjectFields(GameObject& o, const nlohmann::json& node, const std::string& pointer, const Scope& scope);
-    bool applyComponent(GameObject& o, const nlohmann::json& comp, const std::string& pointer, const Scope& scope);
-    bool resolveDeferred();
-    bool prepareNode(const nlohmann::json& node, const std::string& pointer, const Scope& scope,
-                     const std::shared_ptr<const ObjectSource>& up, PreparedNode& out);
+    bool readNode(const nlohmann::json& node, const std::string& pointer, const std::shared_ptr<const DataFile>& file,
+                  const std::shared_ptr<const ObjectSource>& up, int depth, PreparedNode& out, int& height);
+    bool readBase(const std::string& path, const std::string& pointer, const DataFile& file, int depth, PreparedNode& out,
+                  int& height);
+    bool readObjectFields(const nlohmann::json& node, const std::string& pointer, const DataFile& file, PreparedNode& out);
+    bool readComponent(const nlohmann::json& comp, const std::string& pointer, const DataFile& file, PreparedNode& out);
+
     GameObject* spawn(const PreparedTemplate& t, Vec3 position, Quat rotation, GameObject* parent);
-    GameObject* spawnNode(const PreparedNode& node, GameObject* parent, GameObject* fileRoot, const DataFile& file);
-    GameObject* resolvePath(const std::string& path, GameObject* self, const Scope& scope, std::string& error);
+    GameObject* spawnNode(const PreparedNode& node, GameObject* parent, Roots roots, const DataFile& file);
+    bool resolveRefs();
+    GameObject* resolve(const PreparedPath& path, GameObject* self, const Roots& roots, std::string& error) const;
     bool fail(const DataFile& file, const std::string& pointer, const std::string& message);
     GameObject* finish(GameObject* root, bool ok);
 
     Engine& engine_;
-    std::vector<Deferred> deferred_;
-    // Set while one field is read, so that deferred references know where they came from.
-    GameObject* currentObject_ = nullptr;
-    const Scope* currentScope_ = nullptr;
-    std::string currentPointer_;
-    std::string currentField_;
+    std::vector<PendingRef> refs_;
     std::string error_;
     bool failed_ = false;
 };

@@ -20,7 +20,6 @@ public:
     bool failed() const { return failed_; }
     const std::string& sceneName() const { return scene_; }
     // The longest single frame's share of the work so far, in milliseconds of wall time.
-    double longestSliceMs() const { return longestSliceMs_; }
     bool allowSceneActivation = true;
 
 private:

@@ -73,7 +73,6 @@ public:
     void update(float dt);
 
     // Searches waiting for their turn.
-    size_t pendingSearches() const { return queue_.size() - queueHead_; }
 
 private:
     struct Worker;

@@ -42,12 +42,13 @@ nav::OffMeshLink NavLink::link() const {
 }
 
 void NavMeshSettings::describe(Fields& f) {
-    f.field("cellSize", &NavMeshSettings::cellSize, {0.05, 5});
-    f.field("cellHeight", &NavMeshSettings::cellHeight, {0.05, 5});
-    f.field("agentRadius", &NavMeshSettings::agentRadius, {0, 10});
-    f.field("agentHeight", &NavMeshSettings::agentHeight, {0.1, 20});
-    f.field("agentMaxClimb", &NavMeshSettings::agentMaxClimb, {0, 20});
-    f.field("avoidance", &NavMeshSettings::avoidance);
+    using S = nav::NavSettings;
+    f.field("cellSize", &NavMeshSettings::settings, &S::cellSize, {0.05, 5});
+    f.field("cellHeight", &NavMeshSettings::settings, &S::cellHeight, {0.05, 5});
+    f.field("agentRadius", &NavMeshSettings::settings, &S::agentRadius, {0, 10});
+    f.field("agentHeight", &NavMeshSettings::settings, &S::agentHeight, {0.1, 20});
+    f.field("agentMaxClimb", &NavMeshSettings::settings, &S::agentMaxClimb, {0, 20});
+    f.field("avoidance", &NavMeshSettings::settings, &S::avoidance);
 }
 
 // ---- the system --------------------------------------------------------------------
@@ -57,27 +58,25 @@ NavSystem::NavSystem(Engine& engine) : engine_(engine) {
     engine_.addSceneLoadedListener([this](const std::string&) { rebuild(); });
 }
 
-bool NavSystem::rebuild() {
-    nav::StaticGeometry geometry;
-    std::vector<nav::OffMeshLink> links;
-    nav::NavSettings settings;
-    const GameObject* settingsObject = nullptr;
+NavSystem::Input NavSystem::collect() const {
+    Input in;
     for (const auto& o : engine_.objects()) {
         if (!o->activeInHierarchy() || o->removalPending()) continue;
         for (const auto& c : o->components()) {
-            if (auto* g = dynamic_cast<NavGeometry*>(c.get())) g->addTo(geometry);
-            else if (auto* l = dynamic_cast<NavLink*>(c.get())) links.push_back(l->link());
+            if (auto* g = dynamic_cast<NavGeometry*>(c.get())) g->addTo(in.geometry);
+            else if (auto* l = dynamic_cast<NavLink*>(c.get())) in.links.push_back(l->link());
             else if (auto* s = dynamic_cast<NavMeshSettings*>(c.get())) {
-                settingsObject = o.get();
-                settings.cellSize = s->cellSize;
-                settings.cellHeight = s->cellHeight;
-                settings.agentRadius = s->agentRadius;
-                settings.agentHeight = s->agentHeight;
-                settings.agentMaxClimb = s->agentMaxClimb;
-                settings.avoidance = s->avoidance;
+                in.settingsObject = o.get();
+                in.settings = s->settings;
             }
         }
     }
+    return in;
+}
+
+bool NavSystem::rebuild() {
+    const Input in = collect();
+    const auto& [geometry, links, settings, settingsObject] = in;
     if (geometry.triangles.empty()) return false;  // a scene without walkable ground has no agents
     std::string error;
     // A build drops every agent: they are placed again on the new mesh.
@@ -100,7 +99,7 @@ bool NavSystem::rebuild() {
 void NavSystem::place(NavMeshAgent& a) {
     if (!world_.isBuilt()) return;
     Vec3 p = a.gameObject().position() - Vec3::up() * a.baseOffset;
-    a.id_ = world_.addAgent(p, a.params());
+    a.id_ = world_.addAgent(p, a.params);
     if (a.id_ >= 0) --unplacedInList_;
     if (a.id_ < 0) {
         // Tried again a few times a second; said once.
@@ -189,7 +188,7 @@ void NavSystem::plan(NavMeshAgent& a, float dt, Move& m) const {
     m.turn = m.move = false;
     if (a.id_ < 0) return;
     const GameObject& o = *m.object;
-    const bool carried = !a.autoTraverseOffMeshLink && world_.isOnLink(a.id_);
+    const bool carried = !a.params.autoTraverseLinks && world_.isOnLink(a.id_);
     // The body turns toward where it walks unless game code turned it since the last step.
     const Quat now = o.localRotation();
     const bool turnedByGame = a.hasFacing_ && !(now == a.facing_);
@@ -252,25 +251,15 @@ void writeNavReport(Engine& engine, nlohmann::json& report) {
 // ---- the agent ------------------------------------------------------------------------
 
 void NavMeshAgent::describe(Fields& f) {
-    f.field("speed", &NavMeshAgent::speed, {0, 1000});
-    f.field("acceleration", &NavMeshAgent::acceleration, {0, 10000});
-    f.field("radius", &NavMeshAgent::radius, {0, 100});
-    f.field("height", &NavMeshAgent::height, {0.01, 20});
-    f.field("stoppingDistance", &NavMeshAgent::stoppingDistance, {0, 1000});
+    using P = nav::AgentParams;
+    f.field("speed", &NavMeshAgent::params, &P::speed, {0, 1000});
+    f.field("acceleration", &NavMeshAgent::params, &P::acceleration, {0, 10000});
+    f.field("radius", &NavMeshAgent::params, &P::radius, {0, 100});
+    f.field("height", &NavMeshAgent::params, &P::height, {0.01, 20});
+    f.field("stoppingDistance", &NavMeshAgent::params, &P::stoppingDistance, {0, 1000});
     f.field("baseOffset", &NavMeshAgent::baseOffset, {-100, 100});
-    f.field("autoTraverseOffMeshLink", &NavMeshAgent::autoTraverseOffMeshLink);
+    f.field("autoTraverseOffMeshLink", &NavMeshAgent::params, &P::autoTraverseLinks);
     f.field("angularSpeed", &NavMeshAgent::angularSpeed, {0, 36000});
-}
-
-nav::AgentParams NavMeshAgent::params() const {
-    nav::AgentParams p;
-    p.radius = radius;
-    p.height = height;
-    p.speed = speed;
-    p.acceleration = acceleration;
-    p.stoppingDistance = stoppingDistance;
-    p.autoTraverseLinks = autoTraverseOffMeshLink;
-    return p;
 }
 
 void NavMeshAgent::onEnable() { gameObject().engine().service<NavSystem>().add(*this); }
@@ -296,12 +285,12 @@ Vec3 NavMeshAgent::destination() const {
 Vec3 NavMeshAgent::velocity() const { return id_ >= 0 ? system_->world().velocity(id_) : Vec3{}; }
 
 void NavMeshAgent::setSpeed(float s) {
-    speed = s;
+    params.speed = s;
     if (id_ >= 0) system_->world().setSpeed(id_, s);
 }
 
 void NavMeshAgent::setAutoTraverseOffMeshLink(bool on) {
-    autoTraverseOffMeshLink = on;
+    params.autoTraverseLinks = on;
     if (id_ >= 0) system_->world().setAutoTraverseLinks(id_, on);
 }
 

@@ -51,8 +51,8 @@ public:
 // Optional, once per scene: how the mesh is built and how crowds steer.
 class NavMeshSettings : public Component {
 public:
-    float cellSize = 0.3f, cellHeight = 0.2f, agentRadius = 0.4f, agentHeight = 2.0f, agentMaxClimb = 0.6f;
-    nav::Avoidance avoidance = nav::Avoidance::Low;
+    // Read when the mesh is built, after every scene load (nav::NavSettings says the units).
+    nav::NavSettings settings;
     static void describe(Fields& f);
 };
 
@@ -61,11 +61,12 @@ public:
 // agent's point on the mesh.
 class NavMeshAgent : public Component {
 public:
-    float speed = 3.5f, acceleration = 8.0f, radius = 0.4f, height = 2.0f, stoppingDistance = 0.0f;
-    float baseOffset = 0.0f;
-    bool autoTraverseOffMeshLink = true;
-    // Degrees per second the body turns toward where it walks (while it walks).
-    float angularSpeed = 720.0f;
+    // What the crowd is handed when the agent is placed (the designer's speed, acceleration,
+    // radius, height, stopping distance and link traversal: nav::AgentParams says the units).
+    // Read at enable; setSpeed and setAutoTraverseOffMeshLink change the placed agent live.
+    nav::AgentParams params;
+    float baseOffset = 0.0f;   // metres the body stands above the mesh; read live, every step
+    float angularSpeed = 720.0f;  // degrees per second the body turns toward where it walks; read live
 
     static void describe(Fields& f);
     void onEnable() override;
@@ -91,7 +92,6 @@ public:
 
 private:
     friend class NavSystem;
-    nav::AgentParams params() const;
     NavSystem* system_ = nullptr;
     nav::AgentId id_ = -1;
     bool hasPendingDestination_ = false;
@@ -120,12 +120,19 @@ struct NavStats {
 class NavSystem {
 public:
     explicit NavSystem(Engine& engine);
-    // Builds from every NavGeometry and NavLink now in the scene.
+    // What the mesh is built from: every active NavGeometry and NavLink, and the settings.
+    struct Input {
+        nav::StaticGeometry geometry;
+        std::vector<nav::OffMeshLink> links;
+        nav::NavSettings settings;
+        const GameObject* settingsObject = nullptr;  // where the settings were written, for errors
+    };
+    Input collect() const;
+    // Builds from what collect() finds now in the scene.
     bool rebuild();
     nav::NavWorld& world() { return world_; }
     void add(NavMeshAgent& a);
     void remove(NavMeshAgent& a);
-    size_t agentCount() const { return agents_.size(); }
     // The crowd steps on every n-th frame, over the time since its last step, and drawing
     // blends its bodies between steps: at 30 Hz it costs about 40 % less CPU at 4,000
     // units than on every frame, and the game plays the same (docs/designer-values.md).
@@ -176,7 +183,6 @@ public:
     void lateUpdate() override;
     // True once the object has been held by walls for a while: over the last few
     // seconds it got a small part of the way it was moved. Cleared by takeStall.
-    bool stalled() const { return stalled_; }
     bool takeStall() {
         bool s = stalled_;
         stalled_ = false;

@@ -49,8 +49,10 @@ enum class Avoidance { None, Low, Medium, High };
 // fewer avoidance velocities and look for path shortcuts one frame in four.
 enum class Detail : std::uint8_t { Near, Far };
 
+// How the mesh is built and the crowd steers, read at each build; NavMeshSettings holds a scene's.
 struct NavSettings {
-    float cellSize = 0.3f, cellHeight = 0.2f;
+    float cellSize = 0.3f, cellHeight = 0.2f;  // metres: the voxels the mesh is cut from
+    // Metres (the slope in degrees): the walker the mesh is cut for.
     float agentHeight = 2.0f, agentRadius = 0.4f, agentMaxClimb = 0.6f, agentMaxSlope = 45;
     // The most agents the crowd may hold; its room is made as they arrive, so a small
     // level pays for what it uses and a 16,000-unit stress run still places every unit.
@@ -72,9 +74,14 @@ using AgentId = int;
 struct MeshSearch;
 class LandingCache;
 
+// One agent as the crowd steers it; NavMeshAgent holds its designer's copy.
 struct AgentParams {
-    float radius = 0.4f, height = 2.0f, speed = 3.5f, acceleration = 8.0f, stoppingDistance = 0.0f;
-    bool autoTraverseLinks = true;
+    float radius = 0.4f;            // metres
+    float height = 2.0f;            // metres
+    float speed = 3.5f;             // metres per second at most; setSpeed changes it live
+    float acceleration = 8.0f;      // metres per second per second
+    float stoppingDistance = 0.0f;  // metres short of the destination it stops
+    bool autoTraverseLinks = true;  // carried over off-mesh links, else it waits there for the game; live
 };
 
 // The navigation service: one navigation mesh built from the level and one crowd.
@@ -116,14 +123,11 @@ public:
     // The id is invalid afterwards and may be handed out again.
     void removeAgent(AgentId id);
     bool isValid(AgentId id) const;
-    int agentCount() const { return liveAgents_; }
 
     // Taken up at the next call that reads or changes the agents (update() among them),
     // all waiting ones at once, each agent's in call order: as if applied on the spot.
     // Reads from the workers must come after such a call.
     void setDestination(AgentId id, Vec3 destination);
-    // Stops where it is and forgets the destination.
-    void clearDestination(AgentId id);
     void setParams(AgentId id, const AgentParams& params);
     AgentParams params(AgentId id) const;
     void setSpeed(AgentId id, float speed);

@@ -208,17 +208,6 @@ void NavWorld::applyDestination(Agent& a, Vec3 target, Planner& p, bool& queue) 
     plan(a, target, p, &queue);
 }
 
-void NavWorld::clearDestination(AgentId id) {
-    flush();
-    Agent* a = find(id);
-    if (!a) return;
-    a->hasDestination = false;
-    a->hasRequest = false;
-    a->pendingRetarget = false;
-    a->stopped = false;
-    if (a->slot >= 0) dt_->crowd->requestMoveVelocity(a->slot, F3(Vec3{}));
-}
-
 void NavWorld::stop(Agent& a) {
     dt_->crowd->requestMoveVelocity(a.slot, F3(Vec3{}));
     a.stopped = true;

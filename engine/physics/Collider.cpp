@@ -16,7 +16,7 @@ PhysicsSystem::PhysicsSystem(Engine& engine) : engine_(engine) {
 
 void PhysicsSystem::add(Collider& c) {
     c.system_ = this;
-    c.id_ = world_.add(c.toShape(), c.isTrigger, reinterpret_cast<std::uint64_t>(&c));
+    c.id_ = world_.add(c.shape, c.isTrigger, reinterpret_cast<std::uint64_t>(&c));
     const GameObject& o = c.gameObject();
     world_.setPose(c.id_, o.position(), o.rotation(), o.lossyScale());
     c.poseStamp_ = 0;
@@ -69,22 +69,13 @@ void PhysicsSystem::step() {
 }
 
 void Collider::describe(Fields& f) {
-    f.field("shape", &Collider::shape);
-    f.field("center", &Collider::center, {-1000, 1000});
-    f.field("radius", &Collider::radius, {0, 1000});
-    f.field("height", &Collider::height, {0, 1000});
-    f.field("size", &Collider::size, {0, 1000});
+    using S = physics::Shape;
+    f.field("shape", &Collider::shape, &S::type);
+    f.field("center", &Collider::shape, &S::center, {-1000, 1000});
+    f.field("radius", &Collider::shape, &S::radius, {0, 1000});
+    f.field("height", &Collider::shape, &S::height, {0, 1000});
+    f.field("size", &Collider::shape, &S::size, {0, 1000});
     f.field("isTrigger", &Collider::isTrigger);
-}
-
-physics::Shape Collider::toShape() const {
-    physics::Shape s;
-    s.type = shape;
-    s.center = center;
-    s.radius = radius;
-    s.height = height;
-    s.halfExtents = size * 0.5f;
-    return s;
 }
 
 void Collider::onEnable() {

@@ -20,12 +20,9 @@ struct EnumNames<physics::ShapeType> {
 // a trigger or solid. Contacts are reported when at least one of the two is a trigger.
 class Collider : public Component {
 public:
-    physics::ShapeType shape = physics::ShapeType::Capsule;
-    Vec3 center{};
-    float radius = 0.5f;
-    float height = 2.0f;
-    Vec3 size{1, 1, 1};  // a box's full extents
-    bool isTrigger = false;
+    // Its volume as the trigger world is handed it (physics::Shape says the units); read at enable.
+    physics::Shape shape{.type = physics::ShapeType::Capsule};
+    bool isTrigger = false;  // a trigger reports contacts; read at enable
 
     static void describe(Fields& f);
     void onEnable() override;
@@ -37,7 +34,6 @@ public:
 
 private:
     friend class PhysicsSystem;
-    physics::Shape toShape() const;
     PhysicsSystem* system_ = nullptr;
     physics::ColliderId id_ = 0;
     std::uint64_t poseStamp_ = 0;  // the object's pose stamp at the last setPose
@@ -53,7 +49,6 @@ public:
     explicit PhysicsSystem(Engine& engine);
     physics::TriggerWorld& world() { return world_; }
     Vec3 gravity() const { return world_.gravity(); }
-    void setGravity(Vec3 g) { world_.setGravity(g); }
     void add(Collider& c);
     void remove(Collider& c);
     size_t colliderCount() const { return colliders_.size(); }

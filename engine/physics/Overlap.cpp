@@ -193,8 +193,8 @@ WorldShape place(const Shape& shape, const Pose& pose) {
             break;
         }
         case ShapeType::Box: {
-            w.halfExtents = {nonNegative(shape.halfExtents.x) * s.x, nonNegative(shape.halfExtents.y) * s.y,
-                             nonNegative(shape.halfExtents.z) * s.z};
+            const Vec3 half = shape.size * 0.5f;
+            w.halfExtents = {nonNegative(half.x) * s.x, nonNegative(half.y) * s.y, nonNegative(half.z) * s.z};
             Vec3 reach = absVec(w.axis[0]) * w.halfExtents.x + absVec(w.axis[1]) * w.halfExtents.y +
                          absVec(w.axis[2]) * w.halfExtents.z;
             w.boundsMin = w.center - reach;

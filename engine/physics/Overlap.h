@@ -11,12 +11,14 @@ enum class ShapeType : std::uint8_t { Sphere, Capsule, Box };
 
 // A collider's shape in its owner's local space. Negative sizes count as zero;
 // the loaders are the place to report them as data errors.
+// A collider's volume, as its designer sets it (Collider holds one). Metres, before the
+// owner's scale; read when the collider is enabled.
 struct Shape {
     ShapeType type = ShapeType::Sphere;
-    Vec3 center{};                       // offset from the owner, scaled and rotated with it
-    float radius = 0.5f;                 // sphere, capsule
-    float height = 2.0f;                 // capsule: total height along local Y, including caps
-    Vec3 halfExtents{0.5f, 0.5f, 0.5f};  // box
+    Vec3 center{};        // offset from the owner, scaled and rotated with it
+    float radius = 0.5f;  // sphere, capsule
+    float height = 2.0f;  // capsule: total height along local Y, including caps
+    Vec3 size{1, 1, 1};   // box: full extents
 };
 
 // The owner's world transform.

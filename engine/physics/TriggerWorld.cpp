@@ -163,13 +163,6 @@ bool TriggerWorld::enabled(ColliderId id) const {
     return b && b->enabled;
 }
 
-void TriggerWorld::setShape(ColliderId id, const Shape& shape) {
-    if (Body* b = find(id)) {
-        b->shape = shape;
-        replace(*b);
-    }
-}
-
 void TriggerWorld::setTrigger(ColliderId id, bool isTrigger) {
     if (Body* b = find(id)) b->trigger = isTrigger;
 }

@@ -45,7 +45,6 @@ public:
 
     void setEnabled(ColliderId id, bool on);
     bool enabled(ColliderId id) const;
-    void setShape(ColliderId id, const Shape& shape);
     void setTrigger(ColliderId id, bool isTrigger);
     bool isTrigger(ColliderId id) const;
     // World pose of the owner; see place() for how scale applies to each shape.
@@ -69,7 +68,6 @@ public:
 
     // Only a setting kept for game code; nothing here falls.
     Vec3 gravity() const { return gravity_; }
-    void setGravity(Vec3 g) { gravity_ = g; }
 
 private:
     struct Body {

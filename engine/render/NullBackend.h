@@ -38,7 +38,6 @@ public:
     const FrameParams& frame() const { return frame_; }
     // Uploads so far: meshes by id, textures by id.
     const std::vector<std::string>& textureNames() const { return textureNames_; }
-    std::size_t meshCount() const { return meshTriangles_.size(); }
     const TextureArrays& textureArrays() const { return textures_; }
 
 private:

@@ -23,7 +23,7 @@ class RenderAssets;
 // together whatever their textures, colours and poses.
 class MeshRenderer : public Component {
 public:
-    AssetName model;
+    ModelName model;
     Texture texture;
     Color color = Color::white();  // multiplied into the texture
     bool castShadow = true;

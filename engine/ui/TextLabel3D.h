@@ -39,10 +39,6 @@ public:
     void setOffset(Vec3 o) { offset_ = o; }
     // A dark rim around every glyph keeps the text readable over any ground.
     Color outlineColor() const { return outlineColor_; }
-    void setOutline(Color c, float width) {
-        outlineColor_ = c;
-        outlineWidth_ = width;
-    }
 
     bool keepsClear() const { return keepClear_; }
     void setKeepClear(bool on) { keepClear_ = on; }

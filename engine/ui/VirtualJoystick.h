@@ -30,7 +30,6 @@ public:
     float moveSpeed() const { return moveSpeed_; }
     void setMoveSpeed(float speed) { moveSpeed_ = speed; }
     float cameraYaw() const { return cameraYaw_; }
-    void setCameraYaw(float degrees) { cameraYaw_ = degrees; }
     GameObject* target() const { return target_.get(); }
     void setTarget(GameObject* target) { target_ = Ref<GameObject>(target); }
     StickConfig config() const { return {radius_, deadZone_, curveExponent_}; }

@@ -36,7 +36,7 @@ engine::Routine AgentLinkMover::NormalSpeed(engine::NavMeshAgent& agent) {
     engine::GameObject& body = gameObject();
     const engine::Vec3 end = agent.offMeshLinkEnd() + engine::Vec3::up() * agent.baseOffset;
     while (engine::distanceSquared(body.position(), end) >= 1e-10f) {
-        body.setPosition(engine::moveTowards(body.position(), end, agent.speed * engine::deltaTime()));
+        body.setPosition(engine::moveTowards(body.position(), end, agent.params.speed * engine::deltaTime()));
         co_await engine::nextFrame();
     }
 }

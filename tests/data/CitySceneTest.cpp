@@ -1,46 +1,42 @@
-// The generated level "game" in each city of the level list, read as plain data: its
-// markers, its references and the navigation mesh that its geometry and links make, built
-// the way the level loader does (the city under "/City", the leader on its start).
+// The generated level "game" as the game loads it in each city of the level list (the
+// city under "/City", the leader on its start): its markers, its references, the files its
+// fields name and the navigation mesh that its geometry and links make.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
-#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <set>
+#include <filesystem>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
+#include <typeindex>
 #include <vector>
 
-#include "engine/core/DataFile.h"
-#include "engine/math/Mat4.h"
-#include "engine/nav/NavWorld.h"
+#include "engine/core/ComponentType.h"
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+#include "engine/nav/NavComponents.h"
 #include "game/level/cityNames.h"
 #include "game/state/SceneNames.h"
+#include "support/ShippedLevel.h"
 
 using namespace engine;
 using nlohmann::json;
 
 namespace {
 
-const std::string kScene = std::string(SHAMBLE_SOURCE_DIR) + "/assets/scenes/game.json";
 const std::string kResources = std::string(SHAMBLE_SOURCE_DIR) + "/assets/resources/";
 constexpr float kStep = 0.02f;
 
 float flatDistance(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
-Vec3 vec3(const json& j) { return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()}; }
-
 struct Point {
     std::string path;
     Vec3 position;
-};
-
-struct Reference {
-    std::string from, path;  // the object holding the field, and the field's value
 };
 
 struct AssetUse {
@@ -48,215 +44,35 @@ struct AssetUse {
     std::string where;
 };
 
-// Everything the level loader would hand the navigation system, plus what the tests look up.
-struct City {
-    nav::StaticGeometry geometry;
-    std::vector<nav::OffMeshLink> links;
-    nav::NavSettings settings;
-    std::map<std::string, std::vector<Point>> tagged;  // active objects only, as tag searches see them
-    std::set<std::string> paths;                       // every object, "/A/B"
-    std::vector<Reference> references;
-    std::vector<AssetUse> assets;
-    int navLinkComponents = 0;
-    int navSettingsObjects = 0;
-    std::vector<std::string> problems;
-};
-
-// Mirrors GameObject: world matrix through the parent chain, rotation as the product of
-// local rotations, lossy scale as the product of local scales.
-struct Pose {
-    Mat4 matrix = Mat4::identity();
-    Quat rotation{};
-    Vec3 scale{1, 1, 1};
-};
-
-// Which fields name a file, and where that file lives below assets/.
-struct AssetField {
-    const char* type;
-    const char* field;
+// Where the file an asset field names lives, by the type the field holds.
+struct AssetFolder {
+    std::type_index type;
     const char* folder;
     const char* extension;
 };
-const AssetField kAssetFields[] = {
-    {"MeshRenderer", "model", "models/", ".json"},     {"MeshRenderer", "texture", "textures/", ".png"},
-    {"Image", "sprite", "textures/", ".png"},          {"Button", "normalSprite", "textures/", ".png"},
-    {"Button", "pressedSprite", "textures/", ".png"},  {"VirtualJoystick", "baseTexture", "textures/", ".png"},
-    {"VirtualJoystick", "knobTexture", "textures/", ".png"}, {"HPshow", "blood_red", "textures/", ".png"},
-    {"HPshow", "blood_green", "textures/", ".png"},    {"HPshow", "blood_black", "textures/", ".png"},
-    {"player", "zombieColor", "textures/", ".png"},    {"gameManage", "zombieColor", "textures/", ".png"},
-    {"gameManage", "zombieObj", "resources/", ".json"}, {"create", "people", "resources/", ".json"},
-    {"atk", "atkObj", "resources/", ".json"},          {"Animator", "graph", "anim/", ".json"},
+const AssetFolder kAssetFolders[] = {
+    {typeid(Texture), "textures/", ".png"},
+    {typeid(ModelName), "models/", ".json"},
+    {typeid(GraphName), "anim/", ".json"},
+    {typeid(Template), "resources/", ".json"},
 };
 
-void collectAssets(const json& component, const std::string& type, const std::string& where, City& city) {
-    for (const AssetField& a : kAssetFields) {
-        if (type != a.type || !component.contains(a.field)) continue;
-        const json& v = component[a.field];
-        for (const json& name : v.is_array() ? v : json::array({v}))
-            city.assets.push_back({a.folder + name.get<std::string>() + a.extension, where + " " + type + "." + a.field});
-    }
-}
-
-// Whether a template file (or one it cannot be read as) holds anything of the level's geometry.
-bool holdsGeometry(const std::string& file) {
-    std::ifstream in(file);
-    const json t = json::parse(in, nullptr, false);
-    if (t.is_discarded()) return true;
-    bool found = false;
-    std::function<void(const json&)> visit = [&](const json& n) {
-        for (const json& c : n.value("components", json::array()))
-            for (const char* type : {"MeshRenderer", "NavGeometry", "Collider", "OffMeshLink"})
-                if (c.value("type", "") == type) found = true;
-        for (const json& c : n.value("children", json::array())) visit(c);
-    };
-    visit(t);
-    return found;
-}
-
-json readTemplate(const std::string& path) {
-    static std::map<std::string, json> cache;
-    auto it = cache.find(path);
-    if (it != cache.end()) return it->second;
-    std::ifstream in(kResources + path + ".json");
-    return cache[path] = json::parse(in, nullptr, false);
-}
-
-// A template copy as the loader makes it: the template's data with the copy's own fields over it.
-json expand(const json& copy) {
-    json t = readTemplate(copy["template"].get<std::string>());
-    if (t.is_discarded()) return t;
-    for (auto it = copy.begin(); it != copy.end(); ++it)
-        if (it.key() != "template") t[it.key()] = it.value();
-    return t;
-}
-
-// The copies a Placements component makes, as the children they become.
-json placed(const json& c) {
-    json out = json::array();
-    const int stride = c.value("stride", 3);
-    const json& at = c.at("at");
-    for (size_t i = 0; i + static_cast<size_t>(stride) <= at.size(); i += static_cast<size_t>(stride)) {
-        json copy = {{"template", c.at("piece")}, {"position", {at[i], at[i + 1], at[i + 2]}}};
-        if (stride >= 4) copy["rotation"] = {0, at[i + 3], 0};
-        if (stride == 7) copy["scale"] = {at[i + 4], at[i + 5], at[i + 6]};
-        out.push_back(copy);
-    }
-    return out;
-}
-
-// A template's root has the path "" so that its "/Child" paths read as they do inside it.
-void walk(const json& node, const std::string& parentPath, const Pose& parent, bool parentActive, City& city,
-          bool templateRoot = false) {
-    const std::string name = node.value("name", std::string("GameObject"));
-    const std::string path = templateRoot ? "" : parentPath + "/" + name;
-    if (node.contains("template")) {
-        // Geometry inside a template would be missed here and by anyone reading the scene;
-        // the screens every scene shares (UI/) are templates, and must hold none.
-        const std::string t = node["template"].get<std::string>();
-        if (t.rfind("UI/", 0) == 0) {
-            if (holdsGeometry(kResources + t + ".json"))
-                city.problems.push_back(path + ": a shared screen holds geometry of the level");
-            // Its objects can be named from the scene; its own paths start at its root, so
-            // its references are checked with the templates, not here.
-            std::function<void(const json&, const std::string&)> enter = [&](const json& n, const std::string& at) {
-                const std::string here = at + "/" + n.value("name", std::string("GameObject"));
-                city.paths.insert(here);
-                for (const json& c : n.value("children", json::array())) enter(c, here);
-            };
-            const json screen = expand(node);
-            if (!screen.is_discarded()) enter(screen, parentPath);
-            return;
-        }
-        const json expanded = expand(node);
-        if (expanded.is_discarded()) city.problems.push_back(path + ": no template '" + t + "'");
-        else walk(expanded, parentPath, parent, parentActive, city, templateRoot);
-        return;
-    }
-    city.paths.insert(path);
-    if (templateRoot) city.paths.insert("/");  // a template's "/" is its copy's root
-    Vec3 position = node.contains("position") ? vec3(node["position"]) : Vec3{};
-    Quat rotation{};
-    if (auto r = node.find("rotation"); r != node.end())
-        rotation = r->size() == 3 ? Quat::euler((*r)[0].get<float>(), (*r)[1].get<float>(), (*r)[2].get<float>())
-                                  : Quat{(*r)[0].get<float>(), (*r)[1].get<float>(), (*r)[2].get<float>(),
-                                         (*r)[3].get<float>()}.normalized();
-    Vec3 scale{1, 1, 1};
-    if (auto s = node.find("scale"); s != node.end()) {
-        if (s->is_number()) scale = Vec3{1, 1, 1} * s->get<float>();
-        else scale = vec3(*s);
-    }
-    Pose pose{parent.matrix * Mat4::trs(position, rotation, scale), parent.rotation * rotation,
-              engine::scale(parent.scale, scale)};
-    const Vec3 world = parent.matrix.transformPoint(position);
-    const bool active = parentActive && node.value("active", true);
-
-    if (active && node.contains("tag")) city.tagged[node["tag"].get<std::string>()].push_back({path, world});
-    for (const json& c : node.value("components", json::array())) {
-        const std::string type = c.value("type", std::string());
-        for (auto it = c.begin(); it != c.end(); ++it)
-            if (it->is_string() && (it->get<std::string>().rfind("/", 0) == 0 || it->get<std::string>().rfind("./", 0) == 0))
-                city.references.push_back({path, it->get<std::string>()});
-        collectAssets(c, type, path.empty() ? "/" : path, city);
-        if (type == "NavLink") ++city.navLinkComponents;
-        if (type == "NavMeshSettings") ++city.navSettingsObjects;
-        if (!active) continue;  // the navigation system skips inactive objects
-        if (type == "NavGeometry") {
-            Vec3 size = c.contains("size") ? vec3(c["size"]) : Vec3{1, 1, 1};
-            Vec3 s = engine::scale(size, pose.scale);
-            Vec3 half{std::abs(s.x) * 0.5f, std::abs(s.y) * 0.5f, std::abs(s.z) * 0.5f};
-            if (c.value("shape", std::string("Box")) == "Ground") city.geometry.addGround(world, half.x, half.z);
-            else city.geometry.addBox(world, half, pose.rotation);
-        } else if (type == "NavLink") {
-            if (c.contains("endObject")) {
-                city.problems.push_back(path + ": NavLink endObject is not read by this test; give the end point");
-                continue;
+// Every file the asset fields of `object` and its children name, as their field tables write them.
+void collectAssets(const GameObject& object, const std::string& where, std::vector<AssetUse>& out) {
+    for (const auto& c : object.components())
+        for (const auto& entry : c->type().fields().entries())
+            for (const AssetFolder& a : kAssetFolders) {
+                if (entry.value != a.type) continue;
+                const json v = entry.write(*c);
+                for (const json& name : v.is_array() ? v : json::array({v}))
+                    if (name.is_string() && !name.get<std::string>().empty())
+                        out.push_back({a.folder + name.get<std::string>() + a.extension,
+                                       where + " " + c->type().name() + "." + entry.name});
             }
-            city.links.push_back({world, c.contains("end") ? vec3(c["end"]) : Vec3{}, c.value("radius", 0.6f),
-                                  c.value("bidirectional", true)});
-        } else if (type == "NavMeshSettings") {
-            city.settings.cellSize = c.value("cellSize", city.settings.cellSize);
-            city.settings.cellHeight = c.value("cellHeight", city.settings.cellHeight);
-            city.settings.agentRadius = c.value("agentRadius", city.settings.agentRadius);
-            city.settings.agentHeight = c.value("agentHeight", city.settings.agentHeight);
-            city.settings.agentMaxClimb = c.value("agentMaxClimb", city.settings.agentMaxClimb);
-        }
-    }
-    for (const json& child : node.value("children", json::array())) walk(child, path, pose, active, city);
-    for (const json& c : node.value("components", json::array()))
-        if (c.value("type", std::string()) == "Placements")
-            for (const json& child : placed(c)) walk(child, path, pose, active, city);
+    for (const GameObject* child : object.children()) collectAssets(*child, where, out);
 }
 
-// The level scene as it stands in one city: the city under "/City", the leader and the
-// camera moved to its start, as cityLoad does.
-json sceneIn(const json& scene, const std::string& slug, Vec3& start) {
-    json s = scene;
-    const json cityData = readTemplate("Cities/" + slug);
-    start = {};
-    for (const json& c : cityData.value("children", json::array()))
-        if (c.value("name", "") == "Start") start = vec3(c["position"]);
-    Vec3 from{};
-    for (json& o : s["objects"])
-        if (o.value("name", "") == "playerTarget") {
-            from = vec3(o["position"]);
-            o["position"] = {start.x, start.y, start.z};
-        }
-    for (json& o : s["objects"]) {
-        if (o.value("name", "") == "City") o["children"].push_back({{"template", "Cities/" + slug}});
-        if (o.value("name", "") == "Main Camera") {
-            const Vec3 p = vec3(o["position"]) + (start - from);
-            o["position"] = {p.x, p.y, p.z};
-        }
-    }
-    return s;
-}
-
-std::vector<std::string> citySlugs() {
-    std::vector<std::string> out;
-    for (std::string_view name : kCityNames)
-        if (std::find(out.begin(), out.end(), citySlug(name)) == out.end()) out.push_back(citySlug(name));
-    return out;
-}
+std::string pathOf(const GameObject& o) { return describeRefTarget(&o); }
 
 struct Walk {
     bool arrived = false;
@@ -289,92 +105,78 @@ Walk walkTo(nav::NavWorld& world, Vec3 from, Vec3 to, int steps) {
 
 bool reaches(nav::NavWorld& world, Vec3 from, Vec3 to, int steps) { return walkTo(world, from, to, steps).arrived; }
 
-class CityScene : public ::testing::TestWithParam<std::string> {
+// The first level of each city in the list (level 1 shows entry 1; entry 0 is the same city).
+std::vector<int> levelPerCity() {
+    std::vector<int> levels;
+    std::vector<std::string> seen;
+    for (size_t level = 1; level < kCityNames.size(); ++level) {
+        const std::string slug = citySlug(kCityNames[level]);
+        if (std::find(seen.begin(), seen.end(), slug) != seen.end()) continue;
+        seen.push_back(slug);
+        levels.push_back(static_cast<int>(level));
+    }
+    return levels;
+}
+
+class CityScene : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
-        std::string error;
-        file = DataFile::load(kScene, error);
-        ASSERT_TRUE(file) << error;
-        city = std::make_unique<City>();
-        Vec3 start;
-        const json scene = sceneIn(file->root(), GetParam(), start);
-        for (const json& o : scene.at("objects")) walk(o, "", Pose{}, true, *city);
+        LogCapture capture;
+        level = std::make_unique<ShippedLevel>(GetParam(), false);
+        ASSERT_TRUE(level->load());
+        loadErrors = capture.count(LogLevel::Error);
+        Engine& e = level->engine;
+        for (const char* tag : {"enemyWalkPoint", "createPeoplePoint", "Player", "MainCamera", "gameManage"})
+            for (GameObject* o : e.findWithTag(tag))
+                if (o->activeInHierarchy()) tagged[tag].push_back({pathOf(*o), o->position()});
+        for (const auto& o : e.objects()) {
+            if (o->getComponent<NavLink>()) ++navLinkComponents;
+            if (o->getComponent<NavMeshSettings>()) ++navSettingsObjects;
+        }
+        input = std::make_unique<NavSystem::Input>(e.service<NavSystem>().collect());
         withLinks = std::make_unique<nav::NavWorld>();
         withoutLinks = std::make_unique<nav::NavWorld>();
-        built = withLinks->build(city->geometry, city->links, city->settings, error);
-        buildError = error;
-        builtWithoutLinks = withoutLinks->build(city->geometry, {}, city->settings, error);
-        ASSERT_TRUE(built) << buildError;
-        ASSERT_TRUE(builtWithoutLinks);
+        std::string error;
+        ASSERT_TRUE(withLinks->build(input->geometry, input->links, input->settings, error)) << error;
+        ASSERT_TRUE(withoutLinks->build(input->geometry, {}, input->settings, error)) << error;
     }
-    const std::vector<Point>& tagged(const std::string& tag) { return city->tagged[tag]; }
+    const std::vector<Point>& tagged_(const std::string& tag) { return tagged[tag]; }
 
-    std::shared_ptr<const DataFile> file;
-    std::unique_ptr<City> city;
+    std::unique_ptr<ShippedLevel> level;
+    int loadErrors = 0;
+    std::map<std::string, std::vector<Point>> tagged;  // active objects only, as tag searches see them
+    int navLinkComponents = 0, navSettingsObjects = 0;
+    std::unique_ptr<NavSystem::Input> input;
     std::unique_ptr<nav::NavWorld> withLinks, withoutLinks;
-    bool built = false, builtWithoutLinks = false;
-    std::string buildError;
 };
 
 TEST_P(CityScene, HasTheMarkersTheLevelSearchesForSpreadOverTheCity) {
-    EXPECT_EQ(file->root().value("name", std::string()), "game");
-    EXPECT_TRUE(city->problems.empty()) << city->problems.front();
-    EXPECT_GE(tagged("enemyWalkPoint").size(), 12u);
-    EXPECT_GE(tagged("createPeoplePoint").size(), 6u);
-    EXPECT_GE(city->navLinkComponents, 4);
-    EXPECT_EQ(city->navSettingsObjects, 1);
-    EXPECT_FLOAT_EQ(city->settings.cellSize, 0.3f);
-    ASSERT_EQ(tagged("Player").size(), 1u);
-    EXPECT_EQ(tagged("Player")[0].path, "/playerTarget");
-    EXPECT_EQ(tagged("MainCamera").size(), 1u);
-    EXPECT_EQ(tagged("gameManage").size(), 1u);
+    EXPECT_EQ(level->engine.scenes().activeScene(), "game");
+    EXPECT_GE(tagged_("enemyWalkPoint").size(), 12u);
+    EXPECT_GE(tagged_("createPeoplePoint").size(), 6u);
+    EXPECT_GE(navLinkComponents, 4);
+    EXPECT_EQ(navSettingsObjects, 1);
+    EXPECT_FLOAT_EQ(input->settings.cellSize, 0.3f);
+    ASSERT_EQ(tagged_("Player").size(), 1u);
+    EXPECT_EQ(tagged_("Player")[0].path, "/playerTarget");
+    EXPECT_EQ(tagged_("MainCamera").size(), 1u);
+    EXPECT_EQ(tagged_("gameManage").size(), 1u);
     // Rivals start on walk points: every quarter of the city gets some.
     int quarters[4] = {};
-    for (const Point& p : tagged("enemyWalkPoint")) ++quarters[(p.position.x > 0 ? 1 : 0) + (p.position.z > 0 ? 2 : 0)];
+    for (const Point& p : tagged_("enemyWalkPoint")) ++quarters[(p.position.x > 0 ? 1 : 0) + (p.position.z > 0 ? 2 : 0)];
     for (int q : quarters) EXPECT_GE(q, 2);
 }
 
+// The loader fails a file whose object path names nothing (or an object without the
+// component the field wants), and the navigation build logs its faults: a clean load is both.
 TEST_P(CityScene, EveryObjectPathInAComponentNamesAnObject) {
-    ASSERT_FALSE(city->references.empty());
-    for (const Reference& r : city->references) {
-        std::string target = r.path[0] == '/' ? r.path : r.from + r.path.substr(1);
-        EXPECT_TRUE(city->paths.count(target)) << r.from << " refers to '" << r.path << "', which is not in the scene";
-    }
-}
-
-// The scene and every template: each file a field names is there, each path inside a
-// template names one of its objects.
-TEST_P(CityScene, EveryFileAndTemplatePathNamedExists) {
-    const std::string assets = std::string(SHAMBLE_SOURCE_DIR) + "/assets/";
-    std::vector<AssetUse> uses = city->assets;
-    for (std::string_view fixed : {resources::enemyTarget, resources::name, resources::peoplePoint, resources::zhishi,
-                                   resources::peopleHit, resources::getCoin, resources::corpseHit, resources::birthFx})
-        uses.push_back({"resources/" + std::string(fixed) + ".json", "loaded by name in the game"});
-    int templatesRead = 0;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(assets + "resources")) {
-        if (entry.path().extension() != ".json") continue;
-        std::string error;
-        auto t = DataFile::load(entry.path().string(), error);
-        ASSERT_TRUE(t) << error;
-        City inside;
-        walk(t->root(), "", Pose{}, true, inside, true);
-        ++templatesRead;
-        const std::string where = entry.path().lexically_relative(assets).string();
-        EXPECT_TRUE(inside.problems.empty()) << where << ": " << inside.problems.front();
-        EXPECT_EQ(t->root().value("name", std::string()).find('/'), std::string::npos) << where;
-        for (const Reference& r : inside.references) {
-            std::string target = r.path[0] == '/' ? r.path : r.from + r.path.substr(1);
-            EXPECT_TRUE(inside.paths.count(target)) << where << ": '" << r.path << "' names no object";
-        }
-        for (AssetUse& u : inside.assets) uses.push_back({u.file, where + u.where});
-    }
-    EXPECT_GE(templatesRead, 21 + 25);
-    for (const AssetUse& u : uses) EXPECT_TRUE(std::filesystem::exists(assets + u.file)) << u.where << ": no " << u.file;
+    EXPECT_EQ(loadErrors, 0);
+    EXPECT_GT(level->engine.objectCount(), 100u);
 }
 
 TEST_P(CityScene, WalkAndSpawnPointsStandOnTheMesh) {
     for (const char* tag : {"enemyWalkPoint", "createPeoplePoint", "Player"})
-        for (const Point& p : tagged(tag)) {
+        for (const Point& p : tagged_(tag)) {
             // An agent is placed only near the mesh; its place is the nearest mesh point.
             const nav::AgentId id = withLinks->addAgent(p.position, {});
             ASSERT_GE(id, 0) << p.path << " has no mesh near it";
@@ -387,10 +189,10 @@ TEST_P(CityScene, WalkAndSpawnPointsStandOnTheMesh) {
 // A point on a closed-off piece of mesh (inside a building's walls, boxed in by parked
 // cars) passes the test above; walking there from the start shows it is in the city.
 TEST_P(CityScene, EveryWalkAndSpawnPointCanBeReachedFromTheStart) {
-    const Vec3 start = tagged("Player").at(0).position;
+    const Vec3 start = tagged_("Player").at(0).position;
     std::vector<std::pair<nav::AgentId, Point>> walkers;
     for (const char* tag : {"enemyWalkPoint", "createPeoplePoint"})
-        for (const Point& p : tagged(tag)) {
+        for (const Point& p : tagged_(tag)) {
             nav::AgentParams params;
             params.radius = 0.35f;
             const nav::AgentId id = withLinks->addAgent(start, params);
@@ -419,9 +221,9 @@ TEST_P(CityScene, EveryWalkAndSpawnPointCanBeReachedFromTheStart) {
 }
 
 TEST_P(CityScene, EveryBarrierClosesItsStreetAndItsLinksHopIt) {
-    ASSERT_FALSE(city->links.empty());
-    for (size_t i = 0; i < city->links.size(); ++i) {
-        const nav::OffMeshLink& l = city->links[i];
+    ASSERT_FALSE(input->links.empty());
+    for (size_t i = 0; i < input->links.size(); ++i) {
+        const nav::OffMeshLink& l = input->links[i];
         for (Vec3 end : {l.start, l.end})
             EXPECT_LT(flatDistance(withLinks->closestPoint(end), end), l.radius) << "link " << i << " end off the mesh";
         // Three metres apart: a few seconds over the link, a detour round a block without it.
@@ -436,7 +238,7 @@ TEST_P(CityScene, WalkPointsOnEitherSideOfABarrierAreJoinedOverIt) {
     // Walk points in line with a link, nearest on each side of it.
     std::set<std::pair<std::string, std::string>> pairs;
     std::vector<std::pair<Point, Point>> routes;
-    for (const nav::OffMeshLink& l : city->links) {
+    for (const nav::OffMeshLink& l : input->links) {
         const Vec3 mid = (l.start + l.end) * 0.5f;
         Vec3 d = l.end - l.start;
         d.y = 0;
@@ -445,7 +247,7 @@ TEST_P(CityScene, WalkPointsOnEitherSideOfABarrierAreJoinedOverIt) {
         const Point* before = nullptr;
         const Point* after = nullptr;
         float bestBefore = 1e9f, bestAfter = 1e9f;
-        for (const Point& p : tagged("enemyWalkPoint")) {
+        for (const Point& p : tagged_("enemyWalkPoint")) {
             const float along = dot(p.position - mid, d), across = std::abs(dot(p.position - mid, n));
             if (across > 3) continue;
             if (along < 0 && -along < bestBefore) bestBefore = -along, before = &p;
@@ -465,8 +267,67 @@ TEST_P(CityScene, WalkPointsOnEitherSideOfABarrierAreJoinedOverIt) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryCity, CityScene, ::testing::ValuesIn(citySlugs()),
-                         [](const ::testing::TestParamInfo<std::string>& i) { return i.param; });
+INSTANTIATE_TEST_SUITE_P(EveryCity, CityScene, ::testing::ValuesIn(levelPerCity()),
+                         [](const ::testing::TestParamInfo<int>& i) { return citySlug(kCityNames[static_cast<size_t>(i.param)]); });
+
+// The level and every template: each file an asset field names is there; each template
+// loads (its own paths naming its own objects) and a copy of it names only files that are.
+TEST(CityFiles, EveryFileAndTemplatePathNamedExists) {
+    ShippedLevel level(1, false);
+    ASSERT_TRUE(level.load());
+    Engine& e = level.engine;
+    const std::string assets = e.assetRoot() + "/";
+    std::vector<AssetUse> uses;
+    for (const auto& o : e.objects())
+        if (!o->parent()) collectAssets(*o, pathOf(*o), uses);
+    const size_t inScene = uses.size();
+    EXPECT_GT(inScene, 20u);
+    for (std::string_view fixed : {resources::enemyTarget, resources::name, resources::peoplePoint, resources::zhishi,
+                                   resources::peopleHit, resources::getCoin, resources::corpseHit, resources::birthFx})
+        EXPECT_TRUE(e.resources().exists(fixed)) << fixed << ": loaded by name in the game";
+    int templatesRead = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(assets + "resources")) {
+        if (entry.path().extension() != ".json") continue;
+        const std::string path = entry.path().lexically_relative(assets + "resources").replace_extension().generic_string();
+        SCOPED_TRACE(path);
+        LogCapture capture;
+        Template t = e.resources().load(path);
+        ASSERT_TRUE(t) << (capture.entries().empty() ? "" : capture.entries()[0].message);
+        ++templatesRead;
+        EXPECT_EQ(t.asset->file().root().value("name", std::string()).find('/'), std::string::npos);
+        GameObject* copy = e.instantiate(t, {0, -500, 0}, {});
+        ASSERT_NE(copy, nullptr);
+        collectAssets(*copy, path, uses);
+        e.remove(*copy);
+    }
+    EXPECT_GE(templatesRead, 21 + 25);
+    EXPECT_GT(uses.size(), inScene);
+    for (const AssetUse& u : uses) EXPECT_TRUE(std::filesystem::exists(assets + u.file)) << u.where << ": no " << u.file;
+}
+
+Vec3 vec3(const json& j) { return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()}; }
+
+json readTemplate(const std::string& path) {
+    static std::map<std::string, json> cache;
+    auto it = cache.find(path);
+    if (it != cache.end()) return it->second;
+    std::ifstream in(kResources + path + ".json");
+    return cache[path] = json::parse(in, nullptr, false);
+}
+
+// The copies a Placements component makes, as the children they become.
+json placed(const json& c) {
+    json out = json::array();
+    const int stride = c.value("stride", 3);
+    const json& at = c.at("at");
+    for (size_t i = 0; i + static_cast<size_t>(stride) <= at.size(); i += static_cast<size_t>(stride)) {
+        json copy = {{"template", c.at("piece")}, {"position", {at[i], at[i + 1], at[i + 2]}}};
+        if (stride >= 4) copy["rotation"] = {0, at[i + 3], 0};
+        if (stride == 7) copy["scale"] = {at[i + 4], at[i + 5], at[i + 6]};
+        out.push_back(copy);
+    }
+    return out;
+}
 
 // Neighbouring levels stand in different streets and start the leader elsewhere.
 TEST(CityList, EachLevelHasItsOwnStreetsAndStart) {
@@ -476,7 +337,6 @@ TEST(CityList, EachLevelHasItsOwnStreetsAndStart) {
     };
     auto planOf = [](const std::string& slug) {
         Plan p;
-        City c;
         const json t = readTemplate("Cities/" + slug);
         EXPECT_FALSE(t.is_discarded()) << slug;
         std::function<void(const json&)> visit = [&](const json& n) {

@@ -13,23 +13,12 @@
 #include "game/horde/player.h"
 #include "game/horde/zombie.h"
 #include "game/rivals/enemy.h"
+#include "support/ShippedLevel.h"
 
 using namespace engine;
 
 namespace {
-// The real level, assets and all, on an in-memory store.
-struct RealLevel {
-    MemoryStore store;
-    Engine engine{std::string(SHAMBLE_SOURCE_DIR) + "/assets"};
-    RealLevel(int level, bool bot) {
-        log::setStderrLevel(LogLevel::Error);
-        store.setInt("level", level);
-        engine.setStore(&store);
-        game::registerGame(engine);
-        if (bot) game::enableAutoplay(engine);
-    }
-    ~RealLevel() { log::setStderrLevel(LogLevel::Info); }
-};
+using RealLevel = ShippedLevel;
 }  // namespace
 
 // The bot plays level 1 of the shipped city to a win, and the store shows it.

@@ -19,6 +19,7 @@
 #include "game/horde/zombie.h"
 #include "game/level/AutoPlayer.h"
 #include "game/registerGame.h"
+#include "support/ShippedLevel.h"
 
 using namespace engine;
 
@@ -29,20 +30,11 @@ constexpr float kDt = 1.0f / 60;
 float flatDistance(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
 // The shipped city at a stored level, on an in-memory store.
-struct City {
-    MemoryStore store;
-    Engine engine{std::string(SHAMBLE_SOURCE_DIR) + "/assets"};
-    City(int level, bool bot) {
-        log::setStderrLevel(LogLevel::Error);
-        store.setInt("level", level);
-        engine.setStore(&store);
-        game::registerGame(engine);
-        if (bot) game::enableAutoplay(engine);
-        std::string error;
-        EXPECT_TRUE(engine.scenes().loadSceneNow("game", error)) << error;
+struct City : ShippedLevel {
+    City(int level, bool bot) : ShippedLevel(level, bot) {
+        load();
         engine.tick(kDt);
     }
-    ~City() { log::setStderrLevel(LogLevel::Info); }
     void run(float seconds) {
         for (int i = 0; i < static_cast<int>(seconds / kDt); ++i) engine.tick(kDt);
     }

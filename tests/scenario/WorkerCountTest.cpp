@@ -10,6 +10,7 @@
 #include "game/level/AutoPlayer.h"
 #include "game/level/StressUnits.h"
 #include "game/registerGame.h"
+#include "support/ShippedLevel.h"
 
 using namespace engine;
 
@@ -22,18 +23,13 @@ nlohmann::json play(int workers) {
     log::setStderrLevel(LogLevel::Error);
     log::resetCounts();
     random::seed(11);
-    MemoryStore store;
-    store.setInt("level", 3);
-    Engine engine{std::string(SHAMBLE_SOURCE_DIR) + "/assets"};
-    engine.setStore(&store);
-    game::registerGame(engine);
-    game::enableAutoplay(engine);
-    game::enableStressUnits(engine, 800);
+    ShippedLevel level(3, true);
+    game::enableStressUnits(level.engine, 800);
     app::Options o;
     o.headless = true;
     o.scene = "game";
     o.seconds = 8;
-    nlohmann::json r = app::runHeadless(o, engine).report;
+    nlohmann::json r = app::runHeadless(o, level.engine).report;
     r.erase("frameMs");
     r.erase("threads");
     log::setStderrLevel(LogLevel::Info);

@@ -23,7 +23,6 @@ public:
     // SDL's audio subsystem must be up. False, with the reason logged, when no device opens.
     bool open(int channels = 32);
     void close();
-    bool isOpen() const { return open_; }
 
     SourceId createSource() override;
     void releaseSource(SourceId source) override;

@@ -15,6 +15,7 @@ class AudioScene : public ::testing::Test {
 protected:
     AudioScene() {
         registerAudioComponents();
+        installSilentAudio(engine);
         engine.setAudio(&device);
     }
     ~AudioScene() override { engine.setAudio(nullptr); }

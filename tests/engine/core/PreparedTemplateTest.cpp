@@ -1,5 +1,5 @@
-// Copies made from a template's prepared form against copies built from its data:
-// the same objects, components, order, creation steps, fields and references.
+// Copies made from what was read for a template against copies of a live copy, read
+// again from its data: the same objects, components, order, creation steps, fields and references.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,7 +13,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/PreparedTemplate.h"
 #include "engine/core/Resources.h"
-#include "engine/core/SceneLoader.h"
 #include "engine/store/ProgressStore.h"
 #include "game/registerGame.h"
 #include "support/TempAssets.h"
@@ -135,7 +134,7 @@ std::vector<std::string> resourcePaths(const std::string& assets) {
     return paths;
 }
 
-// A prepared copy and a data-built copy of one template, each under a parent of its own.
+// A copy of a template and a copy of that copy, each under a parent of its own.
 struct Pair {
     std::vector<std::string> prepared, data;
     std::vector<std::string> preparedJournal, dataJournal;
@@ -146,12 +145,19 @@ Pair copyBothWays(Engine& e, const Template& t) {
     GameObject& b = e.createObject("B");
     // Each described as made (woken, not yet stepped), then stepped once for its Start.
     journal().clear();
-    if (GameObject* fast = e.instantiate(t, {1, 2, 3}, Quat::euler(0, 30, 0), &a)) p.prepared = describe(*fast);
+    GameObject* made = e.instantiate(t, {1, 2, 3}, Quat::euler(0, 30, 0), &a);
+    if (made) p.prepared = describe(*made);
+    // Held by reference: a copy may remove itself in its first frame (one of a kind that
+    // finds another already there), and then there is nothing left to copy.
+    const Ref<GameObject> fast = made ? made->ref() : Ref<GameObject>();
     e.tick(1.0f / 60);
     p.preparedJournal = journal();
     journal().clear();
-    if (GameObject* slow = SceneLoader(e).instantiateFromData(*t.asset, {1, 2, 3}, Quat::euler(0, 30, 0), &b))
-        p.data = describe(*slow);
+    GameObject* again = fast ? e.instantiate(*fast, {1, 2, 3}, Quat::euler(0, 30, 0)) : nullptr;
+    if (again) {
+        again->setParent(&b, false);
+        p.data = describe(*again);
+    }
     e.tick(1.0f / 60);
     p.dataJournal = journal();
     return p;

@@ -14,7 +14,8 @@ constexpr float kEighthTurn = 0.78539816f;
 
 Shape sphere(float r, Vec3 center = {}) { return {ShapeType::Sphere, center, r}; }
 Shape capsule(float r, float h) { return {ShapeType::Capsule, {}, r, h}; }
-Shape box(float hx, float hy, float hz, Vec3 center = {}) { return {ShapeType::Box, center, 0.5f, 2.0f, {hx, hy, hz}}; }
+// Half extents, as the overlap maths thinks of a box.
+Shape box(float hx, float hy, float hz, Vec3 center = {}) { return {ShapeType::Box, center, 0.5f, 2.0f, Vec3{hx, hy, hz} * 2.0f}; }
 
 Pose at(float x, float y, float z, Quat rot = {}, Vec3 scale = Vec3::one()) { return {{x, y, z}, rot, scale}; }
 Quat aboutX(float a) { return Quat::axisAngle({1, 0, 0}, a); }

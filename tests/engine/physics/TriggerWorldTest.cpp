@@ -206,7 +206,7 @@ TEST(TriggerWorldBroadphase, MatchesAllPairsOnARandomScene) {
         s.center = {random::range(-0.5f, 0.5f), random::range(-0.5f, 0.5f), random::range(-0.5f, 0.5f)};
         s.radius = random::range(0.1f, 1.5f);
         s.height = random::range(0.0f, 4.0f);
-        s.halfExtents = {random::range(0.1f, 1.5f), random::range(0.1f, 1.5f), random::range(0.1f, 1.5f)};
+        s.size = Vec3{random::range(0.1f, 1.5f), random::range(0.1f, 1.5f), random::range(0.1f, 1.5f)} * 2.0f;
         return s;
     };
     auto randomPose = []() {

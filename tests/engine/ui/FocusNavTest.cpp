@@ -127,17 +127,17 @@ TEST(UiFocus, AButtonKeyClicksItsButtonAndAClickShowsAndHidesObjects) {
     // The list is data: set through the field table as a scene sets it.
     const Fields::Entry* field = ComponentType::of<Button>().fields().find("activate");
     ASSERT_NE(field, nullptr);
-    struct Direct : FieldContext {
+    struct Direct : FieldContext, RefSink {
         GameObject* target;
-        void deferObject(std::string, std::function<bool(GameObject*, std::string&)> assign) override {
+        void defer(const PreparedPath&, void* at, RefAssign assign) override {
             std::string e;
-            assign(target, e);
+            assign(at, target, e);
         }
         Template loadTemplate(const std::string&, std::string&) override { return {}; }
     } ctx;
     ctx.target = &screenObject;
     std::string err;
-    ASSERT_TRUE(field->read(open, nlohmann::json::array({"/Canvas/Pause"}), ctx, err)) << err;
+    ASSERT_TRUE(field->set(open, nlohmann::json::array({"/Canvas/Pause"}), ctx, ctx, err)) << err;
     EXPECT_TRUE(open.click());
     EXPECT_TRUE(screenObject.activeSelf());
 }

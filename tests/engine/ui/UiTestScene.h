@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/audio/NullAudio.h"
 #include "engine/core/Engine.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiPass.h"
@@ -14,6 +15,7 @@ struct UiTestScene {
 
     UiTestScene() : canvas(e.createObject("Canvas")) {
         engine::ui::registerUiComponents();
+        engine::audio::installSilentAudio(e);
         canvas.addComponent<engine::ui::Canvas>();
     }
 

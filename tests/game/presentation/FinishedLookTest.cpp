@@ -8,7 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
-#include "engine/render/CameraProjector.h"
+#include "app/CameraProjector.h"
 #include "engine/render/Image.h"
 #include "engine/render/NullBackend.h"
 #include "engine/render/RenderComponents.h"
@@ -17,24 +17,18 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiPass.h"
 #include "game/registerGame.h"
+#include "support/ShippedLevel.h"
 
 using namespace engine;
 using Kind = RecordingPainter::Kind;
 
 namespace {
-struct ShippedLevel {
-    MemoryStore store;
-    Engine engine{std::string(SHAMBLE_SOURCE_DIR) + "/assets"};
-    ShippedLevel() {
-        log::setStderrLevel(LogLevel::Error);
-        store.setInt("level", 3);
-        engine.setStore(&store);
-        game::registerGame(engine);
-        std::string error;
-        EXPECT_TRUE(engine.scenes().loadSceneNow("game", error)) << error;
+// Level 3, half a second in.
+struct LevelUnderway : ShippedLevel {
+    LevelUnderway() : ShippedLevel(3, false) {
+        load();
         for (int i = 0; i < 30; ++i) engine.tick(1.0f / 60);
     }
-    ~ShippedLevel() { log::setStderrLevel(LogLevel::Info); }
 };
 
 // The first piece of the panel's frame drawn inside r.
@@ -54,7 +48,7 @@ size_t firstPanelPiece(const RecordingPainter& p, ui::Rect r) {
 // level's draw-call budget.
 TEST(CityEdge, TheOutskirtsShareTheCitysModelsAndKeepTheDrawCallsLow) {
     random::seed(3);
-    ShippedLevel level;
+    LevelUnderway level;
     GameObject* edge = level.engine.find("EdgeBlocks");
     ASSERT_NE(edge, nullptr);
     std::set<std::string> inside, outside;
@@ -91,7 +85,7 @@ TEST(CityEdge, TheOutskirtsShareTheCitysModelsAndKeepTheDrawCallsLow) {
 // drawn before them do not show through, and the pause screen says "Paused" once.
 TEST(Panels, EndAndPauseScreensHideWhatLiesUnderThem) {
     random::seed(3);
-    ShippedLevel level;
+    LevelUnderway level;
     render::Image panelArt;
     std::string error;
     ASSERT_TRUE(render::loadPng(level.engine.assetRoot() + "/textures/ui_panel.png", panelArt, error)) << error;
@@ -119,7 +113,7 @@ TEST(Panels, EndAndPauseScreensHideWhatLiesUnderThem) {
         ASSERT_NE(panel, nullptr);
         const ui::Rect r = ui::screenRect(*panel, screen);
         RecordingPainter painter(screen);
-        render::CameraProjector projector(render::findMainCamera(level.engine), screen);
+        app::CameraProjector projector(render::findMainCamera(level.engine), screen);
         // The leader's count sits under the panel's middle.
         ui::drawUi(level.engine, painter, &projector);
         const size_t cover = firstPanelPiece(painter, r);

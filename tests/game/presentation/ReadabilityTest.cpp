@@ -16,24 +16,14 @@
 #include "game/presentation/hordeZoom.h"
 #include "game/registerGame.h"
 #include "game/rivals/enemy.h"
+#include "support/ShippedLevel.h"
 
 using namespace engine;
 
 namespace {
 // The shipped level on an in-memory store, the bot at the stick.
-struct ShippedLevel {
-    MemoryStore store;
-    Engine engine{std::string(SHAMBLE_SOURCE_DIR) + "/assets"};
-    explicit ShippedLevel(int level) {
-        log::setStderrLevel(LogLevel::Error);
-        store.setInt("level", level);
-        engine.setStore(&store);
-        game::registerGame(engine);
-        game::enableAutoplay(engine);
-        std::string error;
-        EXPECT_TRUE(engine.scenes().loadSceneNow("game", error)) << error;
-    }
-    ~ShippedLevel() { log::setStderrLevel(LogLevel::Info); }
+struct BotLevel : ShippedLevel {
+    explicit BotLevel(int level) : ShippedLevel(level, true) { load(); }
     void run(float seconds) {
         const double end = engine.time().frameTime + seconds;
         while (engine.time().frameTime < end) engine.tick(1.0f / 60);
@@ -52,7 +42,7 @@ std::string label(const GameObject& leader) {
 // live count of its horde, over the leader, in the rival list and in the report.
 TEST(HordeCounts, FollowEveryLeadersCountOverTheLeaderInTheListAndInTheReport) {
     random::seed(5);
-    ShippedLevel level(3);
+    BotLevel level(3);
     int checks = 0, changes = 0, last = -1;
     for (int step = 0; step < 12; ++step) {
         level.run(5);
@@ -87,7 +77,7 @@ TEST(HordeCounts, FollowEveryLeadersCountOverTheLeaderInTheListAndInTheReport) {
 // The camera starts close and backs off as the horde grows, never past its cap.
 TEST(HordeZoom, CameraDistanceGrowsWithTheHordeAndStopsAtItsCap) {
     random::seed(2);
-    ShippedLevel level(1);
+    BotLevel level(1);
     level.run(3);
     auto distanceNow = [&] {
         nlohmann::json report = app::buildReport(level.engine, "game");

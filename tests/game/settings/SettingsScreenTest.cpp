@@ -33,8 +33,8 @@ struct Boot {
         store = openProgressStore(dataDir);
         engine = std::make_unique<Engine>(std::string(SHAMBLE_SOURCE_DIR) + "/assets");
         engine->setStore(store.get());
-        audio::applyAudioSettings(*store, engine->audio());
         game::registerGame(*engine);
+        audio::applyAudioSettings(*store, engine->audio());
         std::string error;
         EXPECT_TRUE(engine->scenes().loadSceneNow(scene, error)) << error;
         frames(2);
