@@ -119,18 +119,21 @@ Vec3 NavWorld::moveAlongSurface(Vec3 from, Vec3 to) const {
     return toVec(result);
 }
 
-void NavWorld::findPath(Vec3 start, Vec3 end, std::vector<Vec3>& corners, int maxCorners) const {
+void NavWorld::findPath(Vec3 start, Vec3 end, std::vector<Vec3>& corners, int maxCorners, bool overLinks) const {
     corners.clear();
     if (!dt_ || maxCorners < 2) return;
+    dtQueryFilter walking = *dt_->filter();
+    walking.setExcludeFlags(static_cast<unsigned short>(walking.getExcludeFlags() | kLinkFlag));
+    const dtQueryFilter* filter = overLinks ? dt_->filter() : &walking;
     dtPolyRef startRef = 0, endRef = 0;
     float s[3], e[3];
-    dt_->query->findNearestPoly(F3(start), kFarExtents, dt_->filter(), &startRef, s);
-    dt_->query->findNearestPoly(F3(end), kFarExtents, dt_->filter(), &endRef, e);
+    dt_->query->findNearestPoly(F3(start), kFarExtents, filter, &startRef, s);
+    dt_->query->findNearestPoly(F3(end), kFarExtents, filter, &endRef, e);
     if (!startRef || !endRef) return;
     constexpr int kMaxPolys = 256;
     dtPolyRef polys[kMaxPolys];
     int polyCount = 0;
-    dt_->query->findPath(startRef, endRef, s, e, dt_->filter(), polys, &polyCount, kMaxPolys);
+    dt_->query->findPath(startRef, endRef, s, e, filter, polys, &polyCount, kMaxPolys);
     if (polyCount == 0) return;
     float target[3] = {e[0], e[1], e[2]};
     // A partial path ends where the mesh allows: aim the straight path at that end.

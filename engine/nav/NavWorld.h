@@ -113,8 +113,9 @@ public:
     // True when a walker on the mesh at `from` could walk straight to `to` without a wall.
     bool clearLine(Vec3 from, Vec3 to) const;
     // The corners of the shortest walkable path (start and end included, at most
-    // maxCorners); empty when either end is off the mesh.
-    void findPath(Vec3 start, Vec3 end, std::vector<Vec3>& corners, int maxCorners = 32) const;
+    // maxCorners); empty when either end is off the mesh. Without overLinks the path
+    // keeps to walkable ground, for a body that slides along the mesh and cannot hop.
+    void findPath(Vec3 start, Vec3 end, std::vector<Vec3>& corners, int maxCorners = 32, bool overLinks = true) const;
 
     // The agent stands on the mesh point below or around the position (a body lifted by a
     // hop lands on the ground under it). -1 when there is no mesh near or the crowd is full.

@@ -18,7 +18,6 @@ using namespace internal;
 
 namespace {
 
-constexpr unsigned short kWalkFlag = 1;
 constexpr unsigned char kGroundArea = 0;
 constexpr unsigned char kLinkArea = 1;
 
@@ -199,7 +198,7 @@ bool NavWorld::build(const StaticGeometry& geometry, const std::vector<OffMeshLi
 
     const int nlinks = static_cast<int>(links.size());
     std::vector<float> linkVerts(nlinks * 6), linkRad(nlinks);
-    std::vector<unsigned short> linkFlags(nlinks, kWalkFlag);
+    std::vector<unsigned short> linkFlags(nlinks, kWalkFlag | kLinkFlag);
     std::vector<unsigned char> linkAreas(nlinks, kLinkArea), linkDir(nlinks);
     std::vector<unsigned int> linkIds(nlinks);
     for (int i = 0; i < nlinks; ++i) {

@@ -20,6 +20,9 @@ namespace engine::nav {
 namespace internal {
 
 constexpr int kQueryNodes = 2048;  // the search nodes of every query the world makes
+constexpr unsigned short kWalkFlag = 1;
+// Links also carry their own flag, so a path for a body that cannot hop can leave them out.
+constexpr unsigned short kLinkFlag = 2;
 
 struct F3 {
     float v[3];

@@ -325,7 +325,9 @@ void AutoPlayer::decide() {
     hasGoal_ = true;
     auto& nav = self.engine().service<engine::NavSystem>();
     corner_ = 0;
-    if (nav.world().isBuilt()) nav.world().findPath(here, goal_, path_);
+    // The leader slides along the mesh and cannot hop a barrier as its zombies do: a path
+    // over a link would hold it against the wall for the rest of the level.
+    if (nav.world().isBuilt()) nav.world().findPath(here, goal_, path_, 32, false);
     else path_.assign({here, goal_});
 }
 

@@ -157,7 +157,8 @@ engine::Vec3 enemy::aimAt(engine::Vec3 goal) {
     if (now >= pathAt_) {
         pathAt_ = now + 0.5f;
         path_.clear();
-        if (nav.isBuilt() && !nav.clearLine(here, goal)) nav.findPath(here, goal, path_);
+        // On foot: a leader cannot hop the barriers its zombies cross.
+        if (nav.isBuilt() && !nav.clearLine(here, goal)) nav.findPath(here, goal, path_, 32, false);
     }
     for (size_t i = 1; i < path_.size(); ++i)
         if (engine::distanceSquared(path_[i], here) > 1.0f) return path_[i];

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -309,6 +310,40 @@ TEST_F(GapLevel, OneWayLinkIsNotTakenBackwards) {
     stepUntil(world, 500, [] { return false; });
     EXPECT_FALSE(world.isOnLink(id));
     EXPECT_GT(world.position(id).x, 1.0f);
+}
+
+// A wall across a street with a hop over its middle, as the city's barriers have: a
+// body that walks (a leader held on the mesh) must be sent round the wall's end, an
+// agent may take the hop.
+TEST(NavWorldPaths, AWalkingPathLeavesTheLinksOutAndGoesRound) {
+    StaticGeometry g;
+    g.addGround({0, 0, 0}, 15, 15);
+    g.addBox({0, 1, 0}, {0.2f, 1, 6});
+    std::string error;
+    NavWorld world;
+    ASSERT_TRUE(world.build(g, {{{-1.5f, 0, 0}, {1.5f, 0, 0}, 0.6f, true}}, NavSettings{}, error)) << error;
+    const Vec3 from{-5, 0, 0}, to{5, 0, 0};
+    struct Case {
+        bool overLinks;
+        bool round;  // the path passes the wall's end rather than the hop
+    } cases[] = {{true, false}, {false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.overLinks ? "over links" : "walking");
+        std::vector<Vec3> path;
+        world.findPath(from, to, path, 32, c.overLinks);
+        ASSERT_GE(path.size(), 2u);
+        EXPECT_LT(flatDistance(path.back(), to), 0.5f);
+        float length = 0, widest = 0;
+        for (size_t i = 1; i < path.size(); ++i) length += flatDistance(path[i - 1], path[i]);
+        for (const Vec3& p : path) widest = std::max(widest, std::abs(p.z));
+        if (c.round) {
+            EXPECT_GT(widest, 6.0f) << "a corner past the wall's end";
+            EXPECT_GT(length, 15.0f);
+        } else {
+            EXPECT_LT(widest, 1.0f);
+            EXPECT_LT(length, 11.0f);
+        }
+    }
 }
 
 TEST(NavWorldBuild, MalformedGeometryGivesAnErrorNotACrash) {
