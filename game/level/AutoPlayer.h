@@ -20,6 +20,7 @@ class gameManage;
 // edge of its reach cannot make the bot dither.
 class AutoPlayer : public engine::Component {
 public:
+    // All read live, at each choice; distances in metres, times in seconds of play.
     float decideEvery = 0.25f;  // seconds between choices of goal
     float dangerRadius = 16;    // a bigger horde this close is fled from
     float dangerExit = 1.35f;   // ... until it is this many danger radii away
@@ -34,7 +35,7 @@ public:
     float boldPower = 1.23f;    // ... against a rival up to this many times its power
     float riskFrom = 110;       // a player stuck this long takes ever worse odds...
     float riskFull = 200;       // ... up to a rival this many times as strong by this time
-    float riskPower = 2.5f;
+    float riskPower = 2.5f;     // (the power ratio taken at riskFull)
     float stragglerGap = 9;     // a rival zombie this far from its leader is a straggler
     float healBelow = 0.7f;     // the heal is used when the horde's life falls under this share...
     float healInFight = 0.9f;   // ... or under this one with a rival horde close by

@@ -17,12 +17,13 @@ class enemy : public engine::Component {
 public:
     int zombieCount = 0;
     int level = 0;
-    float speed = 0;
-    float turnCD = 0;
+    // The designer values below are read live, each time they are used, unless noted.
+    float speed = 0;   // metres per second the leader walks
+    float turnCD = 0;  // seconds, the mean time before it picks another walk point (drawn at each pick)
     float timeTemp_turn = 0;
-    float checkCD = 0;
-    float checkDist = 0;
-    float checkPlayerDist = 0;
+    float checkCD = 0;  // seconds, the mean time between looks for something to chase (drawn at each look)
+    float checkDist = 0;  // square metres: the squared distance within which it sees a civilian or leader
+    float checkPlayerDist = 0;  // metres within which it goes for the player's leader (when it may hunt)
     // Seconds from the level's start in which the rival leaves the player's horde alone.
     float graceTime = 0;
     // Goes for the player's horde only when its own is at least this many times its size
