@@ -394,18 +394,24 @@ TEST(Combat, ContactHitsStopWhenTheTouchEnds) {
 // outlive the hits of the first touch, finishes it within seconds.
 TEST(Combat, ALargeHordeFinishesATinyOneItStandsOnWithinSeconds) {
     Arena a;
-    std::vector<zombie*> tiny = {standing(a, 0, a.rivalLeader(), {10, 0, -20}),
-                                 standing(a, 0, a.rivalLeader(), {10.5f, 0, -20})};
+    // Held by reference: a unit finished in the fight is removed.
+    const std::vector<Ref<zombie>> tiny = {Ref<zombie>(standing(a, 0, a.rivalLeader(), {10, 0, -20})),
+                                           Ref<zombie>(standing(a, 0, a.rivalLeader(), {10.5f, 0, -20}))};
     for (int k = 0; k < 8; ++k) {
         const float t = static_cast<float>(k) * 0.785f;
         standing(a, 0, a.playerLeader(), {10.25f + 0.75f * std::cos(t), 0, -20 + 0.75f * std::sin(t)});
     }
     const int hitsBefore = a.engine.service<LevelStats>().contactHits;
     a.frames(3);
+    ASSERT_TRUE(tiny[0] && tiny[1]) << "the first touch alone must not decide this fight";
     const float afterFirstTouch = std::min(tiny[0]->hpTemp, tiny[1]->hpTemp);
     ASSERT_GT(afterFirstTouch, 0) << "the first touch alone must not decide this fight";
     a.frames(5 * 60);
     // Each is down, gone, or already up again in the winners' horde.
-    for (zombie* z : tiny) EXPECT_NE(z->target.get(), a.rivalLeader());
+    for (const Ref<zombie>& z : tiny) {
+        if (z) {
+            EXPECT_NE(z->target.get(), a.rivalLeader());
+        }
+    }
     EXPECT_GT(a.engine.service<LevelStats>().contactHits - hitsBefore, 10);
 }
