@@ -234,6 +234,7 @@ private:
                     step = [at, value = std::shared_ptr<const V>(std::move(value))](Base& c, RefSink&) { at(c) = *value; };
                     return true;
                 } else {
+                    (void)at;  // used only by the numeric branch; clang warns otherwise
                     return err = "only numbers take a range", false;
                 }
             };
