@@ -18,7 +18,7 @@ import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import { serve } from './serve.mjs';
-import { framesHeldWhileHidden, runPhoneChecks } from './phone-checks.mjs';
+import { framesHeldWhileHidden, open, runPhoneChecks } from './phone-checks.mjs';
 import { firstLoadAndOffline, threads } from './load-checks.mjs';
 
 const webDir = path.resolve(process.argv[2] || 'build-web');
@@ -68,15 +68,6 @@ async function launch() {
   });
   await context.addInitScript(framesHeldWhileHidden);
   return context;
-}
-
-async function open(context, url, errors) {
-  const page = await context.newPage();
-  page.on('pageerror', (e) => errors.push(String(e)));
-  page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
-  await page.goto(url);
-  await page.waitForFunction(() => window.Module && window.Module.started, null, { timeout: 60000 });
-  return page;
 }
 
 // Playwright's screenshots: 8-bit RGB or RGBA PNGs, not interlaced.

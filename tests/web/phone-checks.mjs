@@ -47,7 +47,8 @@ function storageRefused(how) {
   }
 }
 
-async function open(context, url, errors) {
+// Opens a page and waits for the game to start; page errors and console errors go to `errors`.
+export async function open(context, url, errors) {
   const page = await context.newPage();
   page.on('pageerror', (e) => errors.push(String(e)));
   page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
