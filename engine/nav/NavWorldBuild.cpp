@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/core/Log.h"
+#include "engine/nav/BoundsTree.h"
 #include "engine/nav/NavWorldRecords.h"
 
 // Building the mesh: the level's static geometry, Recast's voxel passes, Detour's
@@ -242,6 +243,10 @@ bool NavWorld::build(const StaticGeometry& geometry, const std::vector<OffMeshLi
     unsigned char* data = nullptr;
     int size = 0;
     if (!dtCreateNavMeshData(&p, &data, &size)) return fail("could not pack the mesh data");
+    if (!layOutBoundsTree(data, size, p)) {
+        dtFree(data);
+        return fail("could not lay out the mesh's bounds tree");
+    }
 
     auto detour = std::make_unique<Detour>();
     detour->mesh = dtAllocNavMesh();
