@@ -15,6 +15,10 @@ Quat nlerp(Quat a, Quat b, float t) {
 
 void DrawnPoses::record(const std::vector<Placement>& placements, std::uint64_t frame) {
     if (kept_.size() < placements.size()) kept_.resize(placements.size());
+    newest_ = (newest_ + 1) % kLongestStep;
+    std::vector<std::uint32_t>& changed = changed_[newest_];
+    changed.clear();
+    changedFrame_[newest_] = frame;
     for (std::size_t i = 0; i < placements.size(); ++i) {
         const Placement& p = placements[i];
         Kept& k = kept_[i];
@@ -27,6 +31,7 @@ void DrawnPoses::record(const std::vector<Placement>& placements, std::uint64_t 
             k.beforeFrame = k.lastFrame;
             k.last = p;
             k.lastFrame = frame;
+            changed.push_back(static_cast<std::uint32_t>(i));
         }
     }
 }
@@ -58,9 +63,15 @@ Placement DrawnPoses::blendedAt(const std::vector<Placement>& placements, std::u
 
 const std::vector<Placement>& DrawnPoses::blended(const std::vector<Placement>& placements, std::uint64_t frame,
                                                   float blend) {
-    blended_.resize(placements.size());
-    for (std::size_t i = 0; i < placements.size(); ++i)
-        blended_[i] = blendedAt(placements, static_cast<std::uint32_t>(i), frame, blend);
+    blended_.assign(placements.begin(), placements.end());
+    for (std::size_t age = 0; age < kLongestStep; ++age) {
+        const std::size_t list = (newest_ + kLongestStep - age) % kLongestStep;
+        for (const std::uint32_t slot : changed_[list]) {
+            // Changed again in a later record: that record's list has it.
+            if (slot >= placements.size() || kept_[slot].lastFrame != changedFrame_[list]) continue;
+            blended_[slot] = blendedAt(placements, slot, frame, blend);
+        }
+    }
     return blended_;
 }
 

@@ -24,7 +24,8 @@ public:
     // The slot holds another object from now on: nothing to blend from.
     void restart(std::uint32_t slot);
     // The placements as drawn at `blend` (0 to 1) of the way from the frame before `frame`
-    // to `frame`; a copy changed since the last record is drawn as it stands.
+    // to `frame`; a copy changed since the last record is drawn as it stands. Only the
+    // copies the last two records saw change are blended; the rest are copied whole.
     const std::vector<Placement>& blended(const std::vector<Placement>& placements, std::uint64_t frame, float blend);
     // One copy of the above.
     Placement blendedAt(const std::vector<Placement>& placements, std::uint32_t slot, std::uint64_t frame,
@@ -42,6 +43,13 @@ private:
     };
     std::vector<Kept> kept_;
     std::vector<Placement> blended_;
+    // The slots the last two records found changed, and their frames: a copy that did not
+    // change in the last kLongestStep frames is drawn where it stands, so only these can
+    // be drawn anywhere else.
+    static_assert(kLongestStep == 2, "one list of changed slots per frame of the longest step");
+    std::vector<std::uint32_t> changed_[kLongestStep];
+    std::uint64_t changedFrame_[kLongestStep] = {};
+    std::size_t newest_ = 0;
 };
 
 }  // namespace engine
