@@ -16,6 +16,7 @@ PlainThreadPool::~PlainThreadPool() {
     {
         std::lock_guard lock(mutex_);
         stop_ = true;
+        stopping_.store(true, std::memory_order_release);
     }
     wake_.notify_all();
     for (std::thread& t : threads_) t.join();
@@ -32,30 +33,44 @@ void PlainThreadPool::run(int n, int grain, Body f, void* context) {
         return;
     }
     Run run;
+    bool asleep = false;
     {
         std::lock_guard lock(mutex_);
         run_ = {f, context, n, std::max(grain, 1), run_.generation + 1};
         run = run_;
-        done_items_ = 0;
+        doneItems_.store(0, std::memory_order_relaxed);
         next_.store(static_cast<std::uint64_t>(run.generation) << 32, std::memory_order_release);
+        asleep = sleepers_ > 0;
     }
-    wake_.notify_all();
+    // Threads still watching see the new generation without a wake.
+    if (asleep) wake_.notify_all();
     take(run, 0);
+    for (int i = 0; i < kWatchLoads; ++i)
+        if (doneItems_.load(std::memory_order_acquire) == n) return;
     std::unique_lock lock(mutex_);
-    done_.wait(lock, [&] { return done_items_ == n; });
+    done_.wait(lock, [&] { return doneItems_.load(std::memory_order_acquire) == n; });
 }
 
 void PlainThreadPool::serve(int slot) {
     std::uint32_t served = 0;
-    std::unique_lock lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [&] { return stop_ || run_.generation != served; });
-        if (stop_) return;
-        const Run run = run_;
+        for (int i = 0; i < kWatchLoads; ++i)
+            if (static_cast<std::uint32_t>(next_.load(std::memory_order_acquire) >> 32) != served ||
+                stopping_.load(std::memory_order_acquire))
+                break;
+        Run run;
+        {
+            std::unique_lock lock(mutex_);
+            if (!stop_ && run_.generation == served) {
+                ++sleepers_;
+                wake_.wait(lock, [&] { return stop_ || run_.generation != served; });
+                --sleepers_;
+            }
+            if (stop_) return;
+            run = run_;
+        }
         served = run.generation;
-        lock.unlock();
         take(run, slot);
-        lock.lock();
     }
 }
 
@@ -77,10 +92,9 @@ void PlainThreadPool::take(const Run& run, int slot) {
         v = next_.load(std::memory_order_acquire);
     }
     currentSlot = -1;
-    if (mine > 0) {
+    if (mine > 0 && doneItems_.fetch_add(mine, std::memory_order_acq_rel) + mine == run.n) {
         std::lock_guard lock(mutex_);
-        done_items_ += mine;
-        if (done_items_ == run.n) done_.notify_one();
+        done_.notify_one();
     }
 }
 

@@ -38,17 +38,27 @@ private:
     void serve(int slot);
     void take(const Run& run, int slot);
 
+    // How long a thread that ran out of work watches for the next run before it sleeps:
+    // a frame's phases follow each other within microseconds, and a sleeping thread takes
+    // far longer than that to wake (in the browser most of all). Loads of one atomic,
+    // some tens of microseconds; between frames the threads sleep.
+    static constexpr int kWatchLoads = 1 << 14;
+
     std::vector<std::thread> threads_;
     std::mutex mutex_;
     std::condition_variable wake_, done_;
     bool stop_ = false;
+    int sleepers_ = 0;  // threads waiting on wake_, under the mutex
     // The run being served; written under the mutex before the wake.
     Run run_{nullptr, nullptr, 0, 1, 0};
     // The run's generation (high half) and its next item (low half): a thread that wakes
     // after its run has ended finds another generation and takes nothing, so the caller
     // waits for the items to be done, not for every thread to wake.
     std::atomic<std::uint64_t> next_{0};
-    int done_items_ = 0;  // items of this run done, under the mutex
+    // Items of this run done; the thread that finishes the run tells the caller under the
+    // mutex, so a caller that checks it there and then waits misses no wake.
+    std::atomic<int> doneItems_{0};
+    std::atomic<bool> stopping_{false};
 };
 
 }  // namespace engine
