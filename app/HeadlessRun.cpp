@@ -82,7 +82,12 @@ RunResult runHeadless(const Options& options, engine::Engine& engine) {
     // Wall time per frame: what the machine took, so not part of what a seed repeats.
     std::sort(wallMs.begin(), wallMs.end());
     auto at = [&](double q) { return wallMs.empty() ? 0.0 : wallMs[static_cast<size_t>(q * static_cast<double>(wallMs.size() - 1))]; };
-    result.report["frameMs"] = {{"median", at(0.5)}, {"p99", at(0.99)}};
+    // The crowd steps every other frame, so the frames fall in two groups and the median
+    // jumps between them from run to run; the mean weighs both.
+    double total = 0;
+    for (double ms : wallMs) total += ms;
+    const double mean = wallMs.empty() ? 0.0 : total / static_cast<double>(wallMs.size());
+    result.report["frameMs"] = {{"median", at(0.5)}, {"mean", mean}, {"p99", at(0.99)}};
     // And the mean per frame of each stage of the tick, for where the time goes.
     nlohmann::json& byStage = result.report["frameMs"]["stages"];
     byStage = nlohmann::json::object();

@@ -95,10 +95,16 @@ async function report(context, url) {
 }
 
 // The threaded build where the page is isolated, one thread where it is not; at 5,000
-// extra units the browser's frame beside the native build's with the same workers.
+// extra units the browser plays the native build's game exactly, and its frame is at most
+// MAX_FRAME_RATIO times the native build's with the same workers.
+export const MAX_FRAME_RATIO = 1.3;
+const FRAME_RUNS = 3;
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+
 export async function threads({ context, url, webDir, nativeReport, differences, check, workers = 4, outDir }) {
-  const units = `?headless&scene=game&seconds=20&autoplay&seed=7&units=5000&report=json&threads=${workers}`;
-  const isolated = await report(context, url + units);
+  const seconds = 20;
+  const units = `?headless&scene=game&seconds=${seconds}&autoplay&seed=7&units=5000&report=json`;
+  const isolated = await report(context, url + units + `&threads=${workers}`);
   fs.writeFileSync(path.join(outDir, 'report-5000-units-browser.json'), JSON.stringify(isolated.report, null, 2));
   check(`threads: an isolated page runs the threaded build on ${workers} threads, and its report says so`,
         isolated.isolated === true && isolated.build === 'threads' && isolated.report.threads === workers,
@@ -106,21 +112,38 @@ export async function threads({ context, url, webDir, nativeReport, differences,
 
   // The host that cannot isolate: the one-thread build, which must play the same game.
   const plain = await serve(webDir, 0, { isolate: false });
-  let alone;
+  const alone = [];
   try {
-    alone = await report(context, plain.url + units);
-  } finally { plain.server.close(); }
-  check('threads: a host that does not isolate the page gets the one-thread build, and its report says 1',
-        alone.isolated === false && alone.build === 'one thread' && alone.report.threads === 1,
-        `isolated ${alone.isolated}, ${alone.build}, report threads ${alone.report.threads}`);
-  check(`threads: 5,000 extra units, the threaded page on ${workers} threads plays the one-thread page's game`,
-        differences(isolated.report, alone.report).length === 0, differences(isolated.report, alone.report).join(' '));
+    alone.push(await report(context, plain.url + units));
+    check('threads: a host that does not isolate the page gets the one-thread build, and its report says 1',
+          alone[0].isolated === false && alone[0].build === 'one thread' && alone[0].report.threads === 1,
+          `isolated ${alone[0].isolated}, ${alone[0].build}, report threads ${alone[0].report.threads}`);
+    check(`threads: 5,000 extra units, the threaded page on ${workers} threads plays the one-thread page's game`,
+          differences(isolated.report, alone[0].report).length === 0, differences(isolated.report, alone[0].report).join(' '));
 
-  const native = nativeReport(['--headless', '--scene', 'game', '--seconds', '20', '--autoplay', '--seed', '7', '--units', '5000',
-                               '--report', 'json'], { SHAMBLE_THREADS: String(workers) });
-  if (!native) { console.log('skip the native frame comparison: no native binary given'); return; }
-  const web = isolated.report.frameMs.median, one = alone.report.frameMs.median, nat = native.frameMs.median;
-  console.log(`  frame at 5,000 extra units: browser ${web.toFixed(2)} ms on ${workers} threads, ${one.toFixed(2)} ms on one; ` +
-              `native ${nat.toFixed(2)} ms on ${native.threads}: ratio ${(web / nat).toFixed(2)} ` +
-              `(measured, not checked; the machine's load moves it)`);
+    const args = ['--headless', '--scene', 'game', '--seconds', String(seconds), '--autoplay', '--seed', '7', '--units', '5000', '--report', 'json'];
+    const native = (threadCount) => nativeReport(args, { SHAMBLE_THREADS: String(threadCount) });
+    const first = native(workers);
+    if (!first) { console.log('skip the native comparisons: no native binary given'); return; }
+    check('threads: 5,000 extra units, the browser plays the native build\'s game exactly',
+          differences(isolated.report, first).length === 0, differences(isolated.report, first).join(' '));
+
+    // Each side's frame is the median over runs of each run's mean wall time per frame (the
+    // frames' own median jumps between the frames with a crowd step and those without), the
+    // runs taken in turn so that the machine's load falls on both alike; the same workers.
+    const frames = { web: [isolated.report.frameMs.mean], nat: [first.frameMs.mean], web1: [alone[0].report.frameMs.mean], nat1: [] };
+    for (let run = 0; run < FRAME_RUNS; ++run) {
+      if (run > 0) frames.web.push((await report(context, url + units + `&threads=${workers}`)).report.frameMs.mean);
+      if (run > 0) frames.nat.push(native(workers).frameMs.mean);
+      if (run > 0) frames.web1.push((await report(context, plain.url + units)).report.frameMs.mean);
+      frames.nat1.push(native(1).frameMs.mean);
+    }
+    const ms = (xs) => xs.map((x) => x.toFixed(2)).join(', ');
+    for (const [web, nat, n] of [['web', 'nat', workers], ['web1', 'nat1', 1]]) {
+      const ratio = median(frames[web]) / median(frames[nat]);
+      check(`threads: 5,000 extra units on ${n} thread${n > 1 ? 's' : ''}, the browser's frame is at most ${MAX_FRAME_RATIO}x the native build's`,
+            ratio <= MAX_FRAME_RATIO,
+            `browser ${median(frames[web]).toFixed(2)} ms (${ms(frames[web])}), native ${median(frames[nat]).toFixed(2)} ms (${ms(frames[nat])}): ${ratio.toFixed(2)}`);
+    }
+  } finally { plain.server.close(); }
 }
