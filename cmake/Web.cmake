@@ -26,11 +26,9 @@ endif()
 list(REMOVE_ITEM SHAMBLE_WARNINGS -Wshadow=local -Wno-restrict)
 list(APPEND SHAMBLE_WARNINGS -Wshadow-uncaptured-local)
 
-# Coroutines' symmetric transfer needs tail calls; data errors travel as exceptions,
-# WebAssembly's own (Emscripten's JavaScript ones route every call that may throw through
-# JavaScript, which cost the threaded page a third of its fixed steps).
-add_compile_options(-fwasm-exceptions -mtail-call)
-add_link_options(-fwasm-exceptions -mtail-call -sALLOW_MEMORY_GROWTH=1)
+# Coroutines' symmetric transfer needs tail calls; data errors travel as exceptions.
+add_compile_options(-fexceptions -mtail-call)
+add_link_options(-fexceptions -mtail-call -sALLOW_MEMORY_GROWTH=1)
 # em++ 3.1.6's libc++ 13 has no <coroutine>; setup-web.sh puts libc++ 14's beside it.
 include_directories(SYSTEM ${WEB_PREFIX}/coroutine)
 
