@@ -154,6 +154,8 @@ public:
     float crossfadeDuration() const { return crossfade_; }  // of the transition that entered
 
     const std::vector<int>& enteredStates() const { return entered_; }
+    // Asks for what the next update reads (its values), for a caller stepping many.
+    void prefetch() const { __builtin_prefetch(values_.data()); }
     void clearEntered() { entered_.clear(); }
 
 private:
