@@ -72,20 +72,28 @@ void AnimationSystem::remove(Animator& a) {
     listChanged_ = listChanged_ || publishing_;
 }
 
+namespace {
+// Every cache line of an object that is read whole: animators and graph instances span
+// several, and the heap aligns them to none.
+template <class T>
+void prefetchWhole(const T* p) {
+    const char* c = reinterpret_cast<const char*>(p);
+    for (size_t at = 0; at < sizeof(T) + 63; at += 64) __builtin_prefetch(c + at);
+}
+}  // namespace
+
 // Thousands of animators, their graphs and their objects lie all over the heap, and a
 // step is a few reads of each: the reads ahead are asked for while this one steps, the
 // animator itself first, what it points to once it has arrived.
 void AnimationSystem::prefetchAhead(int i, int end) const {
-    constexpr int kFar = 24, kMid = 16, kNear = 8;
-    if (i + kFar < end) __builtin_prefetch(active_[static_cast<size_t>(i + kFar)]);
-    if (i + kMid < end) {
-        const Animator& a = *active_[static_cast<size_t>(i + kMid)];
+    constexpr int kFar = 16, kNear = 8;
+    if (i + kFar < end) prefetchWhole(active_[static_cast<size_t>(i + kFar)]);
+    if (i + kNear < end) {
+        const Animator& a = *active_[static_cast<size_t>(i + kNear)];
         __builtin_prefetch(&a.gameObject());
-        __builtin_prefetch(a.instance_.get());
+        if (a.instance_) prefetchWhole(a.instance_.get());
         __builtin_prefetch(a.stateClips_.data());
     }
-    if (i + kNear < end)
-        if (const anim::AnimGraphInstance* g = active_[static_cast<size_t>(i + kNear)]->instance_.get()) g->prefetch();
 }
 
 void AnimationSystem::step() {
