@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "engine/core/Engine.h"
+#include "engine/core/ObjectPath.h"
 
 namespace engine {
 
@@ -157,16 +158,7 @@ void GameObject::setParent(GameObject* parent, bool worldPositionStays) {
     refreshActiveInHierarchy(parent_ ? parent_->activeInHierarchy_ : true);
 }
 
-GameObject* GameObject::findChild(std::string_view path) const {
-    size_t slash = path.find('/');
-    std::string_view first = path.substr(0, slash);
-    for (GameObject* c : children_) {
-        if (c->name_ != first) continue;
-        if (slash == std::string_view::npos) return c;
-        if (GameObject* deeper = c->findChild(path.substr(slash + 1))) return deeper;
-    }
-    return nullptr;
-}
+GameObject* GameObject::findChild(std::string_view path) const { return childAlong(*this, path); }
 
 bool GameObject::isDescendantOf(const GameObject& ancestor) const {
     for (const GameObject* p = parent_; p; p = p->parent_)
