@@ -39,7 +39,6 @@ void Component::setEnabled(bool on) {
     enabled_ = on;
     object_->engine().hookStateChanged(*this);
     if (!awoken_ || !object_->activeInHierarchy()) return;
-    const Engine::Running running(object_->engine());
     if (on && (type_->hooks() & HookOnEnable)) onEnable();
     if (!on && (type_->hooks() & HookOnDisable)) onDisable();
 }

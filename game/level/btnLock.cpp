@@ -9,7 +9,7 @@ void btnLock::describe(engine::Fields& f) {
 }
 
 void btnLock::start() {
-    if (engine::GameObject* o = engine::findFirstWithTag(tags::gameManage)) gm = o->getComponent<gameManage>();
+    if (engine::GameObject* o = findFirstWithTag(tags::gameManage)) gm = o->getComponent<gameManage>();
     if (lockShow) lockShow->setFillAmount(0);
 }
 
@@ -24,7 +24,7 @@ void btnLock::fixedUpdate() {
         // No overlay to run down: the skill would stay locked for good.
         coolingDown = false;
     } else {
-        lockShow->setFillAmount(lockShow->fillAmount() + (-1 / CD) * engine::deltaTime());
+        lockShow->setFillAmount(lockShow->fillAmount() + (-1 / CD) * deltaTime());
         if (lockShow->fillAmount() != 0) return;
         coolingDown = false;
     }

@@ -13,7 +13,7 @@ void HPshow::describe(engine::Fields& f) {
 }
 
 void HPshow::start() {
-    if (engine::GameObject* cam = engine::findFirstWithTag(tags::MainCamera)) cameraOBJ = cam->ref();
+    if (engine::GameObject* cam = findFirstWithTag(tags::MainCamera)) cameraOBJ = cam->ref();
     startRoutine(waitHP());
 }
 
