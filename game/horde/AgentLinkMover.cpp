@@ -1,9 +1,6 @@
 #include "game/horde/AgentLinkMover.h"
 
-#include "game/horde/ControllerHalvex.h"
-
 void AgentLinkMover::describe(engine::Fields& f) {
-    f.field("ctrl_halvex", &AgentLinkMover::ctrl_halvex);
     f.field("method", &AgentLinkMover::method);
 }
 
@@ -42,7 +39,6 @@ engine::Routine AgentLinkMover::NormalSpeed(engine::NavMeshAgent& agent) {
 }
 
 engine::Routine AgentLinkMover::Parabola(engine::NavMeshAgent& agent, float height, float duration) {
-    if (!ctrl_halvex) ctrl_halvex = gameObject().getComponent<ControllerHalvex>();
     engine::GameObject& body = gameObject();
     const engine::Vec3 start = body.position();
     const engine::Vec3 end = agent.offMeshLinkEnd() + engine::Vec3::up() * agent.baseOffset;

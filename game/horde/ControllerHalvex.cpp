@@ -7,7 +7,6 @@
 
 void ControllerHalvex::describe(engine::Fields& f) {
     f.field("agent", &ControllerHalvex::agent);
-    f.field("jump_power", &ControllerHalvex::jump_power, {0, 1000});
     f.field("gravity_multiplier", &ControllerHalvex::gravity_multiplier, {0, 100});
 }
 

@@ -39,7 +39,6 @@ private:
 }  // namespace
 
 void atk::describe(engine::Fields& f) {
-    f.field("zombieNum", &atk::zombieNum, {0, 99});
     f.field("atkObj", &atk::atkObj);
     f.field("atkDistLong", &atk::atkDistLong, {0, 1000});
     f.field("atkCdlong", &atk::atkCdlong, {0.05, 3600});

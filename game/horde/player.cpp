@@ -18,7 +18,6 @@ void player::describe(engine::Fields& f) {
     f.field("targetPoints", &player::targetPoints);
     f.field("jiantou", &player::jiantou);
     f.field("moveStick", &player::moveStick);
-    f.field("zombieObj", &player::zombieObj);
 }
 
 void player::begin() {

@@ -5,7 +5,6 @@
 
 void btnLock::describe(engine::Fields& f) {
     f.field("lockShow", &btnLock::lockShow);
-    f.field("CD", &btnLock::CD, {0.01, 3600});
 }
 
 void btnLock::start() {
