@@ -27,7 +27,6 @@ void zombie::describe(engine::Fields& f) {
     f.field("recoverDO", &zombie::recoverDO);
     f.field("body", &zombie::body);
     f.field("isPlayer", &zombie::isPlayer);
-    f.field("zombieObj", &zombie::zombieObj);
     f.field("level", &zombie::level, {0, 1000});
 }
 
