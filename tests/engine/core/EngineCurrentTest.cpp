@@ -79,28 +79,33 @@ TEST(EngineCurrent, EachEngineTicksAndLoadsItsOwnObjects) {
     std::string err;
     ASSERT_TRUE(older->scenes().loadSceneNow("s", err)) << err;
     ASSERT_TRUE(newer->scenes().loadSceneNow("s", err)) << err;
-    // The newer one runs a second ahead: its clock and its routine's wait are its own.
-    for (int i = 0; i < 60; ++i) newer->runFrame();
-    ASSERT_EQ(named(*newer, "afterWait"), 1u);
-    // Ten frames of the older hold fixed steps as well as updates; a tenth of a second is six.
+    // The older acts while the newer, idle, stands by: half of a tenth of a second's wait.
     for (int i = 0; i < 5; ++i) older->runFrame();
+    EXPECT_EQ(named(*older, "Piece"), 5u);
+    EXPECT_EQ(named(*older, "Doomed"), 0u);
     EXPECT_EQ(named(*older, "afterWait"), 0u);
+    EXPECT_EQ(named(*newer, "Piece"), 0u);
+    EXPECT_EQ(named(*newer, "Doomed"), 1u);
+    // The newer runs a second: its clock and its routine's wait are its own.
+    for (int i = 0; i < 60; ++i) newer->runFrame();
+    EXPECT_EQ(named(*newer, "afterWait"), 1u);
+    EXPECT_EQ(named(*newer, "Doomed"), 0u);
+    EXPECT_EQ(named(*older, "afterWait"), 0u);
+    // Ten frames of the older hold fixed steps as well as updates, and its wait is over.
     for (int i = 0; i < 5; ++i) older->runFrame();
     EXPECT_EQ(named(*older, "afterWait"), 1u);
     EXPECT_EQ(named(*older, "madeInUpdate"), 10u);
     EXPECT_EQ(named(*older, "Piece"), 10u);
     EXPECT_GT(named(*older, "madeInFixedStep"), 0u);
-    EXPECT_EQ(named(*older, "Doomed"), 0u);
     EXPECT_EQ(named(*newer, "madeInUpdate"), 60u);
     EXPECT_EQ(named(*newer, "Piece"), 60u);
-    EXPECT_EQ(named(*newer, "Doomed"), 0u);
     const auto& olderClocks = older->find("M")->getComponent<Maker>()->clocks;
     ASSERT_EQ(olderClocks.size(), 10u);
     EXPECT_FLOAT_EQ(olderClocks.back(), static_cast<float>(older->time().time));
     EXPECT_LT(olderClocks.back(), static_cast<float>(newer->time().time));
     // Awake while loading, start on the first tick: each saw its own engine.
     const Address a = addressOf(older.get()), b = addressOf(newer.get());
-    EXPECT_EQ(Seen::engines(), (std::vector<Address>{a, b, b, a}));
+    EXPECT_EQ(Seen::engines(), (std::vector<Address>{a, b, a, b}));
 
     // Torn down while the newer one lives, the older engine's objects see their own.
     Seen::engines().clear();
