@@ -2,10 +2,10 @@
 
 namespace engine {
 
-void Routines::start(Component& owner, Routine routine) {
+void Routines::start(Component& owner, Routine routine, double clock, std::uint64_t frame) {
     if (routine.done()) return;
     ++owner.gameObject().routineCount_;
-    const Routine::Wake wake = routine.wake();
+    const Routine::Wake wake = routine.wake(clock, frame);
     routines_.push_back({owner.gameObject().id(), false, wake, std::move(routine)});
 }
 
@@ -13,6 +13,10 @@ void Routines::run(double clock, std::uint64_t frame) {
     finished_.clear();
     // Index loop: routines started by a resume join this same pass.
     for (size_t i = 0; i < routines_.size(); ++i) {
+        // Thousands of routines wait on a condition about their owner's state, each in an
+        // object of its own: asked for a few ahead (a prefetch of a gone one is harmless).
+        constexpr size_t kAhead = 8;
+        if (i + kAhead < routines_.size()) __builtin_prefetch(routines_[i + kAhead].wake.untilContext);
         {
             const Owned& r = routines_[i];
             // The owner first: an Until wait's condition reads the owner's state.
@@ -25,7 +29,7 @@ void Routines::run(double clock, std::uint64_t frame) {
             r.ended = true;
             finished_.push_back(i);
         } else {
-            r.wake = r.routine.wake();
+            r.wake = r.routine.wake(clock, frame);
         }
     }
     // Frames go after the pass, first ended first.
