@@ -338,8 +338,8 @@ std::shared_ptr<const GraphAsset> parseGraph(const json& j, DataError& error) {
 
 AnimGraphInstance::AnimGraphInstance(std::shared_ptr<const GraphAsset> asset) : asset_(std::move(asset)) {
     if (!asset_) throw std::invalid_argument("AnimGraphInstance needs a graph");
-    values_.reserve(asset_->parameters().size());
-    for (const Parameter& param : asset_->parameters()) values_.push_back(param.defaultValue);
+    values_ = ParameterValues(asset_->parameters().size());
+    for (std::size_t i = 0; i < values_.size(); ++i) values_[i] = asset_->parameters()[i].defaultValue;
     current_ = asset_->defaultState();
     entered_.reserve(4);
 }

@@ -102,6 +102,24 @@ struct ParameterWarning {
     std::string message;
 };
 
+// A graph's parameter values, held in the instance itself while they are few (a graph
+// has a handful): stepping thousands of instances then reads no second allocation each.
+class ParameterValues {
+public:
+    explicit ParameterValues(std::size_t count = 0) : count_(count) {
+        if (count > kInline) more_.resize(count);
+    }
+    std::size_t size() const { return count_; }
+    int& operator[](std::size_t i) { return count_ <= kInline ? inline_[i] : more_[i]; }
+    int operator[](std::size_t i) const { return count_ <= kInline ? inline_[i] : more_[i]; }
+
+private:
+    static constexpr std::size_t kInline = 8;
+    std::size_t count_;
+    int inline_[kInline] = {};
+    std::vector<int> more_;
+};
+
 // One running copy of a graph: parameter values, current state and its time.
 //
 // State entries are queued, not called back: every entry (the initial one at
@@ -162,16 +180,17 @@ private:
     bool holds(const Transition& t) const;
     void enter(int state, const Transition* via);
 
+    // What a step reads first, together: thousands of instances step one after another.
     std::shared_ptr<const GraphAsset> asset_;
-    std::vector<int> values_;
-    std::vector<int> entered_;
-    std::vector<ParameterWarning> warnings_;
     int current_ = 0;
     int previous_ = -1;
     float stateTime_ = 0;
     float normalized_ = 0;
     float crossfade_ = 0;
     bool started_ = false;
+    ParameterValues values_;
+    std::vector<int> entered_;
+    std::vector<ParameterWarning> warnings_;
 };
 
 const char* paramTypeName(ParamType type);

@@ -72,6 +72,30 @@ void AnimationSystem::remove(Animator& a) {
     listChanged_ = listChanged_ || publishing_;
 }
 
+namespace {
+// Every cache line of an object that is read whole: animators and graph instances span
+// several, and the heap aligns them to none.
+template <class T>
+void prefetchWhole(const T* p) {
+    const char* c = reinterpret_cast<const char*>(p);
+    for (size_t at = 0; at < sizeof(T) + 63; at += 64) __builtin_prefetch(c + at);
+}
+}  // namespace
+
+// Thousands of animators, their graphs and their objects lie all over the heap, and a
+// step is a few reads of each: the reads ahead are asked for while this one steps, the
+// animator itself first, what it points to once it has arrived.
+void AnimationSystem::prefetchAhead(int i, int end) const {
+    constexpr int kFar = 16, kNear = 8;
+    if (i + kFar < end) prefetchWhole(active_[static_cast<size_t>(i + kFar)]);
+    if (i + kNear < end) {
+        const Animator& a = *active_[static_cast<size_t>(i + kNear)];
+        __builtin_prefetch(&a.gameObject());
+        if (a.instance_) prefetchWhole(a.instance_.get());
+        __builtin_prefetch(a.stateClips_.data());
+    }
+}
+
 void AnimationSystem::step() {
     const float dt = engine_.time().frameDt;
     // Behaviours may spawn or disable animators: walk by index over a stable count.
@@ -79,7 +103,10 @@ void AnimationSystem::step() {
     // The graphs step on the workers: each reads only its own parameters and its asset.
     entered_.resize(n);
     parallelFor(static_cast<int>(n), kAdvanceGrain, [&](int b, int e, int) {
-        for (int i = b; i < e; ++i) entered_[static_cast<size_t>(i)] = active_[static_cast<size_t>(i)]->stepGraph(dt);
+        for (int i = b; i < e; ++i) {
+            prefetchAhead(i, e);
+            entered_[static_cast<size_t>(i)] = active_[static_cast<size_t>(i)]->stepGraph(dt);
+        }
     });
     // Behaviours in list order, on this thread: they spawn objects, play sounds and draw
     // random numbers, so their order is the game's. Most steps enter no state, so the

@@ -110,6 +110,7 @@ public:
 
 private:
     void step();
+    void prefetchAhead(int i, int end) const;
     Engine& engine_;
     std::vector<std::uint8_t> entered_;  // per list index, this step
     bool publishing_ = false, listChanged_ = false;

@@ -245,6 +245,13 @@ void Engine::runUpdatesOnWorkers() {
         PosePass pass(*this);
         parallelFor(static_cast<int>(list.size()), kWorkerUpdateGrain, [&](int b, int e, int) {
             for (int i = b; i < e; ++i) {
+                // As the serial hooks do: the components and their objects a few ahead.
+                constexpr int kAhead = 6;
+                if (i + kAhead < e) {
+                    const HookLists::Entry& next = list[static_cast<size_t>(i + kAhead)];
+                    __builtin_prefetch(next.component);
+                    __builtin_prefetch(next.object);
+                }
                 const HookLists::Entry& h = list[static_cast<size_t>(i)];
                 if (!hooks_.runs(h)) continue;
                 const GameObject* parent = h.object->parent_;

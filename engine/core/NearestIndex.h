@@ -64,7 +64,7 @@ private:
         std::uint64_t creationIndex;
         Kind kind;
     };
-    static constexpr int kGatherGrain = 512;
+    static constexpr int kGatherGrain = 128;
     struct Grid {
         std::uint64_t version = ~0ull;
         std::vector<Item> items;  // sorted by cell, creation order within a cell

@@ -13,6 +13,10 @@ void Routines::run(double clock, std::uint64_t frame) {
     finished_.clear();
     // Index loop: routines started by a resume join this same pass.
     for (size_t i = 0; i < routines_.size(); ++i) {
+        // Thousands of routines wait on a condition about their owner's state, each in an
+        // object of its own: asked for a few ahead (a prefetch of a gone one is harmless).
+        constexpr size_t kAhead = 8;
+        if (i + kAhead < routines_.size()) __builtin_prefetch(routines_[i + kAhead].wake.untilContext);
         {
             const Owned& r = routines_[i];
             // The owner first: an Until wait's condition reads the owner's state.

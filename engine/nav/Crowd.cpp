@@ -283,25 +283,42 @@ void Crowd::search(int slot, Worker& w) {
 
 void Crowd::findNeighbours(int slot) {
     dtCrowdAgent& a = record(slot);
-    const float range = a.params.collisionQueryRange;
-    std::uint16_t ids[32];
-    int n = grid_.query(a.npos[0] - range, a.npos[2] - range, a.npos[0] + range, a.npos[2] + range, ids, 32);
-    a.nneis = 0;
+    const float x = a.npos[0], y = a.npos[1], z = a.npos[2];
+    const float height = a.params.height, range = a.params.collisionQueryRange;
+    const float range2 = range * range;
+    constexpr int kMaxIds = 32;
+    std::uint16_t ids[kMaxIds];
+    const int n = grid_.query(x - range, z - range, x + range, z + range, ids, kMaxIds);
+    // Which candidates are near enough, without a branch per candidate: about half are,
+    // in no order a predictor could learn. The near ones, in the grid's order, then go
+    // through the sorted insert.
+    std::uint16_t near[kMaxIds];
+    float dist[kMaxIds];
+    int kept = 0;
+    const float* spots = spots_.data();
     for (int i = 0; i < n; ++i) {
-        if (ids[i] == slot) continue;
-        const float* b = &spots_[static_cast<size_t>(ids[i]) * 4];
-        if (std::fabs(a.npos[1] - b[1]) >= (a.params.height + b[3]) / 2) continue;
-        float d = dist2DSqr(a.npos, b);
-        if (d > range * range) continue;
-        // Keep the nearest, closer first; an equal distance goes after, so the order is the grid's.
-        int at = a.nneis;
-        while (at > 0 && a.neis[at - 1].dist > d) --at;
-        if (at >= DT_CROWDAGENT_MAX_NEIGHBOURS) continue;
-        int last = std::min(a.nneis, DT_CROWDAGENT_MAX_NEIGHBOURS - 1);
-        for (int k = last; k > at; --k) a.neis[k] = a.neis[k - 1];
-        a.neis[at] = {ids[i], d};
-        a.nneis = std::min(a.nneis + 1, DT_CROWDAGENT_MAX_NEIGHBOURS);
+        const float* b = &spots[static_cast<size_t>(ids[i]) * 4];
+        const float dx = b[0] - x, dz = b[2] - z;
+        const float d = dx * dx + dz * dz;
+        const bool take = ids[i] != slot && !(std::fabs(y - b[1]) >= (height + b[3]) / 2) && !(d > range2);
+        near[kept] = ids[i];
+        dist[kept] = d;
+        kept += take;
     }
+    // Keep the nearest, closer first; an equal distance goes after, so the order is the grid's.
+    dtCrowdNeighbour neis[DT_CROWDAGENT_MAX_NEIGHBOURS];
+    int count = 0;
+    for (int i = 0; i < kept; ++i) {
+        const float d = dist[i];
+        int at = count;
+        while (at > 0 && neis[at - 1].dist > d) --at;
+        if (at >= DT_CROWDAGENT_MAX_NEIGHBOURS) continue;
+        for (int k = std::min(count, DT_CROWDAGENT_MAX_NEIGHBOURS - 1); k > at; --k) neis[k] = neis[k - 1];
+        neis[at] = {near[i], d};
+        count = std::min(count + 1, DT_CROWDAGENT_MAX_NEIGHBOURS);
+    }
+    std::copy(neis, neis + count, a.neis);
+    a.nneis = count;
 }
 
 namespace {

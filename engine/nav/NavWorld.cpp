@@ -19,7 +19,7 @@ namespace {
 // we take the agent out one step before that.
 constexpr float kLinkTriggerRadii = 2.25f;
 constexpr float kLinkTriggerMargin = 0.1f;
-constexpr int kSettleGrain = 256;  // agents per task after the crowd update: a few reads each
+constexpr int kSettleGrain = 128;  // agents per task after the crowd update: a few reads each
 const float kTargetExtents[3] = {2.0f, 4.0f, 2.0f};
 const float kFarExtents[3] = {20.0f, 50.0f, 20.0f};
 

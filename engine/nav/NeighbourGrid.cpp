@@ -126,17 +126,19 @@ int NeighbourGrid::query(float minX, float minZ, float maxX, float maxZ, std::ui
         const int* row = cellStart_.data() + static_cast<size_t>(z) * static_cast<size_t>(width_);
         const std::uint32_t rowMask = z == cz0 ? 0u : kFirstRow;
         const int a = row[cx0], m = row[cx0 + 1], b = row[cx1 + 1];
-        for (int i = a; i < m; ++i)
-            if ((e[i] & rowMask) == rowMask) {
-                ids[n] = static_cast<std::uint16_t>(e[i]);
-                if (++n == maxIds) return n;
-            }
+        // Written always, counted only when new: whether an entry is new follows no
+        // pattern a branch predictor could learn. n stays below maxIds at every write.
+        for (int i = a; i < m; ++i) {
+            ids[n] = static_cast<std::uint16_t>(e[i]);
+            n += (e[i] & rowMask) == rowMask;
+            if (n == maxIds) return n;
+        }
         const std::uint32_t mask = rowMask | kFirstColumn;
-        for (int i = m; i < b; ++i)
-            if ((e[i] & mask) == mask) {
-                ids[n] = static_cast<std::uint16_t>(e[i]);
-                if (++n == maxIds) return n;
-            }
+        for (int i = m; i < b; ++i) {
+            ids[n] = static_cast<std::uint16_t>(e[i]);
+            n += (e[i] & mask) == mask;
+            if (n == maxIds) return n;
+        }
     }
     return n;
 }

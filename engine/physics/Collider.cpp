@@ -7,7 +7,7 @@
 namespace engine {
 
 namespace {
-constexpr int kPoseGrain = 256;  // colliders per task
+constexpr int kPoseGrain = 128;  // colliders per task
 }  // namespace
 
 PhysicsSystem::PhysicsSystem(Engine& engine) : engine_(engine) {

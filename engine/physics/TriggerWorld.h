@@ -128,7 +128,7 @@ private:
         std::uint32_t a, b;
     };
     static constexpr int kQueryGrain = 128;
-    static constexpr int kItemGrain = 512;
+    static constexpr int kItemGrain = 128;
     // Appends the pairs in overlap that `slot` speaks for; reads only.
     void queryGrid(std::uint32_t slot, std::vector<SlotPair>& found) const;
     void queryLarge(std::uint32_t slot, std::vector<Contact>& entered);

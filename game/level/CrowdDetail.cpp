@@ -17,7 +17,7 @@ namespace {
 constexpr int kRefreshFrames = 10;
 constexpr float kCameraFar = 45;
 constexpr float kHordeFar = 25;
-constexpr int kMarkGrain = 256;
+constexpr int kMarkGrain = 128;
 
 float groundDistanceSqr(engine::Vec3 a, engine::Vec3 b) {
     float dx = a.x - b.x, dz = a.z - b.z;

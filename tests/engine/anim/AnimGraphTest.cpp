@@ -309,6 +309,29 @@ TEST(AnimGraphConditions, IntegerAndBoolModes) {
     EXPECT_EQ(g.currentStateName(), "idle");
 }
 
+// A few values live in the instance, many elsewhere: either way each parameter keeps its
+// own default and value, and the last one drives its transition.
+TEST(AnimGraphParameters, EveryParameterKeepsItsOwnValueHoweverManyTheGraphHas) {
+    for (int count : {1, 8, 9, 20}) {
+        SCOPED_TRACE(std::to_string(count) + " parameters");
+        json j = json::parse(R"({"states":[{"name":"a","clip":"a"},{"name":"b","clip":"b"}], "default":"a"})");
+        for (int i = 0; i < count; ++i)
+            j["parameters"].push_back({{"name", "p" + std::to_string(i)}, {"type", "int"}, {"default", 100 + i}});
+        const std::string last = "p" + std::to_string(count - 1);
+        j["transitions"] = json::parse(R"([{"from":"a","to":"b","conditions":[{"mode":"equals","value":7}]}])");
+        j["transitions"][0]["conditions"][0]["param"] = last;
+        AnimGraphInstance g(parseOrFail(j));
+        for (int i = 0; i < count; ++i) EXPECT_EQ(g.getInteger("p" + std::to_string(i)), 100 + i);
+        for (int i = 0; i < count; ++i) g.setInteger("p" + std::to_string(i), i * 3);
+        for (int i = 0; i < count; ++i) EXPECT_EQ(g.getInteger("p" + std::to_string(i)), i * 3);
+        g.update(0.1f);
+        EXPECT_EQ(g.currentStateName(), "a");
+        g.setInteger(last, 7);
+        g.update(0.1f);
+        EXPECT_EQ(g.currentStateName(), "b");
+    }
+}
+
 TEST(AnimGraphParameters, UnknownOrMistypedSetsAreIgnoredAndRecordedOnce) {
     AnimGraphInstance g(parseOrFail(json::parse(kTestGraph)));
     EXPECT_FALSE(g.setBool("runing", true));
