@@ -25,6 +25,7 @@ void AutoPlayer::describe(engine::Fields& f) {
     f.field("huntRadius", &AutoPlayer::huntRadius, {0, 1000});
     f.field("sightRadius", &AutoPlayer::sightRadius, {0, 1000});
     f.field("followsArrows", &AutoPlayer::followsArrows);
+    f.field("arrowFirst", &AutoPlayer::arrowFirst, {0, 100});
     f.field("boldAfter", &AutoPlayer::boldAfter, {0, 3600});
     f.field("boldSize", &AutoPlayer::boldSize, {0, 10000});
     f.field("boldPower", &AutoPlayer::boldPower, {0, 100});
@@ -231,6 +232,7 @@ void AutoPlayer::decide() {
     engine::Vec3 preyAt{};
     float arrowDist = std::numeric_limits<float>::infinity();
     engine::Vec3 arrowAt{};
+    int arrowCount = 0;
     for (enemy* e : self.engine().service<RivalLeaders>().all()) {
         engine::GameObject* o = &e->gameObject();
         if (o->removalPending() || e->zombieCountTemp <= 0) continue;
@@ -240,6 +242,7 @@ void AutoPlayer::decide() {
             if (followsArrows && e->zombieCountTemp * 10 <= mine * 9 && dist < arrowDist) {
                 arrowDist = dist;
                 arrowAt = o->position();
+                arrowCount = e->zombieCountTemp;
             }
             continue;
         }
@@ -296,9 +299,12 @@ void AutoPlayer::decide() {
                 return z && z->recoverDO;
             },
             found);
-        if (found && engine::distance(downed, here) < 30) {
+        const bool arrow = arrowDist < std::numeric_limits<float>::infinity() && mine >= boldSize;
+        if (arrow && arrowFirst > 0 && static_cast<float>(mine) >= arrowFirst * static_cast<float>(arrowCount)) {
+            choose("follow arrow", arrowAt);
+        } else if (found && engine::distance(downed, here) < 30) {
             choose("recruit", downed);
-        } else if (arrowDist < std::numeric_limits<float>::infinity() && mine >= boldSize) {
+        } else if (arrow) {
             choose("follow arrow", arrowAt);
         } else if (findCivilians(goal)) {
             choose("gather", goal);

@@ -30,6 +30,9 @@ public:
     // ...but a rival out of view shows its arrow and count at the screen's edge: with
     // nothing nearer to do, the bot follows the arrow of the nearest clearly smaller one.
     bool followsArrows = true;
+    // A horde at least this many times the arrow's count goes after it before picking up
+    // the downed zombies around (0: the downed first), as a player who sees the level won.
+    float arrowFirst = 2;
     float boldAfter = 90;       // seconds of gathering after which an even match is taken on...
     int boldSize = 8;           // ... by a horde at least this big...
     float boldPower = 1.23f;    // ... against a rival up to this many times its power

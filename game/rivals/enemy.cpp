@@ -25,6 +25,8 @@ void enemy::describe(engine::Fields& f) {
     f.field("lastSeeks", &enemy::lastSeeks);
     f.field("spareLast", &enemy::spareLast);
     f.field("seekBelow", &enemy::seekBelow, {0, 1000});
+    f.field("seekLeft", &enemy::seekLeft, {0, 64});
+    f.field("huntFor", &enemy::huntFor, {1, 600});
 }
 
 float enemy::drawInterval(float mean) const { return mean + engine::random::range(-mean / 2, mean / 2); }
@@ -74,7 +76,7 @@ engine::Routine enemy::waitBegin() {
     for (engine::GameObject* p : findWithTag(tags::enemyWalkPoint)) enemyWalkPoint.push_back(p->ref());
 }
 
-void enemy::chase(engine::GameObject& object, int seconds) {
+void enemy::chase(engine::GameObject& object, float seconds) {
     target = object.ref();
     fireDO = true;
     startRoutine(waitFireOver(seconds));
@@ -107,14 +109,16 @@ void enemy::fixedUpdate() {
             // leave a level that cannot end). A level's only rival first grows.
             const bool strong = mayHunt(p ? p->zombieCountTemp : 0);
             // Only the player's horde destroys a rival (spareLast), so a rival gone means a
-            // player who plays: then the last rival and the remnants come for it.
+            // player who plays: then the last few rivals and the remnants come for it.
             const bool playerWon = rivalsStanding() < rivalsAtStart_ && mayHunt(0);
-            const bool seek = (playerWon && zombieCountTemp <= seekBelow) || (lastSeeks && lastLeft() && (strong || playerWon));
+            const bool fewLeft = rivalsStanding() <= seekLeft && !defeated();
+            const bool seek = (playerWon && (zombieCountTemp <= seekBelow || fewLeft)) ||
+                              (lastSeeks && lastLeft() && (strong || playerWon));
             const bool hunt = seek || strong;
             // A search that finds nothing keeps its last find, which may be the player's
             // leader: that one is taken only when it is fair game.
             if (hunt && (seek || engine::distance(candidate->position(), gameObject().position()) < checkPlayerDist)) {
-                chase(*candidate, 7);
+                chase(*candidate, huntFor);
             } else if (engine::GameObject* person = FindClosester(tags::people)) {
                 if (hunt || person != candidate) chase(*person, 6);
             } else if (engine::GameObject* leader = FindClosester(tags::Player)) {
@@ -190,8 +194,8 @@ engine::GameObject* enemy::FindClosester(std::string_view str) {
     return closest.get();  // never cleared: with nothing in range, the last one found
 }
 
-engine::Routine enemy::waitFireOver(int timeCount) {
-    co_await engine::seconds(static_cast<float>(timeCount));
+engine::Routine enemy::waitFireOver(float timeCount) {
+    co_await engine::seconds(timeCount);
     fireDO = false;
     timeTemp_check = clock() + drawInterval(checkCD);
 }

@@ -38,6 +38,11 @@ public:
     // comes for the player like the last rival: what other rivals left of it would only
     // hide and leave the level without an end.
     int seekBelow = 0;
+    // Once the player has destroyed a rival and this many or fewer are left standing (0: only
+    // the last, as lastSeeks), each of them comes for the player: the end of a level is a fight.
+    int seekLeft = 0;
+    // Seconds a chase of the player's horde lasts before the rival looks about again.
+    float huntFor = 7;
     std::vector<engine::Template> zombieObj;
     engine::Texture zombieColor;
     engine::Color hordeColor{0, 0, 0, 0};  // what marks the horde on screen: its skin's band; unset, alpha 0
@@ -75,13 +80,13 @@ public:
 private:
     void scaleCheck();
     void pickOpenWalkPoint();
-    void chase(engine::GameObject& object, int seconds);
+    void chase(engine::GameObject& object, float seconds);
     // Where to head for `goal`: the goal itself in a straight line, else the next corner of
     // the path round the blocks (a chase from afar would walk into a wall).
     engine::Vec3 aimAt(engine::Vec3 goal);
     float drawInterval(float mean) const;
     engine::Routine waitBegin();
-    engine::Routine waitFireOver(int timeCount);
+    engine::Routine waitFireOver(float timeCount);
     engine::Routine waitDestroy();
 
     engine::StayOnNavMesh* stay_ = nullptr;  // the walls that hold the leader say when it is stuck

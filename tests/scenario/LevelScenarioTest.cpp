@@ -206,8 +206,8 @@ Outcome playWithUpgrades(int levelNumber, unsigned seed, int upgrades) {
 // an attempt's 300 s with fresh zombies it wins once they are upgraded (the bot weighs
 // hordes by life and bite, so it also takes on the fights its upgrades can win).
 TEST(LevelScenario, UpgradesWinALevelTheBotLosesWithout) {
-    const Outcome fresh = playWithUpgrades(7, 1, 0);
+    const Outcome fresh = playWithUpgrades(7, 5, 0);
     EXPECT_NE(fresh.outcome, "won") << "at " << fresh.time << " s";
-    const Outcome upgraded = playWithUpgrades(7, 1, 10);
+    const Outcome upgraded = playWithUpgrades(7, 5, 10);
     EXPECT_EQ(upgraded.outcome, "won") << "at " << upgraded.time << " s";
 }

@@ -126,7 +126,7 @@ Json enemyTarget() {
     Node leader("enemyTarget");
     leader.tag("Player").add(component(
         "enemy", {{"speed", num(4.0)}, {"turnCD", 6}, {"checkCD", 2}, {"checkDist", 400}, {"checkPlayerDist", 50},
-                  {"graceTime", 30}, {"huntRatio", num(1.2)}, {"lastSeeks", true}, {"spareLast", true}, {"seekBelow", 3}}));
+                  {"graceTime", 30}, {"huntRatio", num(1.2)}, {"lastSeeks", true}, {"spareLast", true}, {"seekBelow", 3}, {"seekLeft", 2}, {"huntFor", 20}}));
     // It walks straight at its target; the streets, not the buildings, are where it may stand.
     leader.add(component("StayOnNavMesh", {}));
     for (int k = 0; k < 10; ++k) {

@@ -267,3 +267,62 @@ TEST(RivalLeader, ItsLastZombieFallsOnlyToThePlayersHorde) {
     EXPECT_TRUE(units[1]->dieDO);
     EXPECT_TRUE(spared->defeated());
 }
+
+// Once the player has destroyed a rival, every one of the last seekLeft standing comes for
+// the player whatever its size: two rivals that roam apart would otherwise leave the level
+// to run out of time. Without seekLeft only the last one does.
+TEST(RivalLeader, TheLastFewSeekThePlayerOnceARivalIsDestroyed) {
+    for (int seekLeft : {0, 2}) {
+        SCOPED_TRACE(seekLeft);
+        LevelWorld w;
+        w.store.setInt("level", 3);
+        ASSERT_TRUE(w.start());
+        std::vector<enemy*> rivals = w.rivals();
+        ASSERT_EQ(rivals.size(), 3u);
+        GameObject* playerObj = w.engine.find("playerTarget");
+        for (size_t i = 0; i < rivals.size(); ++i) {
+            enemy* e = rivals[i];
+            e->huntRatio = 1.2f;
+            e->lastSeeks = true;
+            e->seekBelow = 2;
+            e->seekLeft = seekLeft;
+            e->speed = 0;
+            e->gameObject().setPosition(playerObj->position() + Vec3{25, 0, -20 + 20 * static_cast<float>(i)});
+        }
+        w.frames(90);
+        w.leader().zombieCountTemp = 40;
+        rivals[1]->zombieCountTemp = 6;
+        rivals[2]->zombieCountTemp = 7;
+        EXPECT_FALSE(chasesPlayer(w, rivals[1], 300)) << "three standing, none destroyed";
+        w.engine.remove(rivals[0]->gameObject());
+        EXPECT_EQ(chasesPlayer(w, rivals[1], 300), seekLeft >= 2) << "two left";
+        EXPECT_EQ(chasesPlayer(w, rivals[2], 300), seekLeft >= 2) << "two left";
+    }
+}
+
+// A rival strong enough to hunt the player's horde keeps at it for huntFor seconds before
+// it looks about again: a chase broken off every few seconds let a hunted horde run for
+// minutes and the level end in neither a win nor a loss.
+TEST(RivalLeader, AChaseOfThePlayerLastsHuntFor) {
+    for (float huntFor : {7.0f, 20.0f}) {
+        SCOPED_TRACE(huntFor);
+        LevelWorld w;
+        ASSERT_TRUE(w.start());
+        clearRivals(w);
+        GameObject* playerObj = w.engine.find("playerTarget");
+        w.leader().zombieCountTemp = 5;
+        enemy* e = spawnRival(w, playerObj->position() + Vec3{8, 0, 0}, 2, 8);
+        e->huntRatio = 1.2f;
+        e->huntFor = huntFor;
+        e->speed = 0;
+        w.frames(1);
+        e->zombieCountTemp = 8;
+        ASSERT_TRUE(chasesPlayer(w, e, 240));
+        int frames = 0;
+        while (e->fireDO && e->target.get() == playerObj && frames < 60 * 60) {
+            w.frames(1);
+            ++frames;
+        }
+        EXPECT_NEAR(frames / 60.0f, huntFor, 0.1f);
+    }
+}
