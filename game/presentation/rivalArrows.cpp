@@ -8,6 +8,7 @@
 #include "engine/render/RenderComponents.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Gui.h"
+#include "engine/ui/UiPass.h"
 #include "game/rivals/RivalLeaders.h"
 #include "game/rivals/enemy.h"
 
@@ -89,7 +90,7 @@ void rivalArrows::keepClear(std::vector<Arrow>& arrows, std::span<const engine::
     struct Span {
         float from, to;
     };
-    std::array<Span, 16> spans;  // a HUD has a handful of buttons
+    std::array<Span, 32> spans;  // a HUD has a handful of buttons and rows
     for (Arrow& a : arrows) {
         const bool vertical = edgeOf(a, screen, side, top) % 2 == 0;
         float& along = vertical ? a.y : a.x;
@@ -140,10 +141,18 @@ void rivalArrows::lateUpdate() {
     avoidRects_.clear();
     for (const auto& o : avoid)
         if (o && o->activeInHierarchy()) avoidRects_.push_back(engine::ui::screenRect(*o, screen_));
+    // The HUD's panels too (the rival list's rows, the coins): an arrow under a row reads as
+    // part of it. A panel over the whole view (a pause or end screen) blocks no edge.
+    engine::ui::coveringPanels(gameObject().engine(), screen_, avoidRects_);
+    std::erase_if(avoidRects_, [&](const engine::ui::Rect& r) {
+        return r.w >= screen_.x * 0.9f && r.h >= screen_.y * 0.9f;
+    });
     // An arrow and its count tag take about two arrow lengths along the edge.
     const float side = margin * k, top = topMargin * k, bottom = bottomMargin * k, len = size * k;
     keepClear(arrows_, avoidRects_, screen_, side, top, bottom, len * 2.2f);
     spread(arrows_, screen_, side, top, bottom, len * 2.2f);
+    // Spreading can push one back onto a panel.
+    keepClear(arrows_, avoidRects_, screen_, side, top, bottom, len * 2.2f);
 }
 
 const rivalArrows::Arrow* rivalArrows::arrowFor(const enemy& rival) const {

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <nlohmann/json.hpp>
+
+#include "engine/ui/Widgets.h"
 
 #include "game/level/LevelReport.h"
 #include "game/presentation/rivalArrows.h"
@@ -144,4 +148,49 @@ TEST(RivalArrows, OnlyRivalsOutOfViewHaveOneAndTheReportGivesIt) {
             EXPECT_TRUE(r["offscreenArrow"].contains("angle"));
         }
     EXPECT_EQ(withArrow, 1);
+}
+
+// The HUD's panels keep their corners: with a panel over the top left and one over the
+// bottom right, rivals all round the view get their arrows beside the panels, never
+// under them; a shade over the whole view blocks nothing.
+TEST(RivalArrows, KeepOffTheHudsPanels) {
+    LevelWorld w;
+    ASSERT_TRUE(w.start());
+    auto* arrows = &w.engine.createObject("RivalArrows").addComponent<rivalArrows>();
+    GameObject& canvas = w.engine.createObject("Canvas");
+    canvas.addComponent<ui::Canvas>();
+    auto panel = [&](const char* name, Vec2 corner, Vec2 size) {
+        GameObject& p = w.engine.createObject(name, &canvas);
+        auto& r = p.addComponent<ui::UiRect>();
+        r.anchorMin = r.anchorMax = r.pivot = corner;
+        r.sizeDelta = size;
+        p.addComponent<ui::Image>();
+    };
+    panel("RivalRows", {0, 1}, {380, 330});
+    panel("Buttons", {1, 0}, {330, 190});
+    panel("Shade", {0.5f, 0.5f}, {1280, 720});
+    const std::vector<ui::Rect> panels = {{0, 0, 380, 330}, {950, 530, 330, 190}};
+    GameObject* player = w.engine.find("playerTarget");
+    GameObject* farObj = w.engine.instantiate(w.engine.resources().load("enemyTarget"), {}, {});
+    enemy* far = farObj->getComponent<enemy>();
+    far->zombieObj = w.manager().zombieObj;
+    far->level = 1;
+    far->zombieCount = 2;
+    w.frames(1);
+    int shown = 0;
+    for (int i = 0; i < 16; ++i) {
+        const float a = static_cast<float>(i) * 3.14159265f / 8;
+        farObj->setPosition(player->position() + Vec3{std::cos(a) * 200, 0, std::sin(a) * 200});
+        w.frames(1);
+        for (const rivalArrows::Arrow& arrow : arrows->arrows()) {
+            if (arrow.rival != far) continue;
+            ++shown;
+            SCOPED_TRACE(i);
+            // The arrow reaches about its length back from its tip.
+            for (const ui::Rect& p : panels)
+                EXPECT_FALSE(ui::contains({p.x - 26, p.y - 26, p.w + 52, p.h + 52}, {arrow.x, arrow.y}))
+                    << arrow.x << ", " << arrow.y;
+        }
+    }
+    EXPECT_EQ(shown, 16);
 }
