@@ -7,7 +7,6 @@
 
 #include "engine/render/RenderComponents.h"
 #include "engine/render/Renderer.h"
-#include "engine/ui/Gui.h"
 #include "engine/ui/UiPass.h"
 #include "game/rivals/RivalLeaders.h"
 #include "game/rivals/enemy.h"
@@ -161,8 +160,7 @@ const rivalArrows::Arrow* rivalArrows::arrowFor(const enemy& rival) const {
     return nullptr;
 }
 
-void rivalArrows::onGui(engine::Gui& gui) {
-    engine::ui::UiPainter& painter = gui.painter();
+void rivalArrows::draw(engine::ui::UiPainter& painter, engine::ui::Rect, float) {
     const engine::Vec2 now = painter.screenSize();
     if (now.x != screen_.x || now.y != screen_.y) {
         screen_ = now;

@@ -12,8 +12,9 @@
 class enemy;
 
 // An arrow at the screen's edge for every rival leader out of view, pointing at it,
-// in its horde's colour with its horde's size: a player can always find the rivals.
-class rivalArrows : public engine::Component {
+// in its horde's colour with its horde's size: a player can always find the rivals. Drawn
+// with the HUD, over the world's labels, under the HUD's screens.
+class rivalArrows : public engine::ui::UiWidget {
 public:
     // Pixels at 720 lines of the screen's shorter side (an upright phone scales by its
     // width, as the HUD does), read live.
@@ -35,7 +36,7 @@ public:
 
     static void describe(engine::Fields& f);
     void lateUpdate() override;
-    void onGui(engine::Gui& gui) override;
+    void draw(engine::ui::UiPainter& painter, engine::ui::Rect screen, float scale) override;
 
     // Where the arrow to a point goes, given where the camera puts it (pixels from the
     // bottom left, z its depth, negative behind the camera); false when the point is in
