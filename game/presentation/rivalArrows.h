@@ -45,9 +45,10 @@ public:
                       float& y, float& angle);
     // Moves arrows along their edge until no two tips are nearer than `gap`, keeping each
     // as close to where it points as the others allow: two rivals in one direction show
-    // two arrows, not one over the other.
+    // two arrows, not one over the other. A push never leaves a tip within `reach` of
+    // one of `rects`: it goes on past it.
     static void spread(std::vector<Arrow>& arrows, engine::Vec2 screen, float side, float top, float bottom,
-                       float gap);
+                       float gap, std::span<const engine::ui::Rect> rects = {}, float reach = 0);
     // Moves an arrow whose tip lies within `reach` of one of `rects` along its edge to just
     // past that rect's nearer end (the other end when the nearer one leaves the edge).
     static void keepClear(std::vector<Arrow>& arrows, std::span<const engine::ui::Rect> rects, engine::Vec2 screen,

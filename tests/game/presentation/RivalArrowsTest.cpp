@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include <nlohmann/json.hpp>
@@ -81,6 +82,37 @@ TEST(RivalArrows, SpreadAlongTheirEdgeWithoutLeavingIt) {
 
 // An arrow on a button moves along its edge to just past the button's nearer end, or the
 // other end where the nearer one would leave the edge; one clear of every button stays.
+// Spreading steps over what the arrows keep clear of: a push that would land on a button
+// goes on past it, forward or back, rather than leave an arrow over it.
+TEST(RivalArrows, SpreadStepsOverButtons) {
+    struct Case {
+        const char* what;
+        std::vector<float> tips, expected;  // x along the bottom edge, y = 680
+    };
+    // 1280 x 720, sides and bottom 40, top 100; the gap 60, the reach 30. Buttons at x
+    // 530..570 and 1130..1170: blocked 500..600 and 1100..1200.
+    const ui::Rect buttons[] = {{530, 600, 40, 100}, {1130, 600, 40, 100}};
+    const Case cases[] = {
+        {"pushed onto the first button: past it", {480, 480}, {480, 600}},
+        {"pulled back from the far end onto the second: before it", {1230, 1230}, {1100, 1240}},
+        {"apart already, between the buttons", {700, 900}, {700, 900}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<rivalArrows::Arrow> arrows(c.tips.size());
+        for (size_t i = 0; i < arrows.size(); ++i) {
+            arrows[i].x = c.tips[i];
+            arrows[i].y = 680;
+        }
+        rivalArrows::spread(arrows, {1280, 720}, 40, 100, 40, 60, buttons, 30);
+        // Two arrows at one place may come out in either order.
+        std::vector<float> got;
+        for (const rivalArrows::Arrow& a : arrows) got.push_back(a.x);
+        std::sort(got.begin(), got.end());
+        for (size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], c.expected[i], 0.01f) << i;
+    }
+}
+
 TEST(RivalArrows, KeepClearOfTheButtons) {
     struct Case {
         const char* what;
