@@ -2,9 +2,13 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
+#include "engine/math/Quat.h"
+#include "engine/math/Vec3.h"
 
 namespace engine {
 
@@ -12,6 +16,11 @@ class GameObject;
 class Collider;
 class Gui;
 class ComponentType;
+class Engine;
+class ProgressStore;
+struct Template;
+struct Time;
+enum class Key : std::uint16_t;
 
 // Which hooks a component type overrides; the engine keeps one list per hook so
 // nothing calls an empty hook on every component.
@@ -60,6 +69,29 @@ public:
 
     // Starts a timed routine owned by this component: it ends when the object is removed.
     void startRoutine(Routine routine);
+
+protected:
+    // What components most ask of the engine their object lives in, so that two live
+    // engines (a tool's, a benchmark's levels) each keep to their own (defined in
+    // Engine.h). The ones that only read are safe from an update on the workers.
+    Engine& world() const;
+    const Time& time() const;
+    // The game clock in seconds (the fixed clock during a fixed step).
+    float clock() const;
+    // Frame time, or the fixed step during a fixed step.
+    float deltaTime() const;
+    float timeScale() const;
+    void setTimeScale(float scale) const;
+    bool keyDown(Key key) const;
+    ProgressStore& store() const;
+    GameObject* instantiate(const Template& t, Vec3 position, Quat rotation = {}) const;
+    GameObject* instantiate(const GameObject& original, Vec3 position, Quat rotation = {}) const;
+    void remove(GameObject& object) const;
+    void removeAfter(GameObject& object, float seconds) const;
+    GameObject* find(std::string_view name) const;
+    std::vector<GameObject*> findWithTag(std::string_view tag) const;
+    void findWithTag(std::string_view tag, std::vector<GameObject*>& out) const;
+    GameObject* findFirstWithTag(std::string_view tag) const;
 
 private:
     friend class GameObject;

@@ -21,6 +21,19 @@ public:
     const Fields& fields() const { return fields_; }
     std::unique_ptr<Component> create() const { return factory_(); }
     std::type_index typeIndex() const { return type_; }
+    // Whether this type's components are T's (T itself or a class derived from it),
+    // without making one: a pointer to this type, thrown, is caught as a T* only then.
+    template <typename T>
+    bool holds() const {
+        if (type_ == typeid(T)) return true;
+        try {
+            throwPointer_();
+        } catch (T*) {
+            return true;
+        } catch (...) {
+        }
+        return false;
+    }
 
     // Gives a class its data name (the name scenes and templates use).
     template <typename T>
@@ -49,6 +62,7 @@ private:
     std::string name_;
     std::uint32_t hooks_ = 0;
     std::function<std::unique_ptr<Component>()> factory_;
+    void (*throwPointer_)() = nullptr;
     Fields fields_;
     std::type_index type_;
 };
@@ -84,6 +98,7 @@ ComponentType& ComponentType::ensure() {
     t->name_ = typeid(T).name();
     t->hooks_ = hooksOf<T>();
     t->factory_ = [] { return std::unique_ptr<Component>(new T()); };
+    t->throwPointer_ = [] { throw static_cast<T*>(nullptr); };
     if constexpr (requires(Fields& f) { T::describe(f); }) T::describe(t->fields_);
     return *(cached = &insert(std::move(t)));
 }

@@ -16,14 +16,11 @@ constexpr int kWorkerUpdateGrain = 128;  // updates per task: each is a few hund
 }
 
 Engine::Engine(std::string assetRoot) : assetRoot_(std::move(assetRoot)) {
-    arrive(*this);
-    const Running running(*this);
     resources_ = std::make_unique<Resources>(*this);
     scenes_ = std::make_unique<SceneManager>(*this);
 }
 
 Engine::~Engine() {
-    const Running running(*this);
     routines_.clear();  // coroutine frames may hold references into objects
     for (auto& o : objects_)
         for (auto& c : o->components_)
@@ -34,7 +31,6 @@ Engine::~Engine() {
     for (auto it = serviceOrder_.rbegin(); it != serviceOrder_.rend(); ++it) services_.erase(*it);
     scenes_.reset();
     resources_.reset();
-    leave(*this);
 }
 
 ProgressStore& Engine::store() {
@@ -56,7 +52,6 @@ GameObject& Engine::createObject(std::string name, GameObject* parent) {
 }
 
 GameObject* Engine::instantiate(const Template& t, Vec3 position, Quat rotation, GameObject* parent) {
-    const Running running(*this);
     if (!t) {
         log::error("instantiate: no template given");
         return nullptr;
@@ -66,7 +61,6 @@ GameObject* Engine::instantiate(const Template& t, Vec3 position, Quat rotation,
 }
 
 GameObject* Engine::instantiate(const GameObject& original, Vec3 position, Quat rotation) {
-    const Running running(*this);
     GameObject* o = SceneLoader(*this).copy(original, position, rotation);
     return o;
 }
@@ -103,7 +97,6 @@ void Engine::tagChanged(GameObject& object, const std::string& oldTag) { tags_.c
 // ---- components ---------------------------------------------------------------
 
 void Engine::componentAdded(Component& c) {
-    const Running running(*this);
     // Objects built by a load wake together once the load has succeeded.
     if (batches_.open()) return;
     c.awoken_ = true;
@@ -113,7 +106,6 @@ void Engine::componentAdded(Component& c) {
 }
 
 void Engine::wake(const std::vector<GameObject*>& created) {
-    const Running running(*this);
     for (GameObject* o : created)
         for (auto& c : o->components_) {
             if (c->awoken_) continue;
@@ -128,7 +120,6 @@ void Engine::wake(const std::vector<GameObject*>& created) {
 }
 
 void Engine::flushStarts() {
-    const Running running(*this);
     if (pendingStart_.empty()) return;
     // Index loop: starts may create objects whose own starts run in this same
     // flush, after their creator's (a level's start spawns leaders, leaders spawn units).
@@ -151,7 +142,6 @@ void Engine::flushStarts() {
 }
 
 void Engine::activeChanged(GameObject& object, bool nowActive) {
-    const Running running(*this);
     for (auto& c : object.components_) hookStateChanged(*c);
     for (auto& c : object.components_) {
         if (!c->awoken_ || !c->enabled_) continue;
@@ -171,8 +161,6 @@ void Engine::addSceneLoadedListener(std::function<void(const std::string&)> list
 // ---- the frame -----------------------------------------------------------------
 
 void Engine::runFrame() {
-    // Whatever this frame runs makes and finds its objects here, not in another live engine.
-    const Running running(*this);
     // The counter of this frame: fixed steps run outside one (fixedStep()) add nothing.
     timing_ = tickTimes_;
     if (timing_) timing_->begin();
@@ -220,7 +208,6 @@ void Engine::runFrame() {
 }
 
 void Engine::runFixedStep() {
-    const Running running(*this);
     flushStarts();
     time_.inFixedStep = true;
     time_.fixedTime += time_.fixedDeltaTime;
@@ -333,7 +320,6 @@ void Engine::compact() {
 }
 
 void Engine::removeAllButKept(const std::vector<GameObject*>& newRoots) {
-    const Running running(*this);
     // destroyNow never erases from objects_ (compact does), so indices stay valid.
     for (size_t i = 0; i < objects_.size(); ++i) {
         GameObject* o = objects_[i];
@@ -346,7 +332,6 @@ void Engine::removeAllButKept(const std::vector<GameObject*>& newRoots) {
 }
 
 void Engine::notifySceneLoaded(const std::string& sceneName) {
-    const Running running(*this);
     hooks_.forEach(HookSceneLoaded, [&](Component& c) { c.onSceneLoaded(sceneName); });
     for (auto& l : sceneLoadedListeners_) l(sceneName);
 }

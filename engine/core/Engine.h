@@ -42,8 +42,9 @@ enum class Stage {
 };
 
 // The running game: every scene object, the per-hook lists, the clocks, the
-// routines and the services. Components reach it through the free functions
-// below; tests make one of their own.
+// routines and the services. Components reach the one their object lives in
+// (Component's helpers, defined below); nothing reaches "the" engine, so tests,
+// tools and benchmarks may hold several.
 class Engine {
 public:
     // assetRoot holds scenes/, resources/ and the other asset folders.
@@ -51,23 +52,6 @@ public:
     ~Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
-
-    // The engine the free functions below (world(), time(), instantiate()...) reach: the
-    // one whose tick, load or teardown is under way, else the newest one alive. Two live
-    // engines (a tool's, a benchmark's) each run their own objects.
-    static Engine& current();
-    static bool hasCurrent();
-    // Makes an engine the current one until the scope ends; scopes nest.
-    class Running {
-    public:
-        explicit Running(Engine& engine);
-        ~Running();
-        Running(const Running&) = delete;
-        Running& operator=(const Running&) = delete;
-
-    private:
-        Engine* before_;
-    };
 
     // ---- objects
     GameObject& createObject(std::string name = "GameObject", GameObject* parent = nullptr);
@@ -205,7 +189,9 @@ public:
     void tagChanged(GameObject& object, const std::string& oldTag);
     // A component's enabled flag or its object's activity changed.
     void hookStateChanged(Component& c) { hooks_.stateChanged(c); }
-    void startRoutine(Component& owner, Routine routine) { routines_.start(owner, std::move(routine)); }
+    void startRoutine(Component& owner, Routine routine) {
+        routines_.start(owner, std::move(routine), time_.time, time_.frameCount);
+    }
     size_t routineCount() const { return routines_.count(); }
     template <typename F>
     void forEachWithHook(Hook hook, F&& f) const {
@@ -233,8 +219,6 @@ private:
     void processRemovals();
     void destroyNow(GameObject& object);
     void addPlacement(GameObject& object);
-    static void arrive(Engine& engine);  // EngineCurrent.cpp: the live engines
-    static void leave(Engine& engine);
     void compact();
     void wake(const std::vector<GameObject*>& created);
 
@@ -278,32 +262,29 @@ private:
     bool canQuit_ = false, quitRequested_ = false;
 };
 
-// ---- what components call --------------------------------------------------
+// ---- what components call (Component.h) ------------------------------------------
 
-inline Engine& world() { return Engine::current(); }
-inline const Time& time() { return Engine::current().time(); }
-// The game clock in seconds (the fixed clock during a fixed step).
-inline float clock() { return static_cast<float>(Engine::current().time().time); }
-// Frame time, or the fixed step during a fixed step.
-inline float deltaTime() { return Engine::current().time().deltaTime; }
-inline void setTimeScale(float s) { Engine::current().setTimeScale(s); }
-inline float timeScale() { return Engine::current().time().timeScale; }
-inline bool keyDown(Key k) { return Engine::current().input().keyDown(k); }
-inline ProgressStore& store() { return Engine::current().store(); }
-
-inline GameObject* instantiate(const Template& t, Vec3 position, Quat rotation = {}) {
-    return Engine::current().instantiate(t, position, rotation);
+inline Engine& Component::world() const { return object_->engine(); }
+inline const Time& Component::time() const { return world().time(); }
+inline float Component::clock() const { return static_cast<float>(world().time().time); }
+inline float Component::deltaTime() const { return world().time().deltaTime; }
+inline float Component::timeScale() const { return world().time().timeScale; }
+inline void Component::setTimeScale(float scale) const { world().setTimeScale(scale); }
+inline bool Component::keyDown(Key key) const { return world().input().keyDown(key); }
+inline ProgressStore& Component::store() const { return world().store(); }
+inline GameObject* Component::instantiate(const Template& t, Vec3 position, Quat rotation) const {
+    return world().instantiate(t, position, rotation);
 }
-inline GameObject* instantiate(const GameObject& original, Vec3 position, Quat rotation = {}) {
-    return Engine::current().instantiate(original, position, rotation);
+inline GameObject* Component::instantiate(const GameObject& original, Vec3 position, Quat rotation) const {
+    return world().instantiate(original, position, rotation);
 }
-inline void remove(GameObject& object) { Engine::current().remove(object); }
-inline void removeAfter(GameObject& object, float seconds) { Engine::current().removeAfter(object, seconds); }
-inline GameObject* find(std::string_view name) { return Engine::current().find(name); }
-inline std::vector<GameObject*> findWithTag(std::string_view tag) { return Engine::current().findWithTag(tag); }
-inline void findWithTag(std::string_view tag, std::vector<GameObject*>& out) {
-    Engine::current().findWithTag(tag, out);
+inline void Component::remove(GameObject& object) const { world().remove(object); }
+inline void Component::removeAfter(GameObject& object, float seconds) const { world().removeAfter(object, seconds); }
+inline GameObject* Component::find(std::string_view name) const { return world().find(name); }
+inline std::vector<GameObject*> Component::findWithTag(std::string_view tag) const { return world().findWithTag(tag); }
+inline void Component::findWithTag(std::string_view tag, std::vector<GameObject*>& out) const {
+    world().findWithTag(tag, out);
 }
-inline GameObject* findFirstWithTag(std::string_view tag) { return Engine::current().findFirstWithTag(tag); }
+inline GameObject* Component::findFirstWithTag(std::string_view tag) const { return world().findFirstWithTag(tag); }
 
 }  // namespace engine

@@ -88,6 +88,15 @@ struct PreparedPath {
 // Sets one reference of a copy once the object its path names is known.
 using RefAssign = bool (*)(void* target, GameObject* found, std::string& err);
 
+// A reference a field read holds: its path, and what the object there must carry
+// (null: any object), so that a template is checked without building a copy.
+class ComponentType;
+struct ReadRef {
+    const PreparedPath* path;
+    const ComponentType* wants;
+    bool (*carries)(const ComponentType& type);  // whether a component of `type` is a `wants`
+};
+
 // Collects a copy's references while its objects are made; they resolve once all exist.
 class RefSink {
 public:
@@ -104,6 +113,7 @@ struct PreparedValue {
     V value{};
     bool read(const nlohmann::json& j, FieldContext& ctx, std::string& err) { return FieldCodec<V>::read(j, value, ctx, err); }
     void apply(V& out, RefSink&) const { out = value; }
+    void listRefs(std::vector<ReadRef>&) const {}
 };
 
 // What a field holds, looking through a list.
@@ -142,6 +152,9 @@ struct PreparedValue<std::vector<V>, std::enable_if_t<HasRefs<V>::value>> {
         out.resize(entries.size());
         for (size_t i = 0; i < entries.size(); ++i) entries[i].apply(out[i], refs);
     }
+    void listRefs(std::vector<ReadRef>& out) const {
+        for (const auto& e : entries) e.listRefs(out);
+    }
 };
 
 // The designer-set fields of one type, declared once in its
@@ -154,8 +167,9 @@ public:
     using Step = std::function<void(Base&, RefSink&)>;
     struct Entry {
         std::string name;
-        // The one reader: checks the data and keeps its value; the step sets it on each object.
-        std::function<bool(const nlohmann::json&, FieldContext&, std::string&, Step&)> read;
+        // The one reader: checks the data and keeps its value; the step sets it on each
+        // object. The references the value holds join `refs`, in the order the step sets them.
+        std::function<bool(const nlohmann::json&, FieldContext&, std::string&, Step&, std::vector<ReadRef>& refs)> read;
         std::function<nlohmann::json(const Base&)> write;
         bool numeric = false;              // holds numbers a designer sets
         std::optional<FieldRange> range;   // what each of those numbers may be
@@ -164,7 +178,8 @@ public:
         // Reads and sets at once, for things made from data outside a scene.
         bool set(Base& target, const nlohmann::json& j, FieldContext& ctx, RefSink& refs, std::string& err) const {
             Step step;
-            if (!read(j, ctx, err, step)) return false;
+            std::vector<ReadRef> held;
+            if (!read(j, ctx, err, step, held)) return false;
             step(target, refs);
             return true;
         }
@@ -227,7 +242,8 @@ private:
         Entry e{name, {}, [at](const Base& c) { return FieldCodec<V>::write(at(const_cast<Base&>(c))); },
                 range ? true : IsNumericField<V>::value, range, typeid(typename ListEntry<V>::type)};
         if (range) {
-            e.read = [at, r = *range](const nlohmann::json& j, FieldContext&, std::string& err, Step& step) {
+            e.read = [at, r = *range](const nlohmann::json& j, FieldContext&, std::string& err, Step& step,
+                                      std::vector<ReadRef>&) {
                 if constexpr (IsNumericField<V>::value) {
                     auto value = std::make_shared<V>();
                     if (!RangedCodec<V>::read(j, *value, r, err)) return false;
@@ -239,9 +255,11 @@ private:
                 }
             };
         } else {
-            e.read = [at](const nlohmann::json& j, FieldContext& ctx, std::string& err, Step& step) {
+            e.read = [at](const nlohmann::json& j, FieldContext& ctx, std::string& err, Step& step,
+                          std::vector<ReadRef>& held) {
                 auto value = std::make_shared<PreparedValue<V>>();
                 if (!value->read(j, ctx, err)) return false;
+                value->listRefs(held);  // the paths live in the value, which the step keeps
                 step = [at, value = std::shared_ptr<const PreparedValue<V>>(std::move(value))](Base& c, RefSink& refs) {
                     value->apply(at(c), refs);
                 };

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "engine/core/Engine.h"
+#include "engine/core/ObjectPath.h"
 
 namespace engine {
 
@@ -38,7 +39,6 @@ void Component::setEnabled(bool on) {
     enabled_ = on;
     object_->engine().hookStateChanged(*this);
     if (!awoken_ || !object_->activeInHierarchy()) return;
-    const Engine::Running running(object_->engine());
     if (on && (type_->hooks() & HookOnEnable)) onEnable();
     if (!on && (type_->hooks() & HookOnDisable)) onDisable();
 }
@@ -157,16 +157,7 @@ void GameObject::setParent(GameObject* parent, bool worldPositionStays) {
     refreshActiveInHierarchy(parent_ ? parent_->activeInHierarchy_ : true);
 }
 
-GameObject* GameObject::findChild(std::string_view path) const {
-    size_t slash = path.find('/');
-    std::string_view first = path.substr(0, slash);
-    for (GameObject* c : children_) {
-        if (c->name_ != first) continue;
-        if (slash == std::string_view::npos) return c;
-        if (GameObject* deeper = c->findChild(path.substr(slash + 1))) return deeper;
-    }
-    return nullptr;
-}
+GameObject* GameObject::findChild(std::string_view path) const { return childAlong(*this, path); }
 
 bool GameObject::isDescendantOf(const GameObject& ancestor) const {
     for (const GameObject* p = parent_; p; p = p->parent_)

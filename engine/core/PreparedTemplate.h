@@ -18,6 +18,7 @@ struct PreparedField {
     const Fields::Entry* entry = nullptr;  // null: the component's "enabled"
     bool enabled = true;
     Fields::Step step;
+    std::vector<ReadRef> refs;  // the references the step sets, in its order
     std::string pointer;  // where it was written and its "Type.field" name, for the
     std::string field;    // errors of references that only resolve on a copy
 };

@@ -10,6 +10,8 @@ namespace engine {
 // object itself, "./A" below it, "../A" beside it; null for none.
 std::string describeRefTarget(const GameObject* object);
 Component* findComponentOfType(GameObject& object, const ComponentType& type);
+// Why a reference that wants a component fails on an object without one.
+std::string lacksComponent(const ComponentType& wanted);
 
 // Written back as the target's path; read through PreparedValue below.
 template <typename T>
@@ -37,6 +39,11 @@ struct PreparedValue<Ref<T>> {
         out = {};
         if (path.from != PreparedPath::From::None) refs.defer(path, &out, &assign);
     }
+    void listRefs(std::vector<ReadRef>& out) const {
+        if (path.from == PreparedPath::From::None) return;
+        if constexpr (std::is_same_v<T, GameObject>) out.push_back({&path, nullptr, nullptr});
+        else out.push_back({&path, &ComponentType::of<T>(), [](const ComponentType& t) { return t.template holds<T>(); }});
+    }
     static bool assign(void* target, GameObject* found, std::string& e) {
         Ref<T>& out = *static_cast<Ref<T>*>(target);
         if (!found) return out = {}, true;
@@ -45,7 +52,7 @@ struct PreparedValue<Ref<T>> {
         } else {
             T* c = found->template getComponent<T>();
             if (!c) {
-                e = "the object at that path has no " + std::string(ComponentType::of<T>().name());
+                e = lacksComponent(ComponentType::of<T>());
                 return false;
             }
             out = Ref<T>(c);

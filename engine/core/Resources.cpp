@@ -91,7 +91,6 @@ Template Resources::loadFresh(const std::string& key, std::string& error) {
     auto asset = std::make_shared<const TemplateAsset>(key, data);
     // In the cache before the check, so that a template that names itself resolves.
     cache_[key] = asset;
-    const Engine::Running running(engine_);
     auto prepared = SceneLoader(engine_).validate(*asset, error);
     if (!prepared) {
         cache_.erase(key);

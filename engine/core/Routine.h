@@ -7,16 +7,12 @@
 
 namespace engine {
 
-namespace detail {
-// The game clock and frame counter the waits measure against (the running engine's).
-double routineClock();
-std::uint64_t routineFrame();
-}  // namespace detail
-
 // A timed routine: a coroutine that suspends for seconds of game time or for one
 // frame. It runs at once up to its first wait; the engine resumes it between
 // ticks. Owned by a component through Component::startRoutine, it ends with the
 // component's object. A routine may `co_await` another routine to run it to its end.
+// A wait is written as a span from now; the engine that owns the routine fixes it to
+// its own clock and frame when it next looks (wake), in the same pass.
 class Routine {
 public:
     struct promise_type;
@@ -27,8 +23,9 @@ public:
 
     struct promise_type {
         Wait wait = Wait::None;
-        double wakeAt = 0;
-        std::uint64_t wakeFrame = 0;
+        double wakeAt = 0;             // seconds from now until fixed, then the clock's time
+        std::uint64_t wakeFrame = 0;  // frames from now until fixed, then the frame's number
+        bool fixed = false;
         Condition until = nullptr;
         const void* untilContext = nullptr;
         Handle child{};
@@ -80,7 +77,8 @@ public:
                    (wait == Wait::Until && now >= frame && until(untilContext));
         }
     };
-    Wake wake() const;
+    // Fixes a new wait to this clock and frame: the owner's, in the pass that made it.
+    Wake wake(double clock, std::uint64_t frame);
     // Resumes the innermost waiting routine, whose wake is due. What it runs may start
     // routines and so move this object: nothing of *this is read once it resumes.
     void resumeNow();
@@ -130,7 +128,8 @@ struct WaitSeconds {
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) const noexcept {
         h.promise().wait = Routine::Wait::Seconds;
-        h.promise().wakeAt = detail::routineClock() + seconds;
+        h.promise().wakeAt = seconds;
+        h.promise().fixed = false;
     }
     void await_resume() const noexcept {}
 };
@@ -144,7 +143,8 @@ struct WaitUntil {
     bool await_ready() const noexcept { return condition(context); }
     void await_suspend(Routine::Handle h) const noexcept {
         h.promise().wait = Routine::Wait::Until;
-        h.promise().wakeFrame = detail::routineFrame() + 1;
+        h.promise().wakeFrame = 1;
+        h.promise().fixed = false;
         h.promise().until = condition;
         h.promise().untilContext = context;
     }
@@ -155,7 +155,8 @@ struct WaitFrame {
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) const noexcept {
         h.promise().wait = Routine::Wait::Frame;
-        h.promise().wakeFrame = detail::routineFrame() + 1;
+        h.promise().wakeFrame = 1;
+        h.promise().fixed = false;
     }
     void await_resume() const noexcept {}
 };
@@ -166,9 +167,14 @@ inline WaitSeconds seconds(float s) { return {s}; }
 inline WaitFrame nextFrame() { return {}; }
 inline WaitUntil until(Routine::Condition condition, const void* context) { return {condition, context}; }
 
-inline Routine::Wake Routine::wake() const {
+inline Routine::Wake Routine::wake(double clock, std::uint64_t frame) {
     if (done()) return {Wait::Child, 0, 0};  // never due
-    const promise_type& p = innermost().promise();
+    promise_type& p = innermost().promise();
+    if (!p.fixed) {
+        p.wakeAt = clock + p.wakeAt;
+        p.wakeFrame += frame;
+        p.fixed = true;
+    }
     return {p.wait, p.wakeAt, p.wakeFrame, p.until, p.untilContext};
 }
 

@@ -2,10 +2,10 @@
 
 namespace engine {
 
-void Routines::start(Component& owner, Routine routine) {
+void Routines::start(Component& owner, Routine routine, double clock, std::uint64_t frame) {
     if (routine.done()) return;
     ++owner.gameObject().routineCount_;
-    const Routine::Wake wake = routine.wake();
+    const Routine::Wake wake = routine.wake(clock, frame);
     routines_.push_back({owner.gameObject().id(), false, wake, std::move(routine)});
 }
 
@@ -25,7 +25,7 @@ void Routines::run(double clock, std::uint64_t frame) {
             r.ended = true;
             finished_.push_back(i);
         } else {
-            r.wake = r.routine.wake();
+            r.wake = r.routine.wake(clock, frame);
         }
     }
     // Frames go after the pass, first ended first.

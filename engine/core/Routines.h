@@ -13,7 +13,8 @@ namespace engine {
 // so that ending one costs no shift of the rest.
 class Routines {
 public:
-    void start(Component& owner, Routine routine);
+    // `clock` and `frame` are the owner's engine's now: the routine's first wait counts from them.
+    void start(Component& owner, Routine routine, double clock, std::uint64_t frame);
     // Resumes every routine whose wait is over at this clock and frame.
     void run(double clock, std::uint64_t frame);
     // Ends the routines of objects just removed (their frames may hold references into them).

@@ -29,6 +29,9 @@ std::shared_ptr<const ObjectSource> sourceOf(const std::shared_ptr<const DataFil
         ObjectSource{file, &node, below ? up : nullptr, below ? pointer.substr(up->length) : pointer, pointer.size()});
 }
 
+// What an object is called until its data names it.
+constexpr const char* kDefaultName = "GameObject";
+
 std::string tooDeep() { return "objects nested deeper than " + std::to_string(SceneLoader::kMaxDepth) + " levels"; }
 }  // namespace
 
@@ -155,7 +158,7 @@ bool SceneLoader::readComponent(const json& comp, const std::string& pointer, co
             field.entry = pc.type->fields().find(key);
             if (!field.entry) return fail(f, at, typeName + " has no field '" + key + "'");
             std::string err;
-            if (!field.entry->read(*it, *this, err, field.step))
+            if (!field.entry->read(*it, *this, err, field.step, field.refs))
                 return fail(f, at, "field '" + key + "' of " + typeName + ": " + err);
             field.pointer = at;
             field.field = typeName + "." + key;
@@ -186,13 +189,91 @@ std::shared_ptr<const PreparedTemplate> SceneLoader::prepare(const TemplateAsset
     return p;
 }
 
+// ---- making objects, or an outline of them ------------------------------------------
+
+template <typename Maker>
+typename Maker::Object* SceneLoader::make(const PreparedNode& n, typename Maker::Object* parent,
+                                          PathRoots<typename Maker::Object> roots, const DataFile& file, Maker& maker) {
+    using Object = typename Maker::Object;
+    // A template's copy first, its own references found from its own root; then what this data changes.
+    Object* o = n.base ? make(n.base->root, parent, PathRoots<Object>{}, *n.base->file, maker) : maker.create(parent);
+    maker.madeFrom(*o, n);
+    if (roots.empty()) roots.root = o;
+    for (const PreparedObjectField& f : n.objectFields) maker.set(*o, f);
+    for (const PreparedComponent& pc : n.components) {
+        // Changes on a template copy land on the component it already has.
+        auto& c = maker.component(*o, *pc.type);
+        for (const PreparedField& f : pc.fields) maker.field(c, f, *o, roots, file);
+    }
+    for (const PreparedNode& k : n.children) make(k, o, roots, file, maker);
+    return o;
+}
+
+namespace {
+// What a check needs of an object a copy would have: its name, place and components' types.
+struct Outline {
+    std::string title;
+    Outline* up = nullptr;
+    std::vector<Outline*> below;
+    std::vector<const ComponentType*> types;
+    const std::string& name() const { return title; }
+    Outline* parent() const { return up; }
+    const std::vector<Outline*>& children() const { return below; }
+};
+}  // namespace
+
+class SceneLoader::Outliner {
+public:
+    using Object = Outline;
+    Outline* create(Outline* parent) {
+        Outline& o = *made_.emplace_back(std::make_unique<Outline>(Outline{kDefaultName, parent, {}, {}}));
+        if (parent) parent->below.push_back(&o);
+        return &o;
+    }
+    void madeFrom(Outline&, const PreparedNode&) {}
+    void set(Outline& o, const PreparedObjectField& f) {
+        if (f.kind == PreparedObjectField::Kind::Name) o.title = f.text;
+    }
+    Outline& component(Outline& o, const ComponentType& type) {
+        if (std::find(o.types.begin(), o.types.end(), &type) == o.types.end()) o.types.push_back(&type);
+        return o;
+    }
+    void field(Outline&, const PreparedField& f, Outline& self, const PathRoots<Outline>& roots, const DataFile& file) {
+        for (const ReadRef& r : f.refs) refs_.push_back({&r, &self, roots, &f, &file});
+    }
+    // Every reference as building would find it, in the same order: the first fault fails.
+    bool check(SceneLoader& loader) const {
+        const auto noGlobal = [](const std::string&) -> Outline* { return nullptr; };
+        for (const Pending& p : refs_) {
+            std::string err;
+            const Outline* found = followPath(*p.ref->path, p.self, p.roots, noGlobal, err);
+            if (found && p.ref->wants &&
+                std::none_of(found->types.begin(), found->types.end(),
+                             [&](const ComponentType* t) { return p.ref->carries(*t); }))
+                err = lacksComponent(*p.ref->wants);
+            if (!err.empty()) return loader.fail(*p.file, p.site->pointer, "field '" + p.site->field + "': " + err);
+        }
+        return true;
+    }
+
+private:
+    struct Pending {
+        const ReadRef* ref;
+        Outline* self;
+        PathRoots<Outline> roots;
+        const PreparedField* site;
+        const DataFile* file;
+    };
+    std::vector<std::unique_ptr<Outline>> made_;
+    std::vector<Pending> refs_;
+};
+
 std::shared_ptr<const PreparedTemplate> SceneLoader::validate(const TemplateAsset& t, std::string& error) {
     auto p = prepare(t, error);
     if (!p) return nullptr;
-    engine_.beginBatch();
-    const bool found = spawn(*p, {}, {}, nullptr) && resolveRefs();
-    engine_.discardBatch();
-    if (!found) {
+    Outliner outliner;
+    make(p->root, nullptr, PathRoots<Outline>{}, *p->file, outliner);
+    if (!outliner.check(*this)) {
         error = error_;
         return nullptr;
     }
@@ -217,39 +298,41 @@ private:
     const DataFile& file_;
 };
 
-GameObject* SceneLoader::spawnNode(const PreparedNode& n, GameObject* parent, Roots roots, const DataFile& file) {
-    // A template's copy first, its own references found from its own root; then what this data changes.
-    GameObject* o = n.base ? spawnNode(n.base->root, parent, Roots{}, *n.base->file)
-                           : &engine_.createObject("GameObject", parent);
-    o->source_ = n.source;
-    if (!roots.root && !roots.scene && !roots.global) roots.root = o;
-    using Kind = PreparedObjectField::Kind;
-    for (const PreparedObjectField& f : n.objectFields) {
+class SceneLoader::Builder {
+public:
+    using Object = GameObject;
+    explicit Builder(SceneLoader& loader) : loader_(loader) {}
+    GameObject* create(GameObject* parent) { return &loader_.engine_.createObject(kDefaultName, parent); }
+    void madeFrom(GameObject& o, const PreparedNode& n) { o.source_ = n.source; }
+    void set(GameObject& o, const PreparedObjectField& f) {
+        using Kind = PreparedObjectField::Kind;
         switch (f.kind) {
-        case Kind::Name: o->setName(f.text); break;
-        case Kind::Tag: o->setTag(f.text); break;
-        case Kind::Active: o->setActive(f.flag); break;
-        case Kind::Position: o->setLocalPosition(f.vector); break;
-        case Kind::Rotation: o->setLocalRotation(f.rotation); break;
-        case Kind::Scale: o->setLocalScale(f.vector); break;
+        case Kind::Name: o.setName(f.text); break;
+        case Kind::Tag: o.setTag(f.text); break;
+        case Kind::Active: o.setActive(f.flag); break;
+        case Kind::Position: o.setLocalPosition(f.vector); break;
+        case Kind::Rotation: o.setLocalRotation(f.rotation); break;
+        case Kind::Scale: o.setLocalScale(f.vector); break;
         }
     }
-    Sink sink(*this, o, roots, file);
-    for (const PreparedComponent& pc : n.components) {
-        // Changes on a template copy land on the component it already has.
-        Component* c = findComponentOfType(*o, *pc.type);
-        if (!c) c = &o->addComponent(*pc.type);
-        for (const PreparedField& f : pc.fields) {
-            if (!f.entry) {
-                c->setEnabled(f.enabled);
-                continue;
-            }
-            sink.site = &f;
-            f.step(*c, sink);
-        }
+    Component& component(GameObject& o, const ComponentType& type) {
+        Component* c = findComponentOfType(o, type);
+        return c ? *c : o.addComponent(type);
     }
-    for (const PreparedNode& k : n.children) spawnNode(k, o, roots, file);
-    return o;
+    void field(Component& c, const PreparedField& f, GameObject& self, const Roots& roots, const DataFile& file) {
+        if (!f.entry) return c.setEnabled(f.enabled);
+        Sink sink(loader_, &self, roots, file);
+        sink.site = &f;
+        f.step(c, sink);
+    }
+
+private:
+    SceneLoader& loader_;
+};
+
+GameObject* SceneLoader::spawnNode(const PreparedNode& n, GameObject* parent, Roots roots, const DataFile& file) {
+    Builder builder(*this);
+    return make(n, parent, roots, file, builder);
 }
 
 GameObject* SceneLoader::spawn(const PreparedTemplate& t, Vec3 position, Quat rotation, GameObject* parent) {
@@ -260,45 +343,14 @@ GameObject* SceneLoader::spawn(const PreparedTemplate& t, Vec3 position, Quat ro
     return root;
 }
 
-GameObject* SceneLoader::resolve(const PreparedPath& p, GameObject* self, const Roots& roots, std::string& error) const {
-    using From = PreparedPath::From;
-    GameObject* found = nullptr;
-    switch (p.from) {
-    case From::None: return nullptr;
-    case From::Root:
-        if (roots.root) {
-            found = p.rest.empty() ? roots.root : roots.root->findChild(p.rest);
-        } else if (roots.scene) {
-            const size_t slash = p.rest.find('/');
-            const std::string first = p.rest.substr(0, slash);
-            for (GameObject* r : *roots.scene) {
-                if (!r || r->name() != first) continue;
-                found = slash == std::string::npos ? r : r->findChild(p.rest.substr(slash + 1));
-                if (found) break;
-            }
-        } else {
-            found = engine_.findByPath(p.text);
-        }
-        break;
-    case From::Self: found = self; break;
-    case From::Below: found = self->findChild(p.rest); break;
-    case From::Parent: found = self->parent(); break;
-    case From::Beside: found = self->parent() ? self->parent()->findChild(p.rest) : nullptr; break;
-    case From::Invalid:
-        error = "object paths start with '/', './' or '../': '" + p.text + "'";
-        return nullptr;
-    }
-    if (!found) error = "no object at '" + p.text + "'";
-    return found;
-}
-
 // In the order their fields were set.
 bool SceneLoader::resolveRefs() {
     bool ok = true;
     for (size_t i = 0; i < refs_.size() && ok; ++i) {
         const PendingRef& r = refs_[i];
         std::string err;
-        GameObject* target = resolve(*r.path, r.self, r.roots, err);
+        const auto global = [this](const std::string& path) { return engine_.findByPath(path); };
+        GameObject* target = followPath(*r.path, r.self, r.roots, global, err);
         if (err.empty()) r.assign(r.target, target, err);
         if (!err.empty()) ok = fail(*r.file, r.site->pointer, "field '" + r.site->field + "': " + err);
     }
@@ -457,6 +509,10 @@ std::string describeRefTarget(const GameObject* object) {
     std::string path;
     for (const GameObject* o = object; o; o = o->parent()) path = "/" + o->name() + path;
     return path;
+}
+
+std::string lacksComponent(const ComponentType& wanted) {
+    return "the object at that path has no " + wanted.name();
 }
 
 Component* findComponentOfType(GameObject& object, const ComponentType& type) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Fields.h"
+#include "engine/core/ObjectPath.h"
 #include "engine/core/Resources.h"
 
 namespace engine {
@@ -36,21 +37,16 @@ public:
     GameObject* copy(const GameObject& original, Vec3 position, Quat rotation);
     // Reads a template for making copies; null with the fault in `error`.
     std::shared_ptr<const PreparedTemplate> prepare(const TemplateAsset& t, std::string& error);
-    // Reads a template and finds its references on one copy that is thrown away, so
-    // that a path naming nothing fails the load rather than every copy.
+    // Reads a template and follows its references on an outline of a copy (names,
+    // children, component types), so that a path naming nothing, or an object without
+    // the component a field wants, fails the load rather than every copy. Builds nothing.
     std::shared_ptr<const PreparedTemplate> validate(const TemplateAsset& t, std::string& error);
 
     // FieldContext
     Template loadTemplate(const std::string& path, std::string& error) override;
 
 private:
-    // Where "/" leads while a tree is built: a template copy's root (null: the object
-    // about to be made starts one), a scene's roots by name, or the whole engine.
-    struct Roots {
-        GameObject* root = nullptr;
-        const std::vector<GameObject*>* scene = nullptr;
-        bool global = false;
-    };
+    using Roots = PathRoots<GameObject>;
     // A reference of the copy being built, found once all its objects exist.
     struct PendingRef {
         const PreparedPath* path;
@@ -62,6 +58,8 @@ private:
         const DataFile* file;
     };
     class Sink;
+    class Builder;
+    class Outliner;
 
     bool readNode(const nlohmann::json& node, const std::string& pointer, const std::shared_ptr<const DataFile>& file,
                   const std::shared_ptr<const ObjectSource>& up, int depth, PreparedNode& out, int& height);
@@ -72,8 +70,12 @@ private:
 
     GameObject* spawn(const PreparedTemplate& t, Vec3 position, Quat rotation, GameObject* parent);
     GameObject* spawnNode(const PreparedNode& node, GameObject* parent, Roots roots, const DataFile& file);
+    // Makes a read tree's objects in the order building makes them, through `maker`:
+    // real objects (Builder), or the outline a check follows paths on (Outliner).
+    template <typename Maker>
+    typename Maker::Object* make(const PreparedNode& node, typename Maker::Object* parent,
+                                 PathRoots<typename Maker::Object> roots, const DataFile& file, Maker& maker);
     bool resolveRefs();
-    GameObject* resolve(const PreparedPath& path, GameObject* self, const Roots& roots, std::string& error) const;
     bool fail(const DataFile& file, const std::string& pointer, const std::string& message);
     GameObject* finish(GameObject* root, bool ok);
 

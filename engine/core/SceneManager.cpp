@@ -100,7 +100,6 @@ std::shared_ptr<AsyncLoad> SceneManager::loadSceneAsync(std::string_view name) {
 
 bool SceneManager::activate(std::string_view name, const std::shared_ptr<const DataFile>& file, std::string& error) {
     // Build the new scene beside the old one, so that a faulty file leaves the old scene as it was.
-    const Engine::Running running(engine_);
     engine_.beginBatch();
     std::vector<GameObject*> roots;
     if (!SceneLoader(engine_).buildScene(file, roots, error)) {

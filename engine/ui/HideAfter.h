@@ -11,9 +11,9 @@ public:
     float seconds = 1.5f;  // game-time seconds; read at each enable, so a change waits for the next show
 
     static void describe(Fields& f) { f.field("seconds", &HideAfter::seconds, {0, 3600}); }
-    void onEnable() override { due_ = engine::time().frameTime + seconds; }
+    void onEnable() override { due_ = time().frameTime + seconds; }
     void update() override {
-        if (engine::time().frameTime >= due_) gameObject().setActive(false);
+        if (time().frameTime >= due_) gameObject().setActive(false);
     }
 
 private:

@@ -8,7 +8,6 @@ namespace engine::ui {
 void VirtualJoystick::describe(Fields& f) {
     f.field("target", &VirtualJoystick::target_);
     f.field("moveSpeed", &VirtualJoystick::moveSpeed_, {0, 100});
-    f.field("mode", &VirtualJoystick::mode_);
     f.field("stickRadius", &VirtualJoystick::radius_, {1, 2000});
     f.field("deadZone", &VirtualJoystick::deadZone_, {0, 0.99});
     f.field("curveExponent", &VirtualJoystick::curveExponent_, {0.1, 10});

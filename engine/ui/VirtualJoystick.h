@@ -14,8 +14,6 @@
 
 namespace engine::ui {
 
-enum class JoystickMode { TurnAndMove };
-
 // Drives its target from a floating touch/mouse stick in the lower part of the
 // screen, WASD or the arrow keys, or a game controller's left stick (first
 // that is deflected, in that order); a bot's stick replaces all of them.
@@ -63,7 +61,6 @@ private:
     // All read live, every update (the textures every drawn frame).
     Ref<GameObject> target_;
     float moveSpeed_ = 5;  // metres per second at full deflection
-    JoystickMode mode_ = JoystickMode::TurnAndMove;  // the only mode; nothing reads it yet
     // radius_ in CSS px (window pixels at pixel ratio 1); deadZone_ a 0-1 fraction of it;
     // curveExponent_ shapes deflection to speed.
     float radius_ = 80, deadZone_ = 0.1f, curveExponent_ = 1.5f;
@@ -86,8 +83,4 @@ private:
 }  // namespace engine::ui
 
 namespace engine {
-template <>
-struct EnumNames<ui::JoystickMode> {
-    static constexpr const char* names[] = {"TurnAndMove"};
-};
 }  // namespace engine

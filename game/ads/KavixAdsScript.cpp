@@ -161,8 +161,8 @@ void KavixAdsScript::HandleOnAdOpened(Advert*, const AdEventArgs&) {
 
 void KavixAdsScript::HandleOnAdClosed(Advert*, const AdEventArgs&) { LoadInterstitial(); }
 
-KavixAdsScript* findKavixAds() {
-    engine::GameObject* o = engine::find(names::KavixAds);
+KavixAdsScript* findKavixAds(const engine::Engine& engine) {
+    engine::GameObject* o = engine.find(names::KavixAds);
     return o ? o->getComponent<KavixAdsScript>() : nullptr;
 }
 

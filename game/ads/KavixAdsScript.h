@@ -62,7 +62,7 @@ private:
 };
 
 // The ad controller on "KavixAds", or null when that object is missing.
-KavixAdsScript* findKavixAds();
+KavixAdsScript* findKavixAds(const engine::Engine& engine);
 
 // What the menu and level buttons call. With no ad controller they log one
 // warning naming the caller and do nothing else: the scene change that follows goes ahead.

@@ -19,16 +19,16 @@ int create::alive() const {
 
 void create::start() {
     createPeoplePoint.clear();
-    for (engine::GameObject* p : engine::findWithTag(tags::createPeoplePoint)) createPeoplePoint.push_back(p->ref());
+    for (engine::GameObject* p : findWithTag(tags::createPeoplePoint)) createPeoplePoint.push_back(p->ref());
 }
 
 void create::fixedUpdate() {
-    const float now = engine::clock();
+    const float now = clock();
     if (now <= timeTemp) return;
     if (createPeoplePoint.empty() || people.empty()) return;
     if (alive() >= maxAlive) return;  // the timer stays due: the next free place is filled at once
     createPoint = createPeoplePoint[static_cast<size_t>(engine::random::range(0, static_cast<int>(createPeoplePoint.size())))];
     const engine::Template& t = people[static_cast<size_t>(engine::random::range(0, static_cast<int>(people.size())))];
-    if (createPoint && engine::instantiate(t, createPoint->position(), engine::Quat::identity())) ++spawned_;
+    if (createPoint && instantiate(t, createPoint->position(), engine::Quat::identity())) ++spawned_;
     timeTemp = now + createCD + engine::random::range(-createCD / 3, createCD / 3);
 }

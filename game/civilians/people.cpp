@@ -27,14 +27,14 @@ void people::setDestination(engine::Vec3 p) {
 void people::start() {
     resetPose();
     enemyWalkPoint.clear();
-    for (engine::GameObject* p : engine::findWithTag(tags::enemyWalkPoint)) enemyWalkPoint.push_back(p->ref());
+    for (engine::GameObject* p : findWithTag(tags::enemyWalkPoint)) enemyWalkPoint.push_back(p->ref());
     if (!enemyWalkPoint.empty())
         targetWalk = enemyWalkPoint[static_cast<size_t>(engine::random::range(0, static_cast<int>(enemyWalkPoint.size())))];
-    timeTemp_turn = engine::clock() + turnCD + engine::random::range(-turnCD / 2, turnCD / 2);
+    timeTemp_turn = clock() + turnCD + engine::random::range(-turnCD / 2, turnCD / 2);
 }
 
 void people::fixedUpdate() {
-    const float now = engine::clock();
+    const float now = clock();
     engine::GameObject& self = gameObject();
     if (target) {
         if (now <= timeTempNav) return;
@@ -49,7 +49,7 @@ void people::fixedUpdate() {
     if (engine::distance(zombie->position(), self.position()) < afraidDist) {
         self.setRotation(engine::Quat::lookRotation(zombie->position() - self.position(), engine::Vec3::up()));
         engine::Template t = self.engine().resources().load(resources::peoplePoint);
-        if (engine::GameObject* point = t ? engine::instantiate(t, self.position(), self.rotation()) : nullptr) {
+        if (engine::GameObject* point = t ? instantiate(t, self.position(), self.rotation()) : nullptr) {
             const float d = engine::random::range(runDist - 3, runDist + 3);
             point->translate(-point->forward() * d);
             // Straight away from the zombie may be inside a building: run to the nearest

@@ -35,15 +35,15 @@ void CrateOpenerManager::start() {
     for (const CratePrize& p : cratePrizes()) sprites[std::string(p.id)] = p.tier >= 3 ? crate3 : p.tier == 2 ? crate2 : crate1;
     if (wonText) wonCaption_ = wonText->text();
     if (noteText) note_ = noteText->text();
-    if (engine::GameObject* menu = engine::world().find(names::gameManage_main)) {
+    if (engine::GameObject* menu = world().find(names::gameManage_main)) {
         menu_ = menu->ref();
         if (auto w = menuWalletOn(*menu)) menuCoins_ = w->coinCount;
     }
 }
 
 namespace {
-std::optional<MenuWallet> menuWallet() {
-    engine::GameObject* menu = engine::world().find(names::gameManage_main);
+std::optional<MenuWallet> menuWallet(const engine::Engine& engine) {
+    engine::GameObject* menu = engine.find(names::gameManage_main);
     return menu ? menuWalletOn(*menu) : std::nullopt;
 }
 }  // namespace
@@ -57,7 +57,7 @@ void CrateOpenerManager::update() {
 
 int CrateOpenerManager::coins() {
     if (menu_ && menuCoins_) return *menuCoins_;
-    return engine::store().getInt(keys::coin);
+    return store().getInt(keys::coin);
 }
 
 bool CrateOpenerManager::pay(const Crate& crate, int price, const std::optional<CrateItem>& prize) {
@@ -68,8 +68,8 @@ bool CrateOpenerManager::pay(const Crate& crate, int price, const std::optional<
         lastEffect_.clear();
         return true;
     }
-    std::optional<MenuWallet> wallet = menuWallet();
-    engine::ProgressStore& store = engine::store();
+    std::optional<MenuWallet> wallet = menuWallet(world());
+    engine::ProgressStore& store = this->store();
     const CrateOpening o = openingFor(*p, price, coins(), wallet ? wallet->shownType : 0, wallet ? wallet->shownName : "", store);
     std::vector<engine::StoreWrite> writes;
     for (const auto& [key, value] : o.writes) writes.push_back({key, value});

@@ -1,9 +1,6 @@
 #include "game/horde/AgentLinkMover.h"
 
-#include "game/horde/ControllerHalvex.h"
-
 void AgentLinkMover::describe(engine::Fields& f) {
-    f.field("ctrl_halvex", &AgentLinkMover::ctrl_halvex);
     f.field("method", &AgentLinkMover::method);
 }
 
@@ -36,13 +33,12 @@ engine::Routine AgentLinkMover::NormalSpeed(engine::NavMeshAgent& agent) {
     engine::GameObject& body = gameObject();
     const engine::Vec3 end = agent.offMeshLinkEnd() + engine::Vec3::up() * agent.baseOffset;
     while (engine::distanceSquared(body.position(), end) >= 1e-10f) {
-        body.setPosition(engine::moveTowards(body.position(), end, agent.params.speed * engine::deltaTime()));
+        body.setPosition(engine::moveTowards(body.position(), end, agent.params.speed * deltaTime()));
         co_await engine::nextFrame();
     }
 }
 
 engine::Routine AgentLinkMover::Parabola(engine::NavMeshAgent& agent, float height, float duration) {
-    if (!ctrl_halvex) ctrl_halvex = gameObject().getComponent<ControllerHalvex>();
     engine::GameObject& body = gameObject();
     const engine::Vec3 start = body.position();
     const engine::Vec3 end = agent.offMeshLinkEnd() + engine::Vec3::up() * agent.baseOffset;
@@ -50,7 +46,7 @@ engine::Routine AgentLinkMover::Parabola(engine::NavMeshAgent& agent, float heig
     while (t < 1) {
         float yOffset = height * 4 * (t - t * t);
         body.setPosition(engine::lerp(start, end, t) + engine::Vec3::up() * yOffset);
-        t += engine::deltaTime() / duration;
+        t += deltaTime() / duration;
         co_await engine::nextFrame();
     }
 }

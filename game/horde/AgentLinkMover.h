@@ -4,14 +4,10 @@
 #include "engine/nav/NavComponents.h"
 #include "game/horde/OffMeshLinkMoveMethod.h"
 
-class ControllerHalvex;
-
 // Takes over when the unit's agent reaches a navigation link and carries the
 // body across: at once, at walking speed, or along a parabolic hop.
 class AgentLinkMover : public engine::Component {
 public:
-    // Filled from this object at a hop when unset; nothing reads it after.
-    engine::Ref<ControllerHalvex> ctrl_halvex;
     // Read live, at each link reached.
     OffMeshLinkMoveMethod method = OffMeshLinkMoveMethod::Parabola;
 

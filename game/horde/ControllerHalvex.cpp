@@ -7,7 +7,6 @@
 
 void ControllerHalvex::describe(engine::Fields& f) {
     f.field("agent", &ControllerHalvex::agent);
-    f.field("jump_power", &ControllerHalvex::jump_power, {0, 1000});
     f.field("gravity_multiplier", &ControllerHalvex::gravity_multiplier, {0, 100});
 }
 
@@ -26,7 +25,7 @@ void ControllerHalvex::start() {
 
 void ControllerHalvex::update() {
     if (agent) agent->baseOffset = base_height + base_offset;
-    jump_cooldown -= engine::deltaTime();
+    jump_cooldown -= deltaTime();
 }
 
 engine::Vec3 ControllerHalvex::horizontalVelocity() const {
@@ -45,7 +44,7 @@ engine::Routine ControllerHalvex::JumpOverFence(float power) {
             base_height = 0;
             co_return;
         }
-        const float dt = engine::deltaTime();
+        const float dt = deltaTime();
         // A lerp of v toward 0 by v * 0.2 * dt, clamped as lerp clamps its fraction.
         float c = std::clamp(v * 0.2f * dt, 0.0f, 1.0f);
         v = v * (1 - c);

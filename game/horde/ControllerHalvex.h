@@ -14,9 +14,6 @@ class AgentLinkMover;
 class ControllerHalvex : public engine::Component {
 public:
     engine::Ref<engine::NavMeshAgent> agent;  // read live; its body offset is taken once, at start
-    // Default strength in metres per second upward; JumpOverFence takes its own, so
-    // nothing reads this one.
-    float jump_power = 20;
     float gravity_multiplier = 1;  // factor on the physics gravity; read live, every jump step
     engine::Ref<engine::GameObject> transform_cached;
 
@@ -28,7 +25,8 @@ public:
     // Nothing in the game assigns the state: unconfigured controllers answer none.
     std::optional<std::string> GetCurrentState() const { return current_state; }
 
-    // A timed routine that lifts the body and lets it fall back under gravity.
+    // A timed routine that lifts the body at `jump_power` metres per second upward and
+    // lets it fall back under gravity.
     virtual engine::Routine JumpOverFence(float jump_power);
 
     float baseHeight() const { return base_height; }

@@ -39,7 +39,6 @@ private:
 }  // namespace
 
 void atk::describe(engine::Fields& f) {
-    f.field("zombieNum", &atk::zombieNum, {0, 99});
     f.field("atkObj", &atk::atkObj);
     f.field("atkDistLong", &atk::atkDistLong, {0, 1000});
     f.field("atkCdlong", &atk::atkCdlong, {0.05, 3600});
@@ -50,7 +49,7 @@ void atk::describe(engine::Fields& f) {
 
 void atk::hitEffect(engine::GameObject& victim) {
     if (engine::Template fx = gameObject().engine().resources().load(resources::corpseHit))
-        engine::instantiate(fx, victim.position());
+        instantiate(fx, victim.position());
 }
 
 void atk::atkShow(engine::GameObject* targetAtk) {
@@ -70,7 +69,7 @@ void atk::atkShow(engine::GameObject* targetAtk) {
                 self.setLocalScale({1.5f, 1.5f, 1.5f});
                 startRoutine(waitkuangbao());
                 if (atkObj)
-                    if (engine::GameObject* fx = engine::instantiate(atkObj, self.position())) {
+                    if (engine::GameObject* fx = instantiate(atkObj, self.position())) {
                         fx->setParent(&self, true);
                         kuangbaoFX = fx->ref();
                     }
@@ -81,7 +80,7 @@ void atk::atkShow(engine::GameObject* targetAtk) {
         case 3:
             if (engine::random::range(0, 100) <= 19) {
                 if (atkObj)
-                    if (engine::GameObject* fx = engine::instantiate(atkObj, self.position())) fx->setParent(&self, true);
+                    if (engine::GameObject* fx = instantiate(atkObj, self.position())) fx->setParent(&self, true);
                 if (auto* z = self.getComponent<zombie>()) z->recoverSkill();
             }
             hitEffect(*targetAtk);
@@ -99,7 +98,7 @@ void atk::atkShow(engine::GameObject* targetAtk) {
                 hitEffect(*o);
                 z->zombieHit(atkCount, target.get());
             }
-            if (atkObj) engine::instantiate(atkObj, here);
+            if (atkObj) instantiate(atkObj, here);
             break;
         }
         default:
@@ -114,7 +113,7 @@ void atk::contact(engine::GameObject& foe) {
     }
     atkShow(&foe);
     ++gameObject().engine().service<LevelStats>().contactHits;
-    nextHit_ = engine::clock() + atkCD;
+    nextHit_ = clock() + atkCD;
     for (auto& slot : touching_)
         if (slot.get() == &foe) return;
     // A free slot, else the one the next repeat would try last.
@@ -157,23 +156,23 @@ engine::Routine atk::waitkuangbao() {
     co_await engine::seconds(kuangbaoCD);
     kuangbaoDO = false;
     gameObject().setLocalScale({1, 1, 1});
-    if (kuangbaoFX) engine::remove(*kuangbaoFX);
+    if (kuangbaoFX) remove(*kuangbaoFX);
 }
 
 void atk::fixedUpdate() {
     if (unAtk) return;
     if (zombieNum != 1) {
-        if (engine::clock() >= nextHit_ && std::any_of(touching_.begin(), touching_.end(), [](const auto& r) { return bool(r); })) {
+        if (clock() >= nextHit_ && std::any_of(touching_.begin(), touching_.end(), [](const auto& r) { return bool(r); })) {
             repeatHit();
-            nextHit_ = engine::clock() + atkCD;
+            nextHit_ = clock() + atkCD;
         }
         return;
     }
-    if (engine::clock() > timeTemp) {
-        timeTemp = engine::clock() + atkCdlong;
+    if (clock() > timeTemp) {
+        timeTemp = clock() + atkCdlong;
         engine::GameObject* found = FindClosestEnemy();
         if (found && engine::distance(found->position(), gameObject().position()) < atkDistLong && atkObj) {
-            engine::GameObject* shot = engine::instantiate(atkObj, gameObject().position(), gameObject().rotation());
+            engine::GameObject* shot = instantiate(atkObj, gameObject().position(), gameObject().rotation());
             if (auto* b = shot ? shot->getComponent<bullet>() : nullptr) {
                 b->targetAtk = found->ref();
                 b->atkCount = atkCount;

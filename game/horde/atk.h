@@ -10,7 +10,7 @@
 class atk : public engine::Component {
 public:
     engine::Ref<engine::GameObject> target;
-    // The unit type; a scene's value is overwritten by its zombie at start and at
+    // The unit type, its zombie's (zombie::zombieNum), handed over at its start and at
     // recruitment. Read live, at every step and hit.
     int zombieNum = 0;
     float atkCount = 0;

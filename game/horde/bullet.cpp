@@ -9,7 +9,7 @@ void bullet::start() {
     if (targetAtk) gameObject().lookAt(targetAtk->position());
 }
 
-void bullet::update() { gameObject().translate(gameObject().forward() * (speed * engine::deltaTime())); }
+void bullet::update() { gameObject().translate(gameObject().forward() * (speed * deltaTime())); }
 
 void bullet::onTriggerEnter(engine::Collider& other) {
     engine::GameObject& x = other.gameObject();
@@ -18,6 +18,6 @@ void bullet::onTriggerEnter(engine::Collider& other) {
     if (!z || z->target == target || z->recoverDO) return;
     z->zombieHit(atkCount, target.get());
     if (engine::Template fx = gameObject().engine().resources().load(resources::corpseHit))
-        engine::instantiate(fx, x.position());
-    engine::remove(gameObject());
+        instantiate(fx, x.position());
+    remove(gameObject());
 }

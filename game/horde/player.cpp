@@ -18,11 +18,10 @@ void player::describe(engine::Fields& f) {
     f.field("targetPoints", &player::targetPoints);
     f.field("jiantou", &player::jiantou);
     f.field("moveStick", &player::moveStick);
-    f.field("zombieObj", &player::zombieObj);
 }
 
 void player::begin() {
-    level = engine::store().getInt(keys::level);
+    level = store().getInt(keys::level);
     if (level > static_cast<int>(zombieObj.size())) level = static_cast<int>(zombieObj.size());
     if (level < 1) {
         // A damaged store must not leave the horde without a template to draw from.
@@ -33,7 +32,7 @@ void player::begin() {
     scaleCheck();
     notePeak();
     speedLevel.assign(upgradeSteps::kSpeed.begin(), upgradeSteps::kSpeed.end());
-    int stored = engine::store().getInt(keys::speedLevel);
+    int stored = store().getInt(keys::speedLevel);
     int index = upgradeSteps::clampedStep(stored);
     if (index != stored)
         engine::log::warning("player: stored speedLevel " + std::to_string(stored) + " is outside 0-10; using " +
@@ -44,7 +43,7 @@ void player::begin() {
 void player::createZombie() {
     if (zombieObj.empty() || level < 1) return;
     const int k = engine::random::range(0, level);
-    engine::GameObject* o = engine::instantiate(zombieObj[static_cast<size_t>(k)], gameObject().position());
+    engine::GameObject* o = instantiate(zombieObj[static_cast<size_t>(k)], gameObject().position());
     if (!o) return;
     zombie* z = o->getComponent<zombie>();
     if (!z) return;
@@ -84,6 +83,6 @@ void player::zombieDown() {
     scaleCheck();
     if (zombieCountTemp > 0) return;
     if (jiantou) jiantou->setActive(false);
-    if (engine::GameObject* gm = engine::findFirstWithTag(tags::gameManage))
+    if (engine::GameObject* gm = findFirstWithTag(tags::gameManage))
         if (auto* manager = gm->getComponent<gameManage>()) manager->gameLose();
 }

@@ -17,7 +17,8 @@ public:
     engine::Ref<engine::GameObject> jiantou;  // hidden at the loss
     engine::Ref<engine::ui::VirtualJoystick> moveStick;  // given the speed once, at begin()
     // What a new zombie is drawn from, the stored level capping how many; read at
-    // begin() and at each zombie made. gameManage hands over its own before begin().
+    // begin() and at each zombie made. gameManage's (gameManage::zombieObj), handed over
+    // before begin().
     std::vector<engine::Template> zombieObj;
     std::vector<float> speedLevel;
     int zombieCountTemp = 0;

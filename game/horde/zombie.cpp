@@ -27,19 +27,18 @@ void zombie::describe(engine::Fields& f) {
     f.field("recoverDO", &zombie::recoverDO);
     f.field("body", &zombie::body);
     f.field("isPlayer", &zombie::isPlayer);
-    f.field("zombieObj", &zombie::zombieObj);
     f.field("level", &zombie::level, {0, 1000});
 }
 
 void zombie::start() {
-    engine::ProgressStore& store = engine::store();
+    engine::ProgressStore& store = this->store();
     HP_player = upgradeSteps::upgraded(HP, store.getInt(keys::zombieLifeLevel(zombieNum)));
     atkCount_player = upgradeSteps::upgraded(atkCount, store.getInt(keys::zombieAtkLevel(zombieNum)));
     hpAndAtkCheck();
     collectTargetPoints();
     if (!targetPointS.empty())
         targetPoint = targetPointS[static_cast<size_t>(engine::random::range(0, static_cast<int>(targetPointS.size())))];
-    timeTemp = engine::clock() + static_cast<float>(engine::random::range(2, 6));
+    timeTemp = clock() + static_cast<float>(engine::random::range(2, 6));
     pos = gameObject().position();
     hpShow = gameObject().getComponent<HPshow>();
     if (hpShow) {
@@ -94,8 +93,8 @@ void zombie::fixedUpdate() {
     const bool moved = engine::distanceSquared(now, pos) >= 1e-10f;
     if (ani) setRun(moved);
     if (moved) pos = now;
-    if (engine::clock() > timeTemp) {
-        timeTemp = engine::clock() + static_cast<float>(engine::random::range(3, 5));
+    if (clock() > timeTemp) {
+        timeTemp = clock() + static_cast<float>(engine::random::range(3, 5));
         if (!targetPointS.empty())
             targetPoint =
                 targetPointS[static_cast<size_t>(engine::random::range(0, static_cast<int>(targetPointS.size())))];
@@ -165,11 +164,11 @@ void zombie::bite(engine::GameObject& x) {
     if (x.removalPending()) return;
     if (ani) ani->setTrigger(anim::atk);
     engine::Resources& res = gameObject().engine().resources();
-    if (engine::Template fx = res.load(resources::peopleHit)) engine::instantiate(fx, x.position());
+    if (engine::Template fx = res.load(resources::peopleHit)) instantiate(fx, x.position());
     const int i = level > 0 ? engine::random::range(0, level) : 0;
     if (i >= static_cast<int>(zombieObj.size())) return;
-    engine::GameObject* o = engine::instantiate(zombieObj[static_cast<size_t>(i)], x.position(), x.rotation());
-    engine::remove(x);
+    engine::GameObject* o = instantiate(zombieObj[static_cast<size_t>(i)], x.position(), x.rotation());
+    remove(x);
     zombie* z = o ? o->getComponent<zombie>() : nullptr;
     if (!z) return;
     z->target = target;
@@ -200,8 +199,8 @@ void zombie::zombieHit(float atkCount2, engine::GameObject* targetObj) {
     ++s.kills;
     if (isPlayersLeader(targetObj)) {
         if (engine::Template fx = gameObject().engine().resources().load(resources::getCoin))
-            engine::instantiate(fx, gameObject().position());
-        if (engine::GameObject* gm = engine::findFirstWithTag(tags::gameManage))
+            instantiate(fx, gameObject().position());
+        if (engine::GameObject* gm = findFirstWithTag(tags::gameManage))
             if (auto* m = gm->getComponent<gameManage>()) m->coinAdd();
         ++s.coinsEarned;
     }
@@ -222,7 +221,7 @@ void zombie::zombieHit(float atkCount2, engine::GameObject* targetObj) {
 
 engine::Routine zombie::waitDestroy() {
     co_await engine::seconds(3);
-    engine::remove(gameObject());
+    remove(gameObject());
 }
 
 engine::Routine zombie::waitRecover() {
@@ -230,7 +229,7 @@ engine::Routine zombie::waitRecover() {
     if (auto* c = gameObject().getComponent<engine::Collider>()) c->setEnabled(true);
     recoverDO = true;
     if (engine::Template t = gameObject().engine().resources().load(resources::zhishi)) {
-        if (engine::GameObject* mark = engine::instantiate(t, gameObject().position())) {
+        if (engine::GameObject* mark = instantiate(t, gameObject().position())) {
             mark->setParent(&gameObject(), true);
             mark->translate(engine::Vec3::up() * 2.3f);
             zhishiObj = mark->ref();
@@ -250,7 +249,7 @@ void zombie::recoverByOtherZombie() {
     if (ani) ani->setTrigger(anim::stand);
     recoverDO = false;
     if (auto* a = gameObject().getComponent<atk>()) a->unAtk = false;
-    if (zhishiObj) engine::remove(*zhishiObj);
+    if (zhishiObj) remove(*zhishiObj);
     ++stats(gameObject()).recruitments;
     if (target) {
         leaderAdd(*target, *this);

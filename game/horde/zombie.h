@@ -41,6 +41,8 @@ public:
     // What a bitten civilian may become, and how many of the first of these may be
     // drawn from (the level, count); both read live, at each bite. The level also
     // raises a rival's life and attack by a sixtieth each, at start and recruitment.
+    // The templates are the level's (gameManage::zombieObj), handed down by whoever
+    // makes the unit.
     std::vector<engine::Template> zombieObj;
     int level = 0;
 

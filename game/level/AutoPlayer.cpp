@@ -42,7 +42,7 @@ void AutoPlayer::start() {
     engine::Engine& e = gameObject().engine();
     if (engine::GameObject* o = e.find("BtnRecover")) healButton_ = o->getComponent<engine::ui::Button>();
     if (engine::GameObject* o = e.find("BtnAddZombie")) addButton_ = o->getComponent<engine::ui::Button>();
-    if (engine::GameObject* o = engine::findFirstWithTag(tags::gameManage)) manage_ = o->getComponent<gameManage>();
+    if (engine::GameObject* o = findFirstWithTag(tags::gameManage)) manage_ = o->getComponent<gameManage>();
 }
 
 void AutoPlayer::useSkills(bool fighting) {
@@ -51,7 +51,7 @@ void AutoPlayer::useSkills(bool fighting) {
     if (manage_->btnAddZombieDO && addButton_ && addButton_->gameObject().activeInHierarchy()) addButton_->click();
     if (!manage_->btnRecoverDO || !healButton_ || !healButton_->gameObject().activeInHierarchy()) return;
     float life = 0, full = 0;
-    engine::findWithTag(tags::zombie, scratch_);
+    findWithTag(tags::zombie, scratch_);
     for (engine::GameObject* o : scratch_) {
         auto* z = o->getComponent<zombie>();
         if (!z || !z->isPlayer || z->recoverDO || z->dieDO) continue;
@@ -84,7 +84,7 @@ void AutoPlayer::choose(const char* intent, engine::Vec3 goal) {
     const bool isFlee = std::string_view(intent) == "flee";
     if (wasFlee != isFlee && (wasFlee || std::string_view(intent_) == "hunt" || std::string_view(intent) == "hunt"))
         ++switches_;
-    if (std::string_view(intent) != intent_) chosenAt_ = engine::clock();
+    if (std::string_view(intent) != intent_) chosenAt_ = clock();
     intent_ = intent;
     goal_ = goal;
     fleeing_ = isFlee;
@@ -133,7 +133,7 @@ bool AutoPlayer::findStraggler(int mine, engine::Vec3& at) {
     const engine::Vec3 here = gameObject().position();
     float best = 20.0f * 20.0f;
     bool found = false;
-    engine::findWithTag(tags::zombie, scratch_);
+    findWithTag(tags::zombie, scratch_);
     for (engine::GameObject* o : scratch_) {
         auto* z = o->getComponent<zombie>();
         engine::GameObject* leader = z ? z->target.get() : nullptr;
@@ -183,7 +183,7 @@ bool AutoPlayer::findCivilians(engine::Vec3& at) {
 
 void AutoPlayer::weighHordes() {
     powers_.clear();
-    engine::findWithTag(tags::zombie, scratch_);
+    findWithTag(tags::zombie, scratch_);
     for (engine::GameObject* o : scratch_) {
         auto* z = o->getComponent<zombie>();
         const engine::GameObject* leader = z ? z->target.get() : nullptr;
@@ -204,7 +204,7 @@ float AutoPlayer::powerOf(const engine::GameObject* leader) const {
 float AutoPlayer::nerve() const {
     // The power ratio the bot takes on: even matches once bold, then, the longer the
     // level drags on, fights it may well lose, as an impatient player does.
-    const float t = engine::clock();
+    const float t = clock();
     if (t <= riskFrom || riskFull <= riskFrom) return boldPower;
     const float k = std::min((t - riskFrom) / (riskFull - riskFrom), 1.0f);
     return boldPower + (std::max(riskPower, boldPower) - boldPower) * k;
@@ -219,7 +219,7 @@ void AutoPlayer::decide() {
     // Rival hordes: flee the bigger, hunt the smaller; after a while of gathering, an
     // even match is worth the fight too, or the level never ends. A horde is either
     // a threat or prey, never both, so the two choices cannot alternate.
-    const bool bold = engine::clock() > boldAfter && mine >= boldSize;
+    const bool bold = clock() > boldAfter && mine >= boldSize;
     const float nerve = this->nerve();
     weighHordes();
     const float myPower = powerOf(&self);
@@ -263,8 +263,8 @@ void AutoPlayer::decide() {
         }
     }
     useSkills(!threats_.empty() || (prey && preyDist < dangerRadius));
-    engine::findWithTag(tags::people, people_);
-    const bool held = engine::clock() - chosenAt_ < holdFor;
+    findWithTag(tags::people, people_);
+    const bool held = clock() - chosenAt_ < holdFor;
     engine::Vec3 goal{};
     bool found = false;
     if (!threats_.empty()) {
@@ -289,7 +289,7 @@ void AutoPlayer::decide() {
     } else if (findStraggler(mine, goal)) {
         choose("pick off", goal);
     } else {
-        engine::findWithTag(tags::zombie, scratch_);
+        findWithTag(tags::zombie, scratch_);
         engine::Vec3 downed = nearestOf(
             scratch_, [](engine::GameObject& o) {
                 auto* z = o.getComponent<zombie>();
@@ -303,13 +303,13 @@ void AutoPlayer::decide() {
         } else if (findCivilians(goal)) {
             choose("gather", goal);
         } else {
-            engine::findWithTag(tags::enemyWalkPoint, scratch_);
+            findWithTag(tags::enemyWalkPoint, scratch_);
             if (!scratch_.empty() && (!hasGoal_ || engine::distance(goal_, here) < 3 || intent_ != std::string_view("wander")))
                 choose("wander", scratch_[static_cast<size_t>(engine::random::range(0, static_cast<int>(scratch_.size())))]->position());
         }
     }
     // A horde that trails far behind fights piecemeal: let it catch up.
-    engine::findWithTag(tags::zombie, scratch_);
+    findWithTag(tags::zombie, scratch_);
     float lag = 0;
     int own = 0;
     for (engine::GameObject* o : scratch_) {
@@ -333,7 +333,7 @@ void AutoPlayer::decide() {
 
 void AutoPlayer::update() {
     if (!stick_) return;
-    const float now = engine::clock();
+    const float now = clock();
     engine::GameObject& self = gameObject();
     if (now >= nextDecision_) {
         nextDecision_ = now + decideEvery;
@@ -350,7 +350,7 @@ void AutoPlayer::update() {
     engine::Vec3 d = aim - here;
     d.y = 0;
     // Stuck against a wall for a while: a random sidestep frees it.
-    const float dt = engine::deltaTime();
+    const float dt = deltaTime();
     if (engine::distance(here, lastPos_) < 0.2f * dt) stuckFor_ += dt;
     else stuckFor_ = 0;
     lastPos_ = here;

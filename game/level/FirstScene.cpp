@@ -7,7 +7,7 @@
 void FirstScene::describe(engine::Fields& f) { f.field("progressImage", &FirstScene::progressImage); }
 
 void FirstScene::start() {
-    engine::store().setInt(keys::menuIndex, 0);
+    store().setInt(keys::menuIndex, 0);
     startRoutine(LoadNextScene());
 }
 
@@ -17,7 +17,7 @@ void FirstScene::update() {
 
 engine::Routine FirstScene::LoadNextScene() {
     co_await engine::seconds(0.1f);
-    async = engine::world().scenes().loadSceneAsync(scenes::mainBuildIndex);
+    async = world().scenes().loadSceneAsync(scenes::mainBuildIndex);
     async->allowSceneActivation = true;
     while (!async->isDone()) {
         const float p = async->progress();

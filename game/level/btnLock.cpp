@@ -5,11 +5,10 @@
 
 void btnLock::describe(engine::Fields& f) {
     f.field("lockShow", &btnLock::lockShow);
-    f.field("CD", &btnLock::CD, {0.01, 3600});
 }
 
 void btnLock::start() {
-    if (engine::GameObject* o = engine::findFirstWithTag(tags::gameManage)) gm = o->getComponent<gameManage>();
+    if (engine::GameObject* o = findFirstWithTag(tags::gameManage)) gm = o->getComponent<gameManage>();
     if (lockShow) lockShow->setFillAmount(0);
 }
 
@@ -24,7 +23,7 @@ void btnLock::fixedUpdate() {
         // No overlay to run down: the skill would stay locked for good.
         coolingDown = false;
     } else {
-        lockShow->setFillAmount(lockShow->fillAmount() + (-1 / CD) * engine::deltaTime());
+        lockShow->setFillAmount(lockShow->fillAmount() + (-1 / CD) * deltaTime());
         if (lockShow->fillAmount() != 0) return;
         coolingDown = false;
     }

@@ -20,7 +20,7 @@ int cityLoad::cityFor(int level) {
 }
 
 void cityLoad::awake() {
-    cityIndex = cityFor(engine::store().getInt(keys::level));
+    cityIndex = cityFor(store().getInt(keys::level));
     cityName = std::string(kCityNames[static_cast<size_t>(cityIndex)]);
     const std::string path = folder + citySlug(cityName);
     std::string error;

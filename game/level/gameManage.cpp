@@ -77,13 +77,13 @@ void gameManage::countCheck() {
 }
 
 void gameManage::start() {
-    engine::setTimeScale(1);
+    setTimeScale(1);
     // A new level counts afresh.
     LevelStats& stats = gameObject().engine().service<LevelStats>();
     stats = LevelStats(gameObject().engine());
-    stats.startTime = engine::time().frameTime;
+    stats.startTime = time().frameTime;
     countCheck();
-    engine::ProgressStore& store = engine::store();
+    engine::ProgressStore& store = this->store();
 
     level = store.getInt(keys::level);
     if (level == 0) {
@@ -113,7 +113,7 @@ void gameManage::start() {
     }
     if (coinText) coinText->setText(std::to_string(coinCount));
 
-    std::vector<engine::GameObject*> walkPoints = engine::findWithTag(tags::enemyWalkPoint);
+    std::vector<engine::GameObject*> walkPoints = findWithTag(tags::enemyWalkPoint);
 
     levelTempZombieCount = capIndex(level, zombieCountLevel.size());
     levelTempEnemyCount = capIndex(level, enemyCountLevel.size());
@@ -123,12 +123,12 @@ void gameManage::start() {
     engine::Template leaderTemplate = gameObject().engine().resources().load(resources::enemyTarget);
     std::vector<engine::GameObject*> free;
     for (int i = 0; i < R; ++i) {
-        engine::findWithTag(tags::enemyWalkPoint, free);
+        findWithTag(tags::enemyWalkPoint, free);
         // Fewer walk points than rivals: share them rather than fail.
         const std::vector<engine::GameObject*>& pool = free.empty() ? walkPoints : free;
         if (pool.empty() || !leaderTemplate) break;
         engine::GameObject* point = pool[static_cast<size_t>(engine::random::range(0, static_cast<int>(pool.size())))];
-        engine::GameObject* leader = engine::instantiate(leaderTemplate, point->position(), engine::Quat::identity());
+        engine::GameObject* leader = instantiate(leaderTemplate, point->position(), engine::Quat::identity());
         enemy* e = leader ? leader->getComponent<enemy>() : nullptr;
         if (e) {
             e->zombieObj = zombieObj;
@@ -145,7 +145,7 @@ void gameManage::start() {
             const int index = engine::random::range(i * F, i * F + F);
             e->nameText = enemyName[static_cast<size_t>(index)] + kNameSuffix;
             if (nameInUI) {
-                engine::GameObject* row = engine::instantiate(*nameInUI, nameInUI->position(), engine::Quat::identity());
+                engine::GameObject* row = instantiate(*nameInUI, nameInUI->position(), engine::Quat::identity());
                 if (row) {
                     if (auto* t = row->getComponent<engine::ui::Text>()) t->setText(e->nameText);
                     if (engine::GameObject* strip = row->findChild("Swatch"))
@@ -167,7 +167,7 @@ void gameManage::start() {
         playerScript->begin();
     }
     enemyCountTemp = R;
-    kavixAds = findKavixAds();
+    kavixAds = findKavixAds(world());
 }
 
 int gameManage::baseSize() const {
@@ -188,33 +188,33 @@ int gameManage::rivalCount() const {
 }
 
 void gameManage::update() {
-    if (engine::keyDown(engine::Key::Delete) && devMode(gameObject().engine())) engine::store().deleteAll();
+    if (keyDown(engine::Key::Delete) && devMode(gameObject().engine())) store().deleteAll();
 }
 
 // ---- in-level buttons
 
-void gameManage::btnPause() { engine::setTimeScale(0); }
+void gameManage::btnPause() { setTimeScale(0); }
 
 void gameManage::btnResume() {
     requestInterstitial(kavixAds.get(), "gameManage.btnResume");
-    engine::setTimeScale(1);
+    setTimeScale(1);
 }
 
 void gameManage::btnRestart() {
     requestRewardedVideo(kavixAds.get(), 0, "gameManage.btnRestart");
-    loadBehindPanel(*this, loadingUI.get(), scenes::game, loadingCaption(engine::store().getInt(keys::level)));
+    loadBehindPanel(*this, loadingUI.get(), scenes::game, loadingCaption(store().getInt(keys::level)));
 }
 
 void gameManage::btnMain() {
-    engine::setTimeScale(1);
+    setTimeScale(1);
     requestRewardedVideo(kavixAds.get(), 0, "gameManage.btnMain");
-    engine::world().scenes().loadScene(scenes::main);
+    world().scenes().loadScene(scenes::main);
 }
 
 void gameManage::btnNext() {
-    engine::setTimeScale(1);
+    setTimeScale(1);
     requestRewardedVideo(kavixAds.get(), 0, "gameManage.btnNext");
-    loadBehindPanel(*this, loadingUI.get(), scenes::game, loadingCaption(engine::store().getInt(keys::level)));
+    loadBehindPanel(*this, loadingUI.get(), scenes::game, loadingCaption(store().getInt(keys::level)));
 }
 
 void gameManage::btnRecover(btnLock* btnL) {
@@ -225,7 +225,7 @@ void gameManage::btnRecover(btnLock* btnL) {
         btnL->btnName = "btnRecover";
         btnL->CD = btnRecoverCD;
     }
-    for (engine::GameObject* o : engine::findWithTag(tags::zombie))
+    for (engine::GameObject* o : findWithTag(tags::zombie))
         if (auto* z = o->getComponent<zombie>(); z && z->isPlayer) z->recover();
     ++gameObject().engine().service<LevelStats>().skillUses;
 }
@@ -262,32 +262,32 @@ void gameManage::enemyDie(const std::string& name) {
     startRoutine(waitShowText());
     if (enemyCountTemp > 0 || ended_) return;
     ended_ = true;
-    gameObject().engine().service<LevelStats>().declare("won", engine::time().frameTime);
+    gameObject().engine().service<LevelStats>().declare("won", time().frameTime);
     startRoutine(waitGameWin());
     const int r = rewardLevel[static_cast<size_t>(capIndex(level, rewardLevel.size()))];
     if (rewardText) rewardText->setText("+" + std::to_string(r));
     showWinStats(r);
     level = engine::saturatingAdd(level, 1);
     // One transaction: a reward saved without its level would be paid again on the replay.
-    engine::store().setInts({{keys::coin, engine::saturatingAdd(coinCount, r)}, {keys::level, level}});
+    store().setInts({{keys::coin, engine::saturatingAdd(coinCount, r)}, {keys::level, level}});
 }
 
 void gameManage::gameLose() {
     if (ended_) return;
     ended_ = true;
-    gameObject().engine().service<LevelStats>().declare("lost", engine::time().frameTime);
+    gameObject().engine().service<LevelStats>().declare("lost", time().frameTime);
     startRoutine(waitGameLose());
     showLossHint();
-    engine::store().setInts({{keys::coin, coinCount}});
+    store().setInts({{keys::coin, coinCount}});
 }
 
 // The best time of the level just won is kept under its own key, only ever shorter.
 // Taken once: a further report of a fallen rival must not time the next level.
 void gameManage::showWinStats(int reward) {
     if (winShown) return;
-    engine::ProgressStore& store = engine::store();
+    engine::ProgressStore& store = this->store();
     const std::string key = keys::bestTime(level);
-    winFigures = winStats::figures(gameObject().engine().service<LevelStats>(), engine::time().frameTime, reward,
+    winFigures = winStats::figures(gameObject().engine().service<LevelStats>(), time().frameTime, reward,
                                    store.getInt(key));
     winShown = true;
     if (winFigures.newBest) store.setInt(key, winFigures.bestMs);

@@ -7,23 +7,23 @@
 namespace {
 // Two frames: a button fires in the GUI pass, after its frame is drawn, so the first
 // frame that shows the panel is the next one; the load comes in the frame after it.
-engine::Routine loadNextFrame(std::string scene) {
+engine::Routine loadNextFrame(engine::Engine& engine, std::string scene) {
     co_await engine::nextFrame();
     co_await engine::nextFrame();
-    engine::world().scenes().loadScene(scene);
+    engine.scenes().loadScene(scene);
 }
 }  // namespace
 
 void loadBehindPanel(engine::Component& owner, engine::GameObject* panel, std::string_view scene,
                      const std::string& caption) {
     if (!panel) {
-        engine::world().scenes().loadScene(scene);
+        owner.gameObject().engine().scenes().loadScene(scene);
         return;
     }
     if (engine::GameObject* c = panel->findChild("Caption"))
         if (auto* t = c->getComponent<engine::ui::Text>()) t->setText(caption);
     panel->setActive(true);
-    owner.startRoutine(loadNextFrame(std::string(scene)));
+    owner.startRoutine(loadNextFrame(owner.gameObject().engine(), std::string(scene)));
 }
 
 std::string loadingCaption(int level) {

@@ -21,8 +21,8 @@ namespace {
 constexpr int kTopLevel = 10;
 
 // A damaged store may hold a negative level; it shows and prices as level 0.
-int storedLevel(const std::string& key) {
-    const int v = engine::store().getInt(key);
+int storedLevel(engine::ProgressStore& store, const std::string& key) {
+    const int v = store.getInt(key);
     return v < 0 ? 0 : v;
 }
 
@@ -94,7 +94,7 @@ void mainManage::countCheck() {
 
 void mainManage::start() {
     countCheck();
-    engine::ProgressStore& store = engine::store();
+    engine::ProgressStore& store = this->store();
     level = store.getInt(keys::level);
     if (level == 0) {
         store.setInt(keys::level, 1);
@@ -107,7 +107,7 @@ void mainManage::start() {
     check();
     checkSpeed();
     announceUnlocks();
-    kavixAds = findKavixAds();
+    kavixAds = findKavixAds(world());
     if (kavixAds) kavixAds->LoadRewardedAd();
 }
 
@@ -127,21 +127,21 @@ float mainManage::atkPrice() const {
 
 void mainManage::check() {
     const size_t N = static_cast<size_t>(zombieNum);
-    if (zombieTemp) engine::remove(*zombieTemp);
+    if (zombieTemp) remove(*zombieTemp);
     zombieTemp.reset();
     if (N < zombieObj.size() && createPoint) {
-        engine::GameObject* model = engine::instantiate(zombieObj[N], createPoint->position(), createPoint->rotation());
+        engine::GameObject* model = instantiate(zombieObj[N], createPoint->position(), createPoint->rotation());
         if (model) {
             zombieTemp = model->ref();
             if (auto* z = model->getComponent<zombie>()) z->target = target;
             engine::Template birth = gameObject().engine().resources().load(resources::birthFx);
-            if (engine::GameObject* fx = birth ? engine::instantiate(birth, model->position()) : nullptr)
+            if (engine::GameObject* fx = birth ? instantiate(birth, model->position()) : nullptr)
                 fx->setParent(model, true);
         }
     }
     if (skillText) skillText->setText(N < skillStr.size() ? skillStr[N] : std::string());
-    zombieLifeLevel = storedLevel(keys::zombieLifeLevel(zombieNum));
-    zombieAtkLevel = storedLevel(keys::zombieAtkLevel(zombieNum));
+    zombieLifeLevel = storedLevel(store(), keys::zombieLifeLevel(zombieNum));
+    zombieAtkLevel = storedLevel(store(), keys::zombieAtkLevel(zombieNum));
 
     if (lifeSlider) lifeSlider->setValue(static_cast<float>(zombieLifeLevel) * 0.1f);
     showParent(pieceTextLife.get(), zombieLifeLevel < kTopLevel);
@@ -176,7 +176,7 @@ void mainManage::showUpgradeRows() {
 // so a restart does not tell it again. A store without the key has announced the
 // first level, whose types every player starts with.
 void mainManage::announceUnlocks() {
-    engine::ProgressStore& store = engine::store();
+    engine::ProgressStore& store = this->store();
     const int announced = std::max(1, store.getInt(keys::unlockAnnounced));
     const std::vector<int> types = unlockNews::reached(zombieUnlockLevel, announced, level);
     if (level > announced) store.setInt(keys::unlockAnnounced, level);
@@ -186,7 +186,7 @@ void mainManage::announceUnlocks() {
 }
 
 void mainManage::checkSpeed() {
-    speedLevel = storedLevel(std::string(keys::speedLevel));
+    speedLevel = storedLevel(store(), std::string(keys::speedLevel));
     if (speedSlider) speedSlider->setValue(static_cast<float>(speedLevel) * 0.1f);
     showParent(pieceTextSpeed.get(), speedLevel < kTopLevel);
     if (speedLevel < kTopLevel && pieceTextSpeed)
@@ -227,7 +227,7 @@ void mainManage::btnUpgradeSpeed() {
     coinCount = engine::saturatingSub(coinCount, price);
     ++speedLevel;
     // The coins and the step are saved together: a crash cannot keep one without the other.
-    engine::store().setInts({{keys::coin, coinCount}, {keys::speedLevel, speedLevel}});
+    store().setInts({{keys::coin, coinCount}, {keys::speedLevel, speedLevel}});
     showCoins();
     confirmPurchase();
     checkSpeed();
@@ -248,7 +248,7 @@ void mainManage::buyStep(float (mainManage::*priceOf)() const, int& stepLevel, c
     }
     coinCount = engine::saturatingSub(coinCount, engine::saturatingFloor(price));
     ++stepLevel;
-    engine::store().setInts({{keys::coin, coinCount}, {key, stepLevel}});
+    store().setInts({{keys::coin, coinCount}, {key, stepLevel}});
     showCoins();
     confirmPurchase();
     check();
@@ -272,13 +272,13 @@ void mainManage::btnPlay() {
 void mainManage::update() {
     if (freeCoinsButton) freeCoinsButton->setDimmed(!videoReady());
     if (!devMode(gameObject().engine())) return;
-    if (engine::keyDown(engine::Key::Delete)) {
-        engine::store().deleteAll();
+    if (keyDown(engine::Key::Delete)) {
+        store().deleteAll();
         return;
     }
-    if (engine::keyDown(engine::Key::Insert)) {
+    if (keyDown(engine::Key::Insert)) {
         coinCount = engine::saturatingAdd(coinCount, 1000);
-        engine::store().setInt(keys::coin, coinCount);
+        store().setInt(keys::coin, coinCount);
         showCoins();
     }
 }

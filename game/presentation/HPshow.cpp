@@ -5,15 +5,13 @@
 #include "game/state/SceneNames.h"
 
 void HPshow::describe(engine::Fields& f) {
-    f.field("HP", &HPshow::HP, {0, 1e6});
-    f.field("isPlayer", &HPshow::isPlayer);
     f.field("blood_red", &HPshow::blood_red);
     f.field("blood_green", &HPshow::blood_green);
     f.field("blood_black", &HPshow::blood_black);
 }
 
 void HPshow::start() {
-    if (engine::GameObject* cam = engine::findFirstWithTag(tags::MainCamera)) cameraOBJ = cam->ref();
+    if (engine::GameObject* cam = findFirstWithTag(tags::MainCamera)) cameraOBJ = cam->ref();
     startRoutine(waitHP());
 }
 

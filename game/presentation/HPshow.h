@@ -9,8 +9,8 @@
 class HPshow : public engine::Component {
 public:
     // Hit points left, read live at every draw; the full life is taken from it 0.1 s
-    // after start. A unit's zombie writes both at its start, so a scene's values show
-    // only on a bar without one.
+    // after start. Both are the unit's zombie's, handed over at its start (and the side
+    // at recruitment).
     float HP = 100;
     bool isPlayer = false;  // read live, at every draw
     float HPAll = 0;

@@ -5,5 +5,5 @@
 
 void effectSpawn::onStateEnter(engine::Animator& animator, int) {
     engine::GameObject& o = animator.gameObject();
-    if (engine::Template fx = o.engine().resources().load(path)) engine::instantiate(fx, o.position());
+    if (engine::Template fx = o.engine().resources().load(path)) o.engine().instantiate(fx, o.position(), {});
 }

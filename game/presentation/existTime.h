@@ -9,5 +9,5 @@ public:
     float eTime = 2;  // seconds from creation to removal; read once, at start
 
     static void describe(engine::Fields& f) { f.field("eTime", &existTime::eTime, {0, 3600}); }
-    void start() override { engine::removeAfter(gameObject(), eTime); }
+    void start() override { removeAfter(gameObject(), eTime); }
 };

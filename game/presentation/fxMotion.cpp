@@ -60,7 +60,7 @@ void fxMotion::start() {
 }
 
 void fxMotion::update() {
-    const float dt = engine::deltaTime();
+    const float dt = deltaTime();
     age_ += dt;
     const float t = life > 0 ? std::min(age_ / life, 1.0f) : 1.0f;
     engine::GameObject& o = gameObject();

@@ -35,7 +35,7 @@ void hordeCount::lateUpdate() {
     if (n != shown_) show(n);
     auto* l = gameObject().getComponent<engine::ui::TextLabel3D>();
     if (!l || punchLeft_ <= 0) return;
-    punchLeft_ -= engine::deltaTime();
+    punchLeft_ -= deltaTime();
     const float k = punchTime > 0 && punchLeft_ > 0 ? punchLeft_ / punchTime : 0;
     l->setFontSize(baseSize_ * (1 + punch * k));
 }

@@ -20,7 +20,7 @@ void hordeZoom::update() {
     if (length < 1e-4f) return;
     const auto* p = target->getComponent<player>();
     const float goal = extraFor(p ? p->zombieCountTemp : 0);
-    const float dt = engine::deltaTime();
+    const float dt = deltaTime();
     extra_ += (goal - extra_) * (easeTime > 0 ? 1 - engine::portable::exp(-dt / easeTime) : 1.0f);
     const engine::Vec3 o = base_ * ((length + extra_) / length);
     follow->posTempX = o.x;

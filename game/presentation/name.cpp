@@ -16,7 +16,7 @@ void name::start() {
 
 void name::fixedUpdate() {
     if (!parentObj) {
-        engine::remove(gameObject());
+        remove(gameObject());
         return;
     }
     const engine::Vec3 p = parentObj->position();

@@ -18,5 +18,5 @@ void smoothFollow::lateUpdate() {
     if (!target) return;
     engine::Vec3 goal = target->position() + engine::Vec3{posTempX, posTempY, posTempZ};
     gameObject().setPosition(
-        engine::smoothDamp(gameObject().position(), goal, velocity, smoothTime, engine::deltaTime()));
+        engine::smoothDamp(gameObject().position(), goal, velocity, smoothTime, deltaTime()));
 }

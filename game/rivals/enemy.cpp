@@ -41,7 +41,7 @@ void enemy::start() {
     for (int i = 0; i < zombieCount; ++i) {
         const int r = engine::random::range(0, level);
         if (r < 0 || r >= static_cast<int>(zombieObj.size())) break;
-        engine::GameObject* o = engine::instantiate(zombieObj[static_cast<size_t>(r)], gameObject().position());
+        engine::GameObject* o = instantiate(zombieObj[static_cast<size_t>(r)], gameObject().position());
         zombie* z = o ? o->getComponent<zombie>() : nullptr;
         if (!z) continue;
         z->target = gameObject().ref();
@@ -50,13 +50,13 @@ void enemy::start() {
         z->level = level;
     }
     stay_ = gameObject().getComponent<engine::StayOnNavMesh>();
-    startClock_ = engine::clock();
+    startClock_ = clock();
     startRoutine(waitBegin());
-    timeTemp_turn = engine::clock() + drawInterval(turnCD);
+    timeTemp_turn = clock() + drawInterval(turnCD);
     zombieCountTemp = zombieCount;
     scaleCheck();
     engine::Template label = gameObject().engine().resources().load(resources::name);
-    if (engine::GameObject* o = label ? engine::instantiate(label, gameObject().position()) : nullptr) {
+    if (engine::GameObject* o = label ? instantiate(label, gameObject().position()) : nullptr) {
         if (auto* n = o->getComponent<name>()) {
             n->nameText = nameText;
             n->parentObj = gameObject().ref();
@@ -71,7 +71,7 @@ engine::Routine enemy::waitBegin() {
     beginDO = true;
     rivalsAtStart_ = static_cast<int>(gameObject().engine().service<RivalLeaders>().all().size());
     enemyWalkPoint.clear();
-    for (engine::GameObject* p : engine::findWithTag(tags::enemyWalkPoint)) enemyWalkPoint.push_back(p->ref());
+    for (engine::GameObject* p : findWithTag(tags::enemyWalkPoint)) enemyWalkPoint.push_back(p->ref());
 }
 
 void enemy::chase(engine::GameObject& object, int seconds) {
@@ -82,7 +82,7 @@ void enemy::chase(engine::GameObject& object, int seconds) {
 
 void enemy::fixedUpdate() {
     if (!beginDO) return;
-    const float now = engine::clock();
+    const float now = clock();
     if (now > timeTemp_turn && !fireDO) {
         if (!enemyWalkPoint.empty()) {
             const int r = engine::random::range(0, static_cast<int>(enemyWalkPoint.size()));
@@ -98,7 +98,7 @@ void enemy::fixedUpdate() {
         gameObject().engine().service<engine::NavSystem>().noteStalledLeader();
     }
     if (now > timeTemp_check && !fireDO) {
-        engine::findWithTag(tags::Player, found_);
+        findWithTag(tags::Player, found_);
         for (engine::GameObject* candidate : found_) {
             if (candidate->name() != names::playerTarget) continue;
             const player* p = candidate->getComponent<player>();
@@ -125,7 +125,7 @@ void enemy::fixedUpdate() {
         timeTemp_check = now + drawInterval(checkCD);
     }
     if (target) {
-        const float dt = engine::deltaTime();
+        const float dt = deltaTime();
         engine::GameObject& self = gameObject();
         const engine::Vec3 before = self.position();
         self.setPosition(before + self.forward() * (speed * dt));
@@ -137,7 +137,7 @@ void enemy::fixedUpdate() {
 }
 
 bool enemy::mayHunt(int playerCount) const {
-    if (engine::clock() - startClock_ < graceTime) return false;
+    if (clock() - startClock_ < graceTime) return false;
     return static_cast<float>(zombieCountTemp) >= huntRatio * static_cast<float>(playerCount);
 }
 
@@ -153,7 +153,7 @@ int enemy::rivalsStanding() const {
 engine::Vec3 enemy::aimAt(engine::Vec3 goal) {
     const engine::nav::NavWorld& nav = gameObject().engine().service<engine::NavSystem>().world();
     const engine::Vec3 here = gameObject().position();
-    const float now = engine::clock();
+    const float now = clock();
     if (now >= pathAt_) {
         pathAt_ = now + 0.5f;
         path_.clear();
@@ -193,7 +193,7 @@ engine::GameObject* enemy::FindClosester(std::string_view str) {
 engine::Routine enemy::waitFireOver(int timeCount) {
     co_await engine::seconds(static_cast<float>(timeCount));
     fireDO = false;
-    timeTemp_check = engine::clock() + drawInterval(checkCD);
+    timeTemp_check = clock() + drawInterval(checkCD);
 }
 
 void enemy::scaleCheck() {
@@ -214,16 +214,16 @@ void enemy::zombieDown() {
     // must not count a second rival as beaten.
     if (defeatReported_) return;
     defeatReported_ = true;
-    if (engine::GameObject* gm = engine::findFirstWithTag(tags::gameManage))
+    if (engine::GameObject* gm = findFirstWithTag(tags::gameManage))
         if (auto* manager = gm->getComponent<gameManage>()) manager->enemyDie(nameText);
     startRoutine(waitDestroy());
-    if (nameInUI) engine::remove(*nameInUI);
-    if (nameObj) engine::remove(*nameObj);
+    if (nameInUI) remove(*nameInUI);
+    if (nameObj) remove(*nameObj);
 }
 
 engine::Routine enemy::waitDestroy() {
     co_await engine::seconds(3);
-    engine::remove(gameObject());
+    remove(gameObject());
 }
 
 const char* enemy::stateName() const {

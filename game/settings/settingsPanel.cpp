@@ -35,7 +35,7 @@ void settingsPanel::describe(engine::Fields& f) {
 
 void settingsPanel::start() {
     // Nothing on the screen may promise what the platform cannot do.
-    if (quitButton && !engine::world().canQuit()) quitButton->setActive(false);
+    if (quitButton && !world().canQuit()) quitButton->setActive(false);
     refresh();
 }
 
@@ -51,34 +51,34 @@ std::string settingsPanel::frameCapLabel(int cap) {
 }
 
 void settingsPanel::addVolume(Channel channel, int delta) {
-    engine::ProgressStore& store = engine::store();
+    engine::ProgressStore& store = this->store();
     const char* key = channel == kMusic ? engine::audio::kMusicVolumeKey : engine::audio::kEffectsVolumeKey;
     store.setInt(key, std::clamp(storedPercent(store, key) + delta, 0, 100));
-    engine::audio::applyAudioSettings(store, engine::world().audio());
+    engine::audio::applyAudioSettings(store, world().audio());
     refresh();
 }
 
 void settingsPanel::btnMute() {
-    engine::audio::toggleMute(engine::store(), engine::world().audio());
+    engine::audio::toggleMute(store(), world().audio());
     refresh();
 }
 
 void settingsPanel::btnQuality() {
-    engine::ProgressStore& store = engine::store();
+    engine::ProgressStore& store = this->store();
     store.setInt(engine::render::kDrawQualityKey, engine::render::nextDrawQuality(engine::render::drawQuality(store)));
     refresh();
 }
 
 void settingsPanel::btnFrameCap() {
-    engine::ProgressStore& store = engine::store();
+    engine::ProgressStore& store = this->store();
     store.setInt(engine::render::kFrameCapKey, engine::render::nextFrameCap(engine::render::frameCap(store)));
     refresh();
 }
 
-void settingsPanel::btnQuit() { engine::world().requestQuit(); }
+void settingsPanel::btnQuit() { world().requestQuit(); }
 
 void settingsPanel::refresh() {
-    const engine::ProgressStore& store = engine::store();
+    const engine::ProgressStore& store = this->store();
     const int music = storedPercent(store, engine::audio::kMusicVolumeKey);
     const int effects = storedPercent(store, engine::audio::kEffectsVolumeKey);
     if (musicSlider) musicSlider->setValue(static_cast<float>(music) / 100);

@@ -26,7 +26,7 @@ public:
         f.field("thenLoad", &TestAdAsker::thenLoad);
     }
     void update() override {
-        KavixAdsScript* ads = findKavixAds();
+        KavixAdsScript* ads = findKavixAds(gameObject().engine());
         if (asked_ || !ads || !ads->currentRewarded() || !ads->currentRewarded()->isLoaded()) return;
         asked_ = true;
         ads->ShowRewardedVideo(rewardType);

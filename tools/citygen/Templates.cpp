@@ -15,7 +15,7 @@ Json body(const std::string& model, const std::string& texture) {
 }
 
 Json zombie(int n, int hp, int atkCount, Json atkFields) {
-    Json a = component("atk", {{"zombieNum", n}});
+    Json a = component("atk");
     for (auto it = atkFields.begin(); it != atkFields.end(); ++it) a[it.key()] = it.value();
     const std::string name = "zombie" + std::to_string(n);
     Node z(name);

@@ -117,8 +117,39 @@ public:
             co_await nextFrame();
         }
     }
+    // Twice `s` seconds, then a frame.
+    Routine rests(float s) {
+        co_await seconds(s);
+        log->push_back("rested");
+        co_await seconds(s);
+        log->push_back("rested again");
+        co_await nextFrame();
+        log->push_back("next frame");
+    }
 };
 }  // namespace
+
+// A wait counts from the clock and frame of the engine that starts or resumes the
+// routine, whatever another engine's clock says.
+TEST(Routines, WaitsCountFromTheOwnersClockAndFrame) {
+    Engine e, other;
+    other.tick(1.0f);
+    std::vector<std::string> log;
+    Singer& a = e.createObject("a").addComponent<Singer>();
+    a.log = &log;
+    Routines routines;
+    routines.start(a, a.rests(1), 5.0, 10);
+    struct Step {
+        double clock;
+        std::uint64_t frame;
+        size_t lines;
+    } steps[] = {{5.9, 11, 0}, {6.0, 11, 1}, {6.9, 12, 1}, {7.0, 12, 2}, {7.0, 12, 2}, {7.0, 13, 3}};
+    for (const Step& st : steps) {
+        routines.run(st.clock, st.frame);
+        EXPECT_EQ(log.size(), st.lines) << "at " << st.clock << ", frame " << st.frame;
+    }
+    EXPECT_EQ(routines.count(), 0u);
+}
 
 // Routines resume in start order when due, finished ones leave the count, and those of
 // a removed owner never resume.
@@ -129,10 +160,10 @@ TEST(Routines, ResumeInStartOrderAndNeverForARemovedOwner) {
     Singer& b = e.createObject("b").addComponent<Singer>();
     a.log = b.log = &log;
     Routines routines;
-    routines.start(a, a.verse("a", 3));
-    routines.start(b, b.verse("short", 1));
-    routines.start(b, b.verse("b", 3));
-    routines.start(a, a.verse("none", 0));  // done before it waits: never listed
+    routines.start(a, a.verse("a", 3), 0, 0);
+    routines.start(b, b.verse("short", 1), 0, 0);
+    routines.start(b, b.verse("b", 3), 0, 0);
+    routines.start(a, a.verse("none", 0), 0, 0);  // done before it waits: never listed
     EXPECT_EQ(routines.count(), 3u);
     log.clear();
     routines.run(0, 0);

@@ -69,16 +69,33 @@ private:
     Engine& engine() const { return gameObject().engine(); }
 };
 
+// A reference may want a base class that the object's component derives from.
+class PrepBase : public Component {
+public:
+    static int& made() {
+        static int n = 0;
+        return n;
+    }
+    PrepBase() { ++made(); }
+};
+class PrepDerived : public PrepBase {};
+
 class PrepQuiet : public Component {
 public:
     float level = 1;
-    static void describe(Fields& f) { f.field("level", &PrepQuiet::level); }
+    Ref<PrepBase> base;
+    static void describe(Fields& f) {
+        f.field("level", &PrepQuiet::level);
+        f.field("base", &PrepQuiet::base);
+    }
 };
 
 struct Registered {
     Registered() {
         ComponentType::registerAs<PrepProbe>("PrepProbe");
         ComponentType::registerAs<PrepQuiet>("PrepQuiet");
+        ComponentType::registerAs<PrepBase>("PrepBase");
+        ComponentType::registerAs<PrepDerived>("PrepDerived");
     }
 };
 const Registered registered;
@@ -297,6 +314,12 @@ TEST(PreparedTemplates, FaultyTemplatesStillFailAtLoadNamingFileLineAndField) {
          "badref.json:3: /components/0/other: field 'PrepProbe.other': no object at './Missing'"},
         {"badchange", "{\"name\": \"U\", \"children\": [{\"name\": \"T\"}],\n \"components\": [{\"type\": \"PrepQuiet\",\n \"enabled\": 1}]}",
          "badchange.json:3: /components/0/enabled: enabled: expected true or false"},
+        // The component a field wants, on an object that has only another kind, or none.
+        {"badbase", "{\"name\": \"U\", \"children\": [{\"name\": \"B\", \"components\": [{\"type\": \"PrepProbe\"}]}],\n \"components\": [{\"type\": \"PrepQuiet\", \"base\": \"./B\"}]}",
+         "badbase.json:2: /components/0/base: field 'PrepQuiet.base': the object at that path has no PrepBase"},
+        // A name the data gives replaces the default one: the child is no longer "GameObject".
+        {"renamed", "{\"name\": \"U\", \"children\": [{\"name\": \"Arm\"}],\n \"components\": [{\"type\": \"PrepProbe\", \"other\": \"./GameObject\"}]}",
+         "renamed.json:2: /components/0/other: field 'PrepProbe.other': no object at './GameObject'"},
     };
     Engine e(assets.root());
     for (const Case& c : cases) assets.resource(c.path, c.text);
@@ -312,4 +335,63 @@ TEST(PreparedTemplates, FaultyTemplatesStillFailAtLoadNamingFileLineAndField) {
         EXPECT_NE(capture.entries()[0].message.find(c.fragment), std::string::npos) << capture.entries()[0].message;
         EXPECT_EQ(e.objectCount(), 0u);
     }
+}
+
+// Loading a template checks every reference on what a copy would be (names, children,
+// components, templates within it and what the data changes on them) without making
+// one: no object, no component, no hook, and the engine's next object is numbered as if
+// nothing had been loaded. Each of these is then copied with its references found.
+TEST(PreparedTemplates, LoadingATemplateChecksItsReferencesWithoutMakingAnything) {
+    TempAssets assets;
+    assets.resource("body", R"({"name": "Body", "children": [{"name": "Arm"}],
+        "components": [{"type": "PrepProbe", "label": "body", "other": "./Arm", "probe": "."}]})");
+    struct Case {
+        const char* path;
+        const char* text;
+        const char* other;    // the child the root's PrepProbe.other names
+        const char* quiet;    // the object with a PrepQuiet (null: none) ...
+        const char* base;     // ... and the one its `base` names ("." the root)
+    } cases[] = {
+        // The base's own references, and the outer data's to the base's child and its own.
+        {"unit", R"({"template": "body", "name": "Unit", "children": [{"name": "Extra"}],
+            "components": [{"type": "PrepProbe", "others": ["./Extra", "./Arm"]}]})", "Arm", nullptr, nullptr},
+        // Wanted as the base class of the component the object has.
+        {"derived", R"({"name": "D", "children": [{"name": "Arm", "components": [{"type": "PrepDerived"}]}],
+            "components": [{"type": "PrepProbe", "other": "./Arm"}, {"type": "PrepQuiet", "base": "./Arm"}]})",
+         "Arm", ".", "Arm"},
+        // "/" is the copy's root, a copy of another template given a component here.
+        {"kid", R"({"template": "body", "components": [{"type": "PrepDerived"}],
+            "children": [{"name": "Kid", "components": [{"type": "PrepQuiet", "base": "/"}]}]})", "Arm", "Kid", "."},
+    };
+    for (const Case& c : cases) assets.resource(c.path, c.text);
+    Engine e(assets.root());
+    GameObject& before = e.createObject("before");
+    journal().clear();
+    PrepBase::made() = 0;
+    std::vector<Template> loaded;
+    for (const Case& c : cases) {
+        std::string err;
+        loaded.push_back(e.resources().load(c.path, err));
+        EXPECT_TRUE(loaded.back()) << c.path << ": " << err;
+    }
+    EXPECT_EQ(e.objectCount(), 1u);
+    EXPECT_TRUE(journal().empty());
+    EXPECT_EQ(PrepBase::made(), 0);
+    EXPECT_EQ(e.createObject("after").creationIndex(), before.creationIndex() + 1);
+
+    for (size_t i = 0; i < loaded.size(); ++i) {
+        SCOPED_TRACE(cases[i].path);
+        GameObject* u = e.instantiate(loaded[i], {}, {});
+        ASSERT_NE(u, nullptr);
+        auto* probe = u->getComponent<PrepProbe>();
+        ASSERT_NE(probe, nullptr);
+        EXPECT_EQ(probe->other.get(), u->findChild(cases[i].other));
+        const auto at = [u](const char* path) { return std::string(path) == "." ? u : u->findChild(path); };
+        if (!cases[i].quiet) continue;
+        auto* quiet = at(cases[i].quiet)->getComponent<PrepQuiet>();
+        ASSERT_NE(quiet, nullptr);
+        ASSERT_NE(quiet->base.get(), nullptr);
+        EXPECT_EQ(&quiet->base->gameObject(), at(cases[i].base));
+    }
+    EXPECT_EQ(PrepBase::made(), 2);
 }

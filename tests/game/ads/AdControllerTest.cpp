@@ -281,7 +281,7 @@ TEST(AdController, ARequestWithNoAdControllerWarnsOnceAndTheSceneChangeGoesAhead
     w.assets.scene("level", R"({"name": "level", "objects": [{"name": "Ground"}]})");
     ASSERT_TRUE(w.load("level", R"({"name": "level", "objects": [{"name": "Ground"}]})"));
     engine::LogCapture log;
-    requestRewardedVideo(findKavixAds(), 0, "btnRestart");
+    requestRewardedVideo(findKavixAds(w.engine), 0, "btnRestart");
     w.engine.scenes().loadScene("level");
     w.frames(2);
     EXPECT_EQ(log.count(LogLevel::Warning), 1);
@@ -304,6 +304,6 @@ TEST(AdController, TheLevelHoldsTheKeptControllerAndStartsQuietlyWithoutOne) {
         // The controller outlives a reload of the level and the new level finds it again.
         ASSERT_TRUE(level.start());
         EXPECT_EQ(level.manager().kavixAds.get(), controller);
-        EXPECT_EQ(findKavixAds(), controller);
+        EXPECT_EQ(findKavixAds(level.engine), controller);
     }
 }

@@ -124,11 +124,12 @@ TEST(ZombieUnit, TargetPointsAreTheLeaderAndItsActivePointsDrawnEveryFewSeconds)
     // Leader, Arrow, Holder, P1..P3: P4 is inactive.
     ASSERT_EQ(z->targetPointS.size(), 6u);
     EXPECT_EQ(z->targetPointS[0].get(), w.engine.find("playerTarget"));
-    const float first = z->timeTemp - engine::clock();
+    const auto now = [&] { return static_cast<float>(w.engine.time().time); };
+    const float first = z->timeTemp - now();
     EXPECT_GE(first, 1.9f);
     EXPECT_LE(first, 5.1f);
     float armed = z->timeTemp;
-    w.frames(static_cast<int>((armed - engine::clock()) * 60) + 3);
+    w.frames(static_cast<int>((armed - now()) * 60) + 3);
     EXPECT_GE(z->timeTemp - armed, 2.9f);
     EXPECT_LE(z->timeTemp - armed, 4.1f);
 }

@@ -127,7 +127,7 @@ TEST(ControllerHalvex, JumpOverFenceEndsExactlyOnTheGround) {
     auto* ctrl = w.engine.find("Unit")->getComponent<ControllerHalvex>();
     EXPECT_FALSE(ctrl->GetCurrentState().has_value());  // nobody configured it
     w.frames(1);  // its creation step first: that rests the body
-    ctrl->startRoutine(ctrl->JumpOverFence(ctrl->jump_power));
+    ctrl->startRoutine(ctrl->JumpOverFence(20));
     float peak = 0;
     int frames = 0;
     while (w.engine.routineCount() > 0 && frames++ < 600) {

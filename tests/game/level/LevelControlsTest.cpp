@@ -95,9 +95,9 @@ TEST(LevelControls, PauseFreezesBothOverlaysAndResumeRunsThemOn) {
     w.frames(300);
     EXPECT_EQ(fill(heal), h);
     EXPECT_EQ(fill(add), a);
-    EXPECT_EQ(engine::timeScale(), 0);
+    EXPECT_EQ(w.engine.time().timeScale, 0);
     gm.btnResume();  // no ad controller: resume only restores the speed
-    EXPECT_EQ(engine::timeScale(), 1);
+    EXPECT_EQ(w.engine.time().timeScale, 1);
     w.frames(10);
     EXPECT_LT(fill(heal), h);
     EXPECT_LT(fill(add), a);
@@ -142,11 +142,11 @@ TEST(LevelControls, NavigationButtonsRestoreTheSpeedAndLoadWithNoAdvert) {
         w.manager().btnPause();
         engine::LogCapture log;
         (w.manager().*c.press)();
-        EXPECT_EQ(engine::timeScale(), c.speedAtOnce);
+        EXPECT_EQ(w.engine.time().timeScale, c.speedAtOnce);
         EXPECT_TRUE(log.contains(engine::LogLevel::Warning, std::string("gameManage.") + c.name));
         w.frames(2);
         EXPECT_EQ(w.engine.scenes().loadCount(), loads + 1);
         EXPECT_EQ(w.engine.scenes().activeScene(), c.scene);
-        EXPECT_EQ(engine::timeScale(), 1);
+        EXPECT_EQ(w.engine.time().timeScale, 1);
     }
 }

@@ -199,10 +199,10 @@ TEST(LevelOutcome, WaitsStandStillWhileTheGameIsPaused) {
     LevelWorld w;
     ASSERT_TRUE(w.start());
     w.manager().enemyDie("X");
-    setTimeScale(0);
+    w.engine.setTimeScale(0);
     w.frames(300);
     EXPECT_FALSE(w.engine.findByPath("/Canvas/Win")->activeSelf());
-    setTimeScale(1);
+    w.engine.setTimeScale(1);
     w.frames(125);
     EXPECT_TRUE(w.engine.findByPath("/Canvas/Win")->activeSelf());
 }

@@ -16,7 +16,7 @@ public:
     bool hold = true;
     std::vector<float> percents, progresses;
     void lateUpdate() override {
-        engine::GameObject* o = engine::find("Loader");
+        engine::GameObject* o = find("Loader");
         FirstScene* fs = o ? o->getComponent<FirstScene>() : nullptr;
         if (!fs || !fs->async) return;
         percents.push_back(fs->percent);

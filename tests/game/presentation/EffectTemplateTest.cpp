@@ -84,7 +84,7 @@ TEST(FeedbackEffects, ABurstDrawsWhereItsPiecesAsObjectsWould) {
         std::ifstream file(shipped + "/resources/" + path + ".json");
         split.resource(path, splitBursts(nlohmann::json::parse(file), pieces).dump());
         ASSERT_GT(pieces, 1) << path << ": the effect has no burst";
-        // One engine at a time: the components' clock is the current engine's.
+        // Each run in an engine of its own.
         auto play = [&](const std::string& root) {
             EffectView view(root);
             std::vector<std::vector<Mat4>> frames;
@@ -124,7 +124,7 @@ TEST(FeedbackEffects, ManyCostTheDrawCallsOfOneAndAllRemoveThemselves) {
             Template t = engine.resources().load(e[0]);
             EXPECT_TRUE(t) << e[0];
             for (int i = 0; i < copies; ++i)
-                instantiate(t, {static_cast<float>(i % 20) * 0.5f - 5, 0, static_cast<float>(i / 20) * 0.5f - 3});
+                engine.instantiate(t, {static_cast<float>(i % 20) * 0.5f - 5, 0, static_cast<float>(i / 20) * 0.5f - 3}, {});
         }
         engine.tick(1.0f / 60);
         engine.tick(1.0f / 60);
