@@ -222,15 +222,19 @@ void drawWorldLabels(Engine& engine, UiPainter& painter, const WorldProjector& p
 
 }  // namespace
 
+void coveringPanels(Engine& engine, Vec2 screenSize, std::vector<Rect>& out) {
+    for (Canvas* c : sortedCanvases(engine)) {
+        const Frame f = frameOf(*c, screenSize);
+        collectPanels(c->gameObject(), {f.canvas.full, 1}, f, out);
+    }
+}
+
 void drawUi(Engine& engine, UiPainter& painter, const WorldProjector* projector) {
     Vec2 screen = painter.screenSize();
     if (projector) {
         static std::vector<Rect> panels;  // kept between frames: no allocation once grown
         panels.clear();
-        for (Canvas* c : sortedCanvases(engine)) {
-            const Frame f = frameOf(*c, screen);
-            collectPanels(c->gameObject(), {f.canvas.full, 1}, f, panels);
-        }
+        coveringPanels(engine, screen, panels);
         drawWorldLabels(engine, painter, *projector, panels);
     }
     for (Canvas* c : sortedCanvases(engine)) {

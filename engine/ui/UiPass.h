@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "engine/core/Engine.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/TextLabel3D.h"
@@ -19,6 +21,10 @@ void drawUi(Engine& engine, UiPainter& painter, const WorldProjector* projector 
 // clicks when the press it received is released over it. Returns whether the
 // UI has the pointer this frame; joysticks hear the same answer.
 bool routePointer(Engine& engine, const Input& input, Vec2 screenSize);
+
+// The screen rects (top-left origin) of the panels the canvases show now, the ones the
+// world's labels go under: what the HUD keeps for itself.
+void coveringPanels(Engine& engine, Vec2 screenSize, std::vector<Rect>& out);
 
 // The widget that takes the pointer at this screen point, topmost first, or none.
 UiWidget* widgetAt(Engine& engine, Vec2 point, Vec2 screenSize);

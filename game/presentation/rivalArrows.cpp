@@ -7,7 +7,7 @@
 
 #include "engine/render/RenderComponents.h"
 #include "engine/render/Renderer.h"
-#include "engine/ui/Gui.h"
+#include "engine/ui/UiPass.h"
 #include "game/rivals/RivalLeaders.h"
 #include "game/rivals/enemy.h"
 
@@ -61,11 +61,51 @@ bool rivalArrows::place(engine::Vec3 projected, engine::Vec2 screen, float side,
     return true;
 }
 
+namespace {
+
+struct Span {
+    float from, to;
+};
+using Spans = std::array<Span, 32>;  // a HUD has a handful of buttons and rows
+
+// The stretches of an edge that the rects block for an arrow on it, each widened by
+// `reach` along the edge, neighbours that touch joined into one, in order. The arrow
+// reaches `reach` from its tip inward and a little outward, so a panel just outside the
+// edge's line (the coins over the top edge) blocks nothing.
+size_t blockedSpans(std::span<const engine::ui::Rect> rects, int edge, float across, float reach, Spans& out) {
+    const bool vertical = edge % 2 == 0, inwardUp = edge <= 1;  // the left and top edges look right and down
+    const float bandLo = inwardUp ? across - reach * 0.3f : across - reach;
+    const float bandHi = inwardUp ? across + reach : across + reach * 0.3f;
+    size_t n = 0;
+    for (const engine::ui::Rect& r : rects) {
+        const float lo = vertical ? r.x : r.y, hi = vertical ? r.x + r.w : r.y + r.h;
+        if (bandHi < lo || bandLo > hi || n == out.size()) continue;
+        out[n++] = vertical ? Span{r.y - reach, r.y + r.h + reach} : Span{r.x - reach, r.x + r.w + reach};
+    }
+    std::sort(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(n),
+              [](const Span& p, const Span& q) { return p.from < q.from; });
+    size_t m = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (m > 0 && out[i].from <= out[m - 1].to) out[m - 1].to = std::max(out[m - 1].to, out[i].to);
+        else out[m++] = out[i];
+    }
+    return m;
+}
+
+const Span* blockAt(const Spans& spans, size_t n, float along) {
+    for (size_t i = 0; i < n; ++i)
+        if (along > spans[i].from && along < spans[i].to) return &spans[i];
+    return nullptr;
+}
+
+}  // namespace
+
 void rivalArrows::spread(std::vector<Arrow>& arrows, engine::Vec2 screen, float side, float top, float bottom,
-                         float gap) {
+                         float gap, std::span<const engine::ui::Rect> rects, float reach) {
     // Each edge on its own: a left, top, right or bottom run of arrows, by where along it.
     const float w = screen.x, h = screen.y;
     std::array<Arrow*, 32> slots;  // more rivals than a level has; any beyond stay put
+    Spans spans;
     for (int edge = 0; edge < 4; ++edge) {
         size_t n = 0;
         for (Arrow& a : arrows)
@@ -75,39 +115,34 @@ void rivalArrows::spread(std::vector<Arrow>& arrows, engine::Vec2 screen, float 
         const bool vertical = edge == 0 || edge == 2;
         auto along = [&](Arrow* a) -> float& { return vertical ? a->y : a->x; };
         const float lo = vertical ? top : side, hi = vertical ? h - bottom : w - side;
+        const size_t blocked = blockedSpans(rects, edge, vertical ? run[0]->x : run[0]->y, reach, spans);
         std::sort(run.begin(), run.end(), [&](Arrow* a, Arrow* b) { return along(a) < along(b); });
-        // Push apart forward, then back from the far end, so none leaves the edge.
-        for (size_t i = 1; i < run.size(); ++i) along(run[i]) = std::max(along(run[i]), along(run[i - 1]) + gap);
+        // Push apart forward, then back from the far end, so none leaves the edge; a push
+        // that lands on a blocked stretch goes on past it, the way it was pushing.
+        for (size_t i = 1; i < run.size(); ++i) {
+            float& at = along(run[i]);
+            at = std::max(at, along(run[i - 1]) + gap);
+            if (const Span* b = blockAt(spans, blocked, at)) at = b->to;
+        }
         along(run.back()) = std::min(along(run.back()), hi);
-        for (size_t i = run.size() - 1; i-- > 0;) along(run[i]) = std::min(along(run[i]), along(run[i + 1]) - gap);
+        for (size_t i = run.size() - 1; i-- > 0;) {
+            float& at = along(run[i]);
+            if (at <= along(run[i + 1]) - gap) continue;
+            at = along(run[i + 1]) - gap;
+            if (const Span* b = blockAt(spans, blocked, at)) at = b->from;
+        }
         along(run.front()) = std::max(along(run.front()), lo);
     }
 }
 
 void rivalArrows::keepClear(std::vector<Arrow>& arrows, std::span<const engine::ui::Rect> rects, engine::Vec2 screen,
                             float side, float top, float bottom, float reach) {
-    struct Span {
-        float from, to;
-    };
-    std::array<Span, 16> spans;  // a HUD has a handful of buttons
+    Spans spans;
     for (Arrow& a : arrows) {
-        const bool vertical = edgeOf(a, screen, side, top) % 2 == 0;
+        const int edge = edgeOf(a, screen, side, top);
+        const bool vertical = edge % 2 == 0;
         float& along = vertical ? a.y : a.x;
-        const float across = vertical ? a.x : a.y;
-        // The stretches of this edge the buttons block, neighbours that touch joined into one.
-        size_t n = 0;
-        for (const engine::ui::Rect& r : rects) {
-            const float lo = vertical ? r.x : r.y, hi = vertical ? r.x + r.w : r.y + r.h;
-            if (across < lo - reach || across > hi + reach || n == spans.size()) continue;
-            spans[n++] = vertical ? Span{r.y - reach, r.y + r.h + reach} : Span{r.x - reach, r.x + r.w + reach};
-        }
-        std::sort(spans.begin(), spans.begin() + static_cast<std::ptrdiff_t>(n),
-                  [](const Span& p, const Span& q) { return p.from < q.from; });
-        size_t m = 0;
-        for (size_t i = 0; i < n; ++i) {
-            if (m > 0 && spans[i].from <= spans[m - 1].to) spans[m - 1].to = std::max(spans[m - 1].to, spans[i].to);
-            else spans[m++] = spans[i];
-        }
+        const size_t m = blockedSpans(rects, edge, vertical ? a.x : a.y, reach, spans);
         const float lo = vertical ? top : side, hi = vertical ? screen.y - bottom : screen.x - side;
         for (size_t i = 0; i < m; ++i) {
             const Span& b = spans[i];
@@ -140,10 +175,16 @@ void rivalArrows::lateUpdate() {
     avoidRects_.clear();
     for (const auto& o : avoid)
         if (o && o->activeInHierarchy()) avoidRects_.push_back(engine::ui::screenRect(*o, screen_));
+    // The HUD's panels too (the rival list's rows, the coins): an arrow under a row reads as
+    // part of it. A panel over the whole view (a pause or end screen) blocks no edge.
+    engine::ui::coveringPanels(gameObject().engine(), screen_, avoidRects_);
+    std::erase_if(avoidRects_, [&](const engine::ui::Rect& r) {
+        return r.w >= screen_.x * 0.9f && r.h >= screen_.y * 0.9f;
+    });
     // An arrow and its count tag take about two arrow lengths along the edge.
     const float side = margin * k, top = topMargin * k, bottom = bottomMargin * k, len = size * k;
     keepClear(arrows_, avoidRects_, screen_, side, top, bottom, len * 2.2f);
-    spread(arrows_, screen_, side, top, bottom, len * 2.2f);
+    spread(arrows_, screen_, side, top, bottom, len * 2.2f, avoidRects_, len * 2.2f);
 }
 
 const rivalArrows::Arrow* rivalArrows::arrowFor(const enemy& rival) const {
@@ -152,8 +193,7 @@ const rivalArrows::Arrow* rivalArrows::arrowFor(const enemy& rival) const {
     return nullptr;
 }
 
-void rivalArrows::onGui(engine::Gui& gui) {
-    engine::ui::UiPainter& painter = gui.painter();
+void rivalArrows::draw(engine::ui::UiPainter& painter, engine::ui::Rect, float) {
     const engine::Vec2 now = painter.screenSize();
     if (now.x != screen_.x || now.y != screen_.y) {
         screen_ = now;

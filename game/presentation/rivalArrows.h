@@ -12,8 +12,9 @@
 class enemy;
 
 // An arrow at the screen's edge for every rival leader out of view, pointing at it,
-// in its horde's colour with its horde's size: a player can always find the rivals.
-class rivalArrows : public engine::Component {
+// in its horde's colour with its horde's size: a player can always find the rivals. Drawn
+// with the HUD, over the world's labels, under the HUD's screens.
+class rivalArrows : public engine::ui::UiWidget {
 public:
     // Pixels at 720 lines of the screen's shorter side (an upright phone scales by its
     // width, as the HUD does), read live.
@@ -35,7 +36,7 @@ public:
 
     static void describe(engine::Fields& f);
     void lateUpdate() override;
-    void onGui(engine::Gui& gui) override;
+    void draw(engine::ui::UiPainter& painter, engine::ui::Rect screen, float scale) override;
 
     // Where the arrow to a point goes, given where the camera puts it (pixels from the
     // bottom left, z its depth, negative behind the camera); false when the point is in
@@ -44,9 +45,10 @@ public:
                       float& y, float& angle);
     // Moves arrows along their edge until no two tips are nearer than `gap`, keeping each
     // as close to where it points as the others allow: two rivals in one direction show
-    // two arrows, not one over the other.
+    // two arrows, not one over the other. A push never leaves a tip within `reach` of
+    // one of `rects`: it goes on past it.
     static void spread(std::vector<Arrow>& arrows, engine::Vec2 screen, float side, float top, float bottom,
-                       float gap);
+                       float gap, std::span<const engine::ui::Rect> rects = {}, float reach = 0);
     // Moves an arrow whose tip lies within `reach` of one of `rects` along its edge to just
     // past that rect's nearer end (the other end when the nearer one leaves the edge).
     static void keepClear(std::vector<Arrow>& arrows, std::span<const engine::ui::Rect> rects, engine::Vec2 screen,

@@ -741,6 +741,7 @@ Node hud() {
                    .child(Node("Label").add(stretched()).add(text("II", 30, "Center"))))
         .child(skillButton("BtnRecover", "Heal", "1", -290, "btnRecover", Json::array({"1", "PadX"})))
         .child(skillButton("BtnAddZombie", "+1", "2", -150, "btnAddZombie", Json::array({"2", "PadY"})))
+        .child(rivalArrowsNode())
         .child(win)
         .child(lose)
         .child(pause)
@@ -764,7 +765,7 @@ Output gameScene(SceneStats& stats) {
     city.child(streets());
 
     std::vector<Node> roots = {camera(),      music(),          light(),          navSettings(),      gameManager(), playerTarget(),
-                               hud(),         rivalArrowsNode(), city,            walkPoints(stats)};
+                               hud(),         city,            walkPoints(stats)};
     Json objects = Json::array();
     for (const Node& n : roots) {
         stats.objects += n.objectCount();

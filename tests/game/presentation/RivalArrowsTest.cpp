@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include <nlohmann/json.hpp>
+
+#include "engine/ui/Widgets.h"
 
 #include "game/level/LevelReport.h"
 #include "game/presentation/rivalArrows.h"
@@ -77,6 +82,37 @@ TEST(RivalArrows, SpreadAlongTheirEdgeWithoutLeavingIt) {
 
 // An arrow on a button moves along its edge to just past the button's nearer end, or the
 // other end where the nearer one would leave the edge; one clear of every button stays.
+// Spreading steps over what the arrows keep clear of: a push that would land on a button
+// goes on past it, forward or back, rather than leave an arrow over it.
+TEST(RivalArrows, SpreadStepsOverButtons) {
+    struct Case {
+        const char* what;
+        std::vector<float> tips, expected;  // x along the bottom edge, y = 680
+    };
+    // 1280 x 720, sides and bottom 40, top 100; the gap 60, the reach 30. Buttons at x
+    // 530..570 and 1130..1170: blocked 500..600 and 1100..1200.
+    const ui::Rect buttons[] = {{530, 600, 40, 100}, {1130, 600, 40, 100}};
+    const Case cases[] = {
+        {"pushed onto the first button: past it", {480, 480}, {480, 600}},
+        {"pulled back from the far end onto the second: before it", {1230, 1230}, {1100, 1240}},
+        {"apart already, between the buttons", {700, 900}, {700, 900}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<rivalArrows::Arrow> arrows(c.tips.size());
+        for (size_t i = 0; i < arrows.size(); ++i) {
+            arrows[i].x = c.tips[i];
+            arrows[i].y = 680;
+        }
+        rivalArrows::spread(arrows, {1280, 720}, 40, 100, 40, 60, buttons, 30);
+        // Two arrows at one place may come out in either order.
+        std::vector<float> got;
+        for (const rivalArrows::Arrow& a : arrows) got.push_back(a.x);
+        std::sort(got.begin(), got.end());
+        for (size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], c.expected[i], 0.01f) << i;
+    }
+}
+
 TEST(RivalArrows, KeepClearOfTheButtons) {
     struct Case {
         const char* what;
@@ -144,4 +180,49 @@ TEST(RivalArrows, OnlyRivalsOutOfViewHaveOneAndTheReportGivesIt) {
             EXPECT_TRUE(r["offscreenArrow"].contains("angle"));
         }
     EXPECT_EQ(withArrow, 1);
+}
+
+// The HUD's panels keep their corners: with a panel over the top left and one over the
+// bottom right, rivals all round the view get their arrows beside the panels, never
+// under them; a shade over the whole view blocks nothing.
+TEST(RivalArrows, KeepOffTheHudsPanels) {
+    LevelWorld w;
+    ASSERT_TRUE(w.start());
+    auto* arrows = &w.engine.createObject("RivalArrows").addComponent<rivalArrows>();
+    GameObject& canvas = w.engine.createObject("Canvas");
+    canvas.addComponent<ui::Canvas>();
+    auto panel = [&](const char* name, Vec2 corner, Vec2 size) {
+        GameObject& p = w.engine.createObject(name, &canvas);
+        auto& r = p.addComponent<ui::UiRect>();
+        r.anchorMin = r.anchorMax = r.pivot = corner;
+        r.sizeDelta = size;
+        p.addComponent<ui::Image>();
+    };
+    panel("RivalRows", {0, 1}, {380, 330});
+    panel("Buttons", {1, 0}, {330, 190});
+    panel("Shade", {0.5f, 0.5f}, {1280, 720});
+    const std::vector<ui::Rect> panels = {{0, 0, 380, 330}, {950, 530, 330, 190}};
+    GameObject* player = w.engine.find("playerTarget");
+    GameObject* farObj = w.engine.instantiate(w.engine.resources().load("enemyTarget"), {}, {});
+    enemy* far = farObj->getComponent<enemy>();
+    far->zombieObj = w.manager().zombieObj;
+    far->level = 1;
+    far->zombieCount = 2;
+    w.frames(1);
+    int shown = 0;
+    for (int i = 0; i < 16; ++i) {
+        const float a = static_cast<float>(i) * 3.14159265f / 8;
+        farObj->setPosition(player->position() + Vec3{std::cos(a) * 200, 0, std::sin(a) * 200});
+        w.frames(1);
+        for (const rivalArrows::Arrow& arrow : arrows->arrows()) {
+            if (arrow.rival != far) continue;
+            ++shown;
+            SCOPED_TRACE(i);
+            // The arrow reaches about its length back from its tip.
+            for (const ui::Rect& p : panels)
+                EXPECT_FALSE(ui::contains({p.x - 26, p.y - 26, p.w + 52, p.h + 52}, {arrow.x, arrow.y}))
+                    << arrow.x << ", " << arrow.y;
+        }
+    }
+    EXPECT_EQ(shown, 16);
 }
