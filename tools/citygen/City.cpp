@@ -505,7 +505,7 @@ Node gameManager() {
     // The band of each rival skin (tools/assetgen), the colour its arrow wears.
     const Json bands = Json::array({"#EE55FFFF", "#BB2233FF", "#665599FF", "#FFFF99FF", "#994466FF", "#CC99DDFF",
                                     "#DD9966FF", "#6633FFFF", "#EE0000FF"});
-    Json colors = Json::array(), levels = Json::array({4, 4, 3, 4, 5, 5, 6, 7, 9, 11, 15, 17, 19});
+    Json colors = Json::array(), levels = Json::array({4, 4, 3, 4, 5, 5, 6, 7, 9, 11, 16, 17, 19});
     for (size_t i = 0; i < bands.size(); ++i) colors.push_back("skin_rival" + std::to_string(i));
     return Node("GameManage")
         .tag("gameManage")
