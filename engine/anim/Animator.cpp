@@ -76,7 +76,7 @@ namespace {
 // Every cache line of an object that is read whole: animators and graph instances span
 // several, and the heap aligns them to none.
 template <class T>
-void prefetchWhole(const T* p) {
+[[gnu::always_inline]] inline void prefetchWhole(const T* p) {
     const char* c = reinterpret_cast<const char*>(p);
     for (size_t at = 0; at < sizeof(T) + 63; at += 64) __builtin_prefetch(c + at);
 }
@@ -84,8 +84,9 @@ void prefetchWhole(const T* p) {
 
 // Thousands of animators, their graphs and their objects lie all over the heap, and a
 // step is a few reads of each: the reads ahead are asked for while this one steps, the
-// animator itself first, what it points to once it has arrived.
-void AnimationSystem::prefetchAhead(int i, int end) const {
+// animator itself first, what it points to once it has arrived. Inlined by force: as a
+// call, the compiler finds it has no effect (prefetches only) and drops the call.
+[[gnu::always_inline]] inline void AnimationSystem::prefetchAhead(int i, int end) const {
     constexpr int kFar = 16, kNear = 8;
     if (i + kFar < end) prefetchWhole(active_[static_cast<size_t>(i + kFar)]);
     if (i + kNear < end) {
