@@ -140,6 +140,15 @@ TEST(RivalArrows, KeepClearOfTheButtons) {
     }
 }
 
+// A second rival of two zombies, for the arrows to point at.
+enemy* addRival(LevelWorld& w) {
+    enemy* e = w.engine.instantiate(w.engine.resources().load("enemyTarget"), {}, {})->getComponent<enemy>();
+    e->zombieObj = w.manager().zombieObj;
+    e->level = 1;
+    e->zombieCount = 2;
+    return e;
+}
+
 // A rival far from the view gets an arrow in its colour and count, and the report says
 // where; one in view gets none. Both as the level shows them, frame after frame.
 TEST(RivalArrows, OnlyRivalsOutOfViewHaveOneAndTheReportGivesIt) {
@@ -150,11 +159,8 @@ TEST(RivalArrows, OnlyRivalsOutOfViewHaveOneAndTheReportGivesIt) {
     ASSERT_EQ(rivals.size(), 1u);
     enemy* seen = rivals[0];
     GameObject* player = w.engine.find("playerTarget");
-    GameObject* farObj = w.engine.instantiate(w.engine.resources().load("enemyTarget"), {}, {});
-    enemy* far = farObj->getComponent<enemy>();
-    far->zombieObj = w.manager().zombieObj;
-    far->level = 1;
-    far->zombieCount = 2;
+    enemy* far = addRival(w);
+    GameObject* farObj = &far->gameObject();
     far->hordeColor = Color{0.2f, 0.4f, 1, 1};
     w.frames(1);
     for (int i = 0; i < 3; ++i) {
@@ -203,11 +209,8 @@ TEST(RivalArrows, KeepOffTheHudsPanels) {
     panel("Shade", {0.5f, 0.5f}, {1280, 720});
     const std::vector<ui::Rect> panels = {{0, 0, 380, 330}, {950, 530, 330, 190}};
     GameObject* player = w.engine.find("playerTarget");
-    GameObject* farObj = w.engine.instantiate(w.engine.resources().load("enemyTarget"), {}, {});
-    enemy* far = farObj->getComponent<enemy>();
-    far->zombieObj = w.manager().zombieObj;
-    far->level = 1;
-    far->zombieCount = 2;
+    enemy* far = addRival(w);
+    GameObject* farObj = &far->gameObject();
     w.frames(1);
     int shown = 0;
     for (int i = 0; i < 16; ++i) {
